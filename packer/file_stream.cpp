@@ -1,0 +1,24 @@
+#include "file_stream.h"
+
+#include <cstdint>
+#include <sys/stat.h>
+
+long stream_length(std::FILE* stream)
+{
+    long size = -1;
+    int fd = fileno(stream);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        size = static_cast<long>(st.st_size);
+    } else if (fd < 0) {
+        // A stream with no descriptor (one over memory): ask the stream itself.
+        long here = std::ftell(stream);
+        if (here >= 0 && std::fseek(stream, 0, SEEK_END) == 0) {
+            size = std::ftell(stream);
+            if (std::fseek(stream, here, SEEK_SET) != 0) {
+                size = -1;
+            }
+        }
+    }
+    return size > INT32_MAX ? -1 : size;
+}

@@ -1,0 +1,42 @@
+// Every text the packer programs print, in one table. Written as UTF-8; the console layer
+// sends it out as CP866 (see console.h).
+#pragma once
+
+struct packer_texts {
+    const char* notice;
+    const char* input_error;
+    const char* too_long;
+    const char* empty_input;
+    const char* same_file;
+    const char* output_error;
+    const char* progress;
+    const char* io_error;
+    const char* packed;
+    const char* not_packed;
+    const char* summary;
+};
+
+inline constexpr packer_texts glyz_text = {
+    .notice = "Сборка для Linux.",
+    .input_error = "ERR: Невозможно открыть входной файл.\n",
+    .too_long = "WARN: Этот файл слишком длинный - будут проблемы с распаковкой!\n",
+    .empty_input = "WARN: Входной файл пуст - упаковывать нечего.\n",
+    .same_file = "ERR: Входной и промежуточный файлы совпадают.\n",
+    .output_error = "ERR: Невозможно открыть промежуточный файл.\n",
+    .progress = "\rОбработано %3ld.%02ld%%  ",
+    .io_error = "\nERR: Ошибка ввода-вывода.\n",
+    .packed = "\rУпаковка завершена.\n",
+    .not_packed = "WARN: Файл %s сжать не удалось.\n",
+    .summary = "  Исходный файл : %ld\n  Упакованный файл : %ld\n  Упакован на %ld.%02ld%%.\n\n",
+};
+
+// The texts that name the program.
+struct packer_names {
+    const char* title;   // banner: a line feed, the title, a space, the notice, a line feed
+    const char* usage;
+};
+
+inline constexpr packer_names glyz_names = {
+    .title = "GLYZ 1.00 - упаковщик фонтов для VBIOS.",
+    .usage = "ERR: Формат вызова: GLYZ <infile> <outfile>\n",
+};

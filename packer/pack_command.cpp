@@ -1,0 +1,99 @@
+#include "pack_command.h"
+
+#include <sys/stat.h>
+
+#include "console.h"
+#include "file_stream.h"
+#include "packed_stream.h"
+
+namespace {
+
+// True when path names the very file behind the open stream (also through another name).
+bool is_same_file(std::FILE* stream, const char* path)
+{
+    struct stat open_file;
+    struct stat named;
+    return fstat(fileno(stream), &open_file) == 0 && stat(path, &named) == 0 &&
+           open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+std::FILE* open_input(const char* path)
+{
+    std::FILE* in = std::fopen(path, "rb");
+    struct stat st;
+    if (in != nullptr && fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(in);
+        return nullptr;
+    }
+    return in;
+}
+
+} // namespace
+
+pack_status run_pack_command(int argc, char** argv, const packer_names& names, pack_function pack)
+{
+    console_write("\n");
+    console_write(names.title);
+    console_write(" ");
+    console_write(glyz_text.notice);
+    console_write("\n");
+    if (argc != 3) {
+        console_write(names.usage);
+        return pack_usage;
+    }
+    const char* input_name = argv[1];
+    const char* output_name = argv[2];
+
+    std::FILE* input = open_input(input_name);
+    if (input == nullptr) {
+        console_write(glyz_text.input_error);
+        return pack_input_error;
+    }
+    // Compared as unsigned, so the failure value -1 is too long as well.
+    long input_length = stream_length(input);
+    if (static_cast<unsigned long>(input_length) > static_cast<unsigned long>(max_input_bytes)) {
+        console_write(glyz_text.too_long);
+        return pack_too_long;
+    }
+    if (input_length == 0) {
+        console_write(glyz_text.empty_input);
+        return pack_too_long;
+    }
+    std::rewind(input);
+    // "wb+" would empty the input before a byte of it is read.
+    if (is_same_file(input, output_name)) {
+        console_write(glyz_text.same_file);
+        return pack_same_file;
+    }
+    std::FILE* output = std::fopen(output_name, "wb+");
+    if (output == nullptr) {
+        console_write(glyz_text.output_error);
+        return pack_output_error;
+    }
+
+    long packed_length = pack(input, output);
+    if (packed_length < 0) {
+        console_write(glyz_text.io_error);
+        return pack_io_error;
+    }
+    console_write(glyz_text.packed);
+    // The last buffered bytes of the stream go out now, so a failure there is still reported.
+    if (std::fflush(output) != 0) {
+        console_write(glyz_text.io_error);
+        return pack_io_error;
+    }
+    if (packed_length > input_length) {
+        console_print(glyz_text.not_packed, input_name);
+        return pack_not_packed;
+    }
+    long saving = 10000 - (packed_length * 10000) / input_length;
+    console_print(glyz_text.summary, input_length, packed_length, saving / 100, saving % 100);
+
+    int input_closed = std::fclose(input);
+    int output_closed = std::fclose(output);
+    if (input_closed != 0 || output_closed != 0) {
+        console_write(glyz_text.io_error);
+        return pack_io_error;
+    }
+    return pack_ok;
+}

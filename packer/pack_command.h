@@ -1,0 +1,26 @@
+// The packer command: banner, argument and size checks, the two files, one packing run,
+// and the report. Shared by the packers that differ only in how they pack.
+#pragma once
+
+#include <cstdio>
+
+#include "glyz_messages.h"
+
+// Exit statuses, one per kind of end.
+enum pack_status : int {
+    pack_ok = 0,
+    pack_usage = 1,
+    pack_input_error = 2,
+    pack_too_long = 3,      // longer than 65520 bytes, size unknown, or empty
+    pack_same_file = 4,
+    pack_output_error = 5,
+    pack_io_error = 6,
+    pack_not_packed = 7,    // the packed stream came out longer than the input
+};
+
+// Packs input into output, returns the packed length or -1 after a failed write.
+using pack_function = long (*)(std::FILE* input, std::FILE* output);
+
+// The whole run of `<program> <infile> <outfile>`; prints through the console layer,
+// which the caller has set up.
+pack_status run_pack_command(int argc, char** argv, const packer_names& names, pack_function pack);

@@ -1,0 +1,227 @@
+#include "packed_stream.h"
+
+namespace {
+
+// The control word and the data bytes form one record, so a whole group is one write.
+struct group {
+    unsigned char bytes[2 + group_data_capacity];  // control word (low, high), then data
+};
+
+group current;
+std::uint16_t control = 0;     // control bits of the group being filled, newest in bit 15
+long written = 0;              // bytes written to the output so far
+std::uint8_t data_count = 0;   // data bytes held
+std::uint8_t bit_count = 0;    // control bits held, 0..15 between calls
+
+int write_group(std::FILE* out, std::uint16_t word)
+{
+    current.bytes[0] = static_cast<unsigned char>(word & 0xFF);
+    current.bytes[1] = static_cast<unsigned char>(word >> 8);
+    std::size_t size = 2 + std::size_t{data_count};
+    if (std::fwrite(current.bytes, 1, size, out) != size) {
+        return -1;
+    }
+    written += static_cast<long>(size);
+    return 0;
+}
+
+} // namespace
+
+void reset()
+{
+    written = 0;
+    data_count = 0;
+    bit_count = 0;
+}
+
+int put_bit(std::FILE* out, unsigned bit)
+{
+    control = static_cast<std::uint16_t>((control >> 1) | ((bit & 1U) << 15));
+    ++bit_count;
+    if (bit_count < 16) {
+        return 0;
+    }
+    // The word is full: it goes out now, before the data bytes of the token it ends.
+    if (write_group(out, control) != 0) {
+        return -1;
+    }
+    data_count = 0;
+    bit_count = 0;
+    return 0;
+}
+
+void put_byte(unsigned char b)
+{
+    current.bytes[2 + data_count] = b;
+    ++data_count;
+}
+
+int finish(std::FILE* out)
+{
+    // The bits put since the last group move down so the first of them is bit 0.
+    auto word = static_cast<std::uint16_t>(bit_count == 0 ? 0 : control >> (16 - bit_count));
+    return write_group(out, word);
+}
+
+long total()
+{
+    return written;
+}
+
+int put_literal(std::FILE* out, unsigned char b)
+{
+    if (put_bit(out, 1) != 0) {
+        return -1;
+    }
+    put_byte(b);
+    return 0;
+}
+
+int put_match(std::FILE* out, long length, long distance)
+{
+    if (put_bit(out, 0) != 0) {
+        return -1;
+    }
+    auto offset = static_cast<std::uint16_t>(-distance);  // two's complement, 0xE000..0xFFFF
+    auto lo = static_cast<unsigned char>(offset & 0xFF);
+    if (length > 5 || distance > max_near_distance) {
+        if (put_bit(out, 1) != 0) {
+            return -1;
+        }
+        // Bits 8..12 of the offset go to the top of hi; bits 13..15 are always set.
+        auto hi = static_cast<unsigned>((offset >> 5) & 0xF8);
+        put_byte(lo);
+        if (length <= 9) {
+            put_byte(static_cast<unsigned char>(hi | static_cast<unsigned>(length - 2)));
+        } else {
+            put_byte(static_cast<unsigned char>(hi));
+            put_byte(static_cast<unsigned char>(length - 1));
+        }
+        return 0;
+    }
+    auto k = static_cast<unsigned>(length - 2);
+    if (put_bit(out, 0) != 0 || put_bit(out, k >> 1) != 0 || put_bit(out, k & 1) != 0) {
+        return -1;
+    }
+    put_byte(lo);
+    return 0;
+}
+
+int put_end_marker(std::FILE* out)
+{
+    if (put_bit(out, 0) != 0 || put_bit(out, 1) != 0) {
+        return -1;
+    }
+    put_byte(0x01);
+    put_byte(0x00);
+    put_byte(0x00);
+    return 0;
+}
+
+namespace {
+
+struct reader {
+    const unsigned char* packed;
+    long packed_bytes;
+    long next = 0;           // offset of the next byte to read
+    unsigned word = 0;       // control bits not yet used, next in bit 0
+    int bits_left = 0;
+    bool ended = false;      // a read ran past the end of the stream
+
+    int byte()
+    {
+        if (next >= packed_bytes) {
+            ended = true;
+            return 0;
+        }
+        return packed[next++];
+    }
+
+    void load_word()
+    {
+        unsigned lo = static_cast<unsigned>(byte());
+        unsigned hi = static_cast<unsigned>(byte());
+        word = lo | (hi << 8);
+        bits_left = 16;
+    }
+
+    unsigned bit()
+    {
+        unsigned b = word & 1U;
+        word >>= 1;
+        // The next control word is read at once when the 16th bit is used.
+        if (--bits_left == 0) {
+            load_word();
+        }
+        return b;
+    }
+};
+
+} // namespace
+
+unpack_result unpack(const unsigned char* packed, long packed_bytes, unsigned char* out)
+{
+    reader in{packed, packed_bytes};
+    long produced = 0;
+    auto fault = [&](unpack_fault kind, long offset) { return unpack_result{kind, offset, produced}; };
+    auto truncated = [&]() { return fault(unpack_fault::truncated, packed_bytes); };
+
+    in.load_word();
+    if (in.ended) {
+        return truncated();
+    }
+    for (;;) {
+        long length = 0;
+        long distance = 0;
+        if (in.bit() == 1) {
+            int b = in.byte();
+            if (in.ended) {
+                return truncated();
+            }
+            if (produced + 1 > max_input_bytes) {
+                return fault(unpack_fault::too_long, in.next - 1);
+            }
+            out[produced++] = static_cast<unsigned char>(b);
+            continue;
+        }
+        if (in.bit() == 0) {
+            unsigned h = in.bit();
+            unsigned l = in.bit();
+            int d = in.byte();
+            if (in.ended) {
+                return truncated();
+            }
+            if (d == 0) {
+                return fault(unpack_fault::zero_short_distance, in.next - 1);
+            }
+            length = 2 + 2 * static_cast<long>(h) + static_cast<long>(l);
+            distance = 256 - d;
+        } else {
+            unsigned lo = static_cast<unsigned>(in.byte());
+            unsigned hi = static_cast<unsigned>(in.byte());
+            unsigned c = (hi & 7U) == 0 ? static_cast<unsigned>(in.byte()) : 0;
+            if (in.ended) {
+                return truncated();
+            }
+            if ((hi & 7U) == 0 && c == 0) {
+                if (in.next < packed_bytes) {
+                    return fault(unpack_fault::trailing_bytes, in.next);
+                }
+                return unpack_result{unpack_fault::none, 0, produced};
+            }
+            unsigned offset = 0xE000U | ((hi & 0xF8U) << 5) | lo;  // -8192..-1 as 16 bits
+            distance = 0x10000L - static_cast<long>(offset);
+            length = (hi & 7U) != 0 ? static_cast<long>(hi & 7U) + 2 : static_cast<long>(c) + 1;
+        }
+        if (distance > produced) {
+            return fault(unpack_fault::before_start, in.next - 1);
+        }
+        if (produced + length > max_input_bytes) {
+            return fault(unpack_fault::too_long, in.next - 1);
+        }
+        // One byte at a time: the source may overlap the bytes being produced.
+        for (long i = 0; i < length; ++i, ++produced) {
+            out[produced] = out[produced - distance];
+        }
+    }
+}

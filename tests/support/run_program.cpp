@@ -1,0 +1,167 @@
+#include "run_program.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> build_environment(const program_options& options)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        bool drop = false;
+        for (const auto& u : options.unset_env) {
+            drop = drop || u == name;
+        }
+        for (const auto& s : options.set_env) {
+            drop = drop || s.substr(0, s.find('=')) == name;
+        }
+        if (!drop) {
+            env.push_back(entry);
+        }
+    }
+    env.insert(env.end(), options.set_env.begin(), options.set_env.end());
+    return env;
+}
+
+std::vector<char*> c_strings(std::vector<std::string>& strings)
+{
+    std::vector<char*> result;
+    for (auto& s : strings) {
+        result.push_back(s.data());
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+// Reads both descriptors to their end without letting either pipe fill up.
+void drain(int out_fd, int err_fd, std::string& out, std::string& err)
+{
+    pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    std::string* sinks[2] = {&out, &err};
+    int open_count = err_fd >= 0 ? 2 : 1;
+    if (err_fd < 0) {
+        fds[1].fd = -1;
+    }
+    char chunk[65536];
+    while (open_count > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw std::runtime_error("poll failed");
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) {
+                continue;
+            }
+            ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+            if (n > 0) {
+                sinks[i]->append(chunk, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                // A pseudo-terminal reports EIO once the other side has closed.
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_count;
+            }
+        }
+    }
+}
+
+} // namespace
+
+program_run run_program(const std::vector<std::string>& argv, const program_options& options)
+{
+    std::vector<std::string> args = argv;
+    std::vector<std::string> env = build_environment(options);
+    std::vector<char*> c_args = c_strings(args);
+    std::vector<char*> c_env = c_strings(env);
+
+    int out_pipe[2];
+    int err_pipe[2] = {-1, -1};
+    int pty_child = -1;
+    if (options.on_terminal) {
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+            throw std::runtime_error("no pseudo-terminal");
+        }
+        pty_child = open(ptsname(master), O_RDWR | O_NOCTTY);
+        // Raw output: the terminal passes bytes as the program wrote them ("\n" stays "\n").
+        termios mode{};
+        tcgetattr(pty_child, &mode);
+        mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        tcsetattr(pty_child, TCSANOW, &mode);
+        out_pipe[0] = master;
+        out_pipe[1] = pty_child;
+    } else if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+
+    pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        int null_in = open("/dev/null", O_RDONLY);
+        dup2(null_in, 0);
+        dup2(out_pipe[1], 1);
+        dup2(options.on_terminal ? out_pipe[1] : err_pipe[1], 2);
+        close(out_pipe[0]);
+        if (!options.on_terminal) {
+            close(err_pipe[0]);
+        }
+        if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) {
+            _exit(126);
+        }
+        execve(c_args[0], c_args.data(), c_env.data());
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    if (!options.on_terminal) {
+        close(err_pipe[1]);
+    }
+
+    program_run run;
+    drain(out_pipe[0], err_pipe[0], run.out, run.err);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+bool file_exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}

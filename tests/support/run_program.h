@@ -1,0 +1,27 @@
+// Runs a program as a user would from a shell: arguments, working folder, environment,
+// and captures everything it prints on standard output and standard error.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct program_run {
+    int exit_status = -1;      // low 8 bits of the exit value; -1 if it did not exit normally
+    std::string out;           // standard output, byte for byte
+    std::string err;           // standard error, byte for byte
+};
+
+struct program_options {
+    std::string working_dir;                 // empty: the test's own
+    std::vector<std::string> set_env;        // "NAME=value" entries added or replaced
+    std::vector<std::string> unset_env;      // names removed from the environment
+    bool on_terminal = false;                // standard output (and error) on a pseudo-terminal
+};
+
+// argv[0] is the program's path; it is run directly, no shell.
+program_run run_program(const std::vector<std::string>& argv, const program_options& options = {});
+
+// Whole file as bytes; "" for a missing file (use file_exists to tell them apart).
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);

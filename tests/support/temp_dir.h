@@ -1,0 +1,18 @@
+// A fresh folder under TMPDIR for one test, removed with everything in it afterwards.
+#pragma once
+
+#include <string>
+
+class temp_dir {
+public:
+    temp_dir();
+    ~temp_dir();
+    temp_dir(const temp_dir&) = delete;
+    temp_dir& operator=(const temp_dir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
