@@ -159,7 +159,8 @@ struct reader {
 
 } // namespace
 
-unpack_result unpack(const unsigned char* packed, long packed_bytes, unsigned char* out)
+unpack_result unpack(const unsigned char* packed, long packed_bytes, unsigned char* out, token_trace trace,
+                     void* context)
 {
     reader in{packed, packed_bytes};
     long produced = 0;
@@ -182,6 +183,9 @@ unpack_result unpack(const unsigned char* packed, long packed_bytes, unsigned ch
                 return fault(unpack_fault::too_long, in.next - 1);
             }
             out[produced++] = static_cast<unsigned char>(b);
+            if (trace != nullptr) {
+                trace(context, 1, 0);
+            }
             continue;
         }
         if (in.bit() == 0) {
@@ -218,6 +222,9 @@ unpack_result unpack(const unsigned char* packed, long packed_bytes, unsigned ch
         }
         if (produced + length > max_input_bytes) {
             return fault(unpack_fault::too_long, in.next - 1);
+        }
+        if (trace != nullptr) {
+            trace(context, length, distance);
         }
         // One byte at a time: the source may overlap the bytes being produced.
         for (long i = 0; i < length; ++i, ++produced) {

@@ -57,6 +57,10 @@ struct unpack_result {
     long unpacked_bytes;   // bytes unpacked before the end marker or the fault
 };
 
+// Told of each token as it is read: distance 0 for a literal (length 1).
+using token_trace = void (*)(void* context, long length, long distance);
+
 // offset: for a truncated stream, its length; for trailing bytes, the first of them;
 // otherwise the offset of the faulty token's last data byte.
-unpack_result unpack(const unsigned char* packed, long packed_bytes, unsigned char* out);
+unpack_result unpack(const unsigned char* packed, long packed_bytes, unsigned char* out,
+                     token_trace trace = nullptr, void* context = nullptr);

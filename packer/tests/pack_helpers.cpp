@@ -69,6 +69,38 @@ unpacked unpack_bytes(const std::string& stream)
     return result;
 }
 
+std::string token_summary(const std::string& stream)
+{
+    struct summary {
+        std::string text;
+        long literals = 0;
+        void flush()
+        {
+            if (literals > 0) {
+                text += (text.empty() ? "L" : " L") + std::to_string(literals);
+                literals = 0;
+            }
+        }
+    } s;
+    auto trace = [](void* context, long length, long distance) {
+        auto* to = static_cast<summary*>(context);
+        if (distance == 0) {
+            ++to->literals;
+            return;
+        }
+        to->flush();
+        to->text += (to->text.empty() ? "M" : " M") + std::to_string(length) + "@" + std::to_string(distance);
+    };
+    static unsigned char out[max_input_bytes];
+    std::vector<unsigned char> in(stream.begin(), stream.end());
+    unpack_result r = unpack(in.data(), static_cast<long>(in.size()), out, trace, &s);
+    s.flush();
+    if (r.fault != unpack_fault::none) {
+        s.text += " !" + std::to_string(static_cast<int>(r.fault));
+    }
+    return s.text;
+}
+
 std::string hex(const char* text)
 {
     std::string bytes;

@@ -18,6 +18,10 @@ struct unpacked {
 };
 unpacked unpack_bytes(const std::string& stream);
 
+// The tokens of a stream in short: "L4 M3@1 L1" is four literals, a match of length 3 at
+// distance 1, a literal. Ends with "!" and the fault when the stream is malformed.
+std::string token_summary(const std::string& stream);
+
 // "51 00 61" -> the three bytes.
 std::string hex(const char* text);
 std::string to_hex(const std::string& bytes);

@@ -1,0 +1,122 @@
+#include "reference_packer.h"
+
+#include <cstdint>
+
+#include "packed_stream.h"
+
+namespace {
+
+constexpr long buffer_size = 17664;
+unsigned char buffer[buffer_size];
+std::int16_t head[256];
+std::int16_t chain[buffer_size];
+
+} // namespace
+
+long reference_compress(std::FILE* input, std::FILE* output)
+{
+    reset();
+    long consumed = 0;
+    auto valid = static_cast<long>(std::fread(buffer, 1, buffer_size, input));
+    if (valid == 0) {
+        // An empty input: the end marker alone.
+        if (put_bit(output, 0) != 0 || put_bit(output, 1) != 0) {
+            return -1;
+        }
+        put_byte(1);
+        put_byte(0);
+        put_byte(0);
+        return finish(output) != 0 ? -1 : total();
+    }
+    for (auto& h : head) {
+        h = -1;
+    }
+    chain[0] = -1;
+    head[buffer[0]] = 0;
+    if (put_bit(output, 1) != 0) {
+        return -1;
+    }
+    put_byte(buffer[0]);
+    long position = 1;
+    auto insert = [&](long p) {
+        chain[p] = head[buffer[p]];
+        head[buffer[p]] = static_cast<std::int16_t>(p);
+    };
+    while (position < valid) {
+        insert(position);
+        long limit = valid - position;
+        if (limit > 256) {
+            limit = 256;
+        }
+        long lower = position > 8192 ? position - 8192 : 0;
+        long best_length = 0;
+        long best_offset = 0;
+        for (long candidate = chain[position]; candidate >= lower; candidate = chain[candidate]) {
+            long i = 1;
+            while (i < limit && buffer[candidate + i] == buffer[position + i]) {
+                ++i;
+            }
+            if (i > best_length) {
+                best_length = i;
+                best_offset = candidate - position;
+                if (i >= limit) {
+                    break;
+                }
+            }
+        }
+        bool near = best_offset >= -255;
+        if ((near && best_length >= 2) || (!near && best_length >= 3)) {
+            if (put_bit(output, 0) != 0) {
+                return -1;
+            }
+            for (long k = 1; k < best_length; ++k) {
+                insert(++position);
+            }
+            auto offset = static_cast<std::uint16_t>(best_offset);
+            if (best_length > 5 || !near) {
+                if (put_bit(output, 1) != 0) {
+                    return -1;
+                }
+                put_byte(static_cast<unsigned char>(offset & 0xFF));
+                if (best_length <= 9) {
+                    put_byte(static_cast<unsigned char>(((offset >> 5) & 0xF8) | (best_length - 2)));
+                } else {
+                    put_byte(static_cast<unsigned char>((offset >> 5) & 0xF8));
+                    put_byte(static_cast<unsigned char>(best_length - 1));
+                }
+            } else {
+                auto k = static_cast<unsigned>(best_length - 2);
+                if (put_bit(output, 0) != 0 || put_bit(output, k >> 1) != 0 || put_bit(output, k & 1) != 0) {
+                    return -1;
+                }
+                put_byte(static_cast<unsigned char>(offset & 0xFF));
+            }
+        } else {
+            if (put_bit(output, 1) != 0) {
+                return -1;
+            }
+            put_byte(buffer[position]);
+        }
+        if (position > 16384) {
+            for (auto& h : head) {
+                h = static_cast<std::int16_t>(h >= 8192 ? h - 8192 : -1);
+            }
+            for (long k = 8192; k < valid; ++k) {
+                buffer[k - 8192] = buffer[k];
+                chain[k - 8192] = static_cast<std::int16_t>(chain[k] >= 8192 ? chain[k] - 8192 : -1);
+            }
+            position -= 8192;
+            valid -= 8192;
+            consumed += 8192;
+            valid += static_cast<long>(std::fread(buffer + valid, 1, static_cast<std::size_t>(buffer_size - valid), input));
+        }
+        ++position;
+    }
+    if (put_bit(output, 0) != 0 || put_bit(output, 1) != 0) {
+        return -1;
+    }
+    put_byte(1);
+    put_byte(0);
+    put_byte(0);
+    return finish(output) != 0 ? -1 : total();
+}
