@@ -30,6 +30,11 @@ std::FILE* open_input(const char* path)
 
 } // namespace
 
+long saving_hundredths(long input_length, long packed_length)
+{
+    return 10000 - (packed_length * 10000) / input_length;
+}
+
 pack_status run_pack_command(int argc, char** argv, const packer_names& names, pack_function pack)
 {
     console_write("\n");
@@ -86,7 +91,7 @@ pack_status run_pack_command(int argc, char** argv, const packer_names& names, p
         console_print(glyz_text.not_packed, input_name);
         return pack_not_packed;
     }
-    long saving = 10000 - (packed_length * 10000) / input_length;
+    long saving = saving_hundredths(input_length, packed_length);
     console_print(glyz_text.summary, input_length, packed_length, saving / 100, saving % 100);
 
     int input_closed = std::fclose(input);

@@ -21,6 +21,10 @@ enum pack_status : int {
 // Packs input into output, returns the packed length or -1 after a failed write.
 using pack_function = long (*)(std::FILE* input, std::FILE* output);
 
+// The saving shown in the summary, in hundredths of a percent. The packed share is truncated,
+// so a saving that is not a whole number of hundredths comes out rounded up.
+long saving_hundredths(long input_length, long packed_length);
+
 // The whole run of `<program> <infile> <outfile>`; prints through the console layer,
 // which the caller has set up.
 pack_status run_pack_command(int argc, char** argv, const packer_names& names, pack_function pack);

@@ -1,0 +1,228 @@
+// GLYZ run as a user runs it: the console bytes, the exit status and the files left.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+#include "console.h"
+#include "pack_command.h"
+#include "pack_helpers.h"
+#include "run_program.h"
+#include "sample_inputs.h"
+#include "temp_dir.h"
+
+namespace {
+
+// The console bytes of a text as the program prints it to a pipe.
+std::string cp866(const std::string& utf8)
+{
+    std::string out(utf8.size() + 1, '\0');
+    out.resize(utf8_to_cp866(utf8.c_str(), out.data(), out.size()));
+    return out;
+}
+
+const std::string banner = "\nGLYZ 1.00 - упаковщик фонтов для VBIOS. Сборка для Linux.\n";
+const std::string usage = "ERR: Формат вызова: GLYZ <infile> <outfile>\n";
+const std::string input_error = "ERR: Невозможно открыть входной файл.\n";
+const std::string too_long = "WARN: Этот файл слишком длинный - будут проблемы с распаковкой!\n";
+const std::string empty_input = "WARN: Входной файл пуст - упаковывать нечего.\n";
+const std::string same_file = "ERR: Входной и промежуточный файлы совпадают.\n";
+const std::string output_error = "ERR: Невозможно открыть промежуточный файл.\n";
+const std::string io_error = "\nERR: Ошибка ввода-вывода.\n";
+const std::string packed = "\rУпаковка завершена.\n";
+
+std::string progress(const char* value)
+{
+    return std::string("\rОбработано ") + value + "%  ";
+}
+
+std::string summary(long input, long packed_length, const char* saving)
+{
+    return "  Исходный файл : " + std::to_string(input) + "\n  Упакованный файл : " +
+           std::to_string(packed_length) + "\n  Упакован на " + saving + "%.\n\n";
+}
+
+class Glyz : public ::testing::Test {
+protected:
+    program_run glyz(const std::vector<std::string>& args, program_options options = {})
+    {
+        std::vector<std::string> argv{GLYZ_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        if (options.working_dir.empty()) {
+            options.working_dir = dir.path();
+        }
+        return run_program(argv, options);
+    }
+    std::string path(const char* name) const { return dir.file(name); }
+    temp_dir dir;
+};
+
+TEST_F(Glyz, ConsoleTextIsCp866)
+{
+    EXPECT_EQ(to_hex(cp866("Обработано ёЁ")), "8E A1 E0 A0 A1 AE E2 A0 AD AE 20 F1 F0");
+    EXPECT_EQ(to_hex(cp866("АЯапря")), "80 9F A0 AF E0 EF");
+}
+
+TEST_F(Glyz, RefusalsCreateNoOutput)
+{
+    write_file(path("big"), std::string(65521, 'x'));
+    write_file(path("huge"), std::string(65536, 'x'));
+    write_file(path("empty"), "");
+    write_file(path("font"), "aaaa");
+    mkdir(path("folder").c_str(), 0755);
+    struct refusal {
+        std::vector<std::string> args;
+        std::string message;
+        int status;
+    } cases[] = {
+        {{}, usage, pack_usage},
+        {{"font"}, usage, pack_usage},
+        {{"font", "out", "more"}, usage, pack_usage},
+        {{"missing", "out"}, input_error, pack_input_error},
+        {{"folder", "out"}, input_error, pack_input_error},
+        {{"big", "out"}, too_long, pack_too_long},
+        {{"huge", "out"}, too_long, pack_too_long},
+        {{"empty", "out"}, empty_input, pack_too_long},
+        {{"font", "no/such/folder/out"}, output_error, pack_output_error},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        program_run run = glyz(c.args);
+        EXPECT_EQ(run.out, cp866(banner + c.message));
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_status, c.status);
+        EXPECT_FALSE(file_exists(path("out")));
+    }
+}
+
+TEST_F(Glyz, TooLongInputLeavesAnExistingOutputAlone)
+{
+    write_file(path("big"), std::string(65521, 'x'));
+    write_file(path("out"), "keep me");
+    EXPECT_EQ(glyz({"big", "out"}).exit_status, pack_too_long);
+    EXPECT_EQ(read_file(path("out")), "keep me");
+}
+
+TEST_F(Glyz, SameFileIsRefusedAndKeepsEveryByte)
+{
+    std::string font = zero_runs(3000);
+    write_file(path("font"), font);
+    ASSERT_EQ(link(path("font").c_str(), path("alias").c_str()), 0);
+    for (const char* output : {"font", "./font", "alias"}) {
+        SCOPED_TRACE(output);
+        program_run run = glyz({"font", output});
+        EXPECT_EQ(run.out, cp866(banner + same_file));
+        EXPECT_EQ(run.exit_status, pack_same_file);
+        EXPECT_EQ(read_file(path("font")), font);
+    }
+}
+
+TEST_F(Glyz, PacksAndReportsTheSaving)
+{
+    std::string font = zero_runs(65520);
+    write_file(path("font"), font);
+    write_file(path("out"), std::string(100000, 'o'));  // truncated by the run
+    program_run run = glyz({"font", "out"});
+    std::string stream = read_file(path("out"));
+    EXPECT_EQ(stream, pack(font));
+    EXPECT_EQ(unpack_bytes(stream).bytes, font);
+    long saving = saving_hundredths(65520, static_cast<long>(stream.size()));
+    char shown[48];
+    std::snprintf(shown, sizeof shown, "%ld.%02ld", saving / 100, saving % 100);
+    EXPECT_EQ(run.exit_status, pack_ok);
+    std::string tail = cp866(packed + summary(65520, static_cast<long>(stream.size()), shown));
+    ASSERT_GT(run.out.size(), tail.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+    EXPECT_EQ(run.out.substr(0, cp866(banner).size()), cp866(banner));
+}
+
+TEST_F(Glyz, SavingIsTheTruncatedShareSubtractedFrom100)
+{
+    EXPECT_EQ(saving_hundredths(30000, 10001), 6667);
+    EXPECT_EQ(saving_hundredths(10000, 6295), 3705);
+    EXPECT_EQ(saving_hundredths(10000, 6250), 3750);
+    EXPECT_EQ(saving_hundredths(10000, 9995), 5);
+    EXPECT_EQ(saving_hundredths(10000, 10000), 0);
+}
+
+TEST_F(Glyz, EqualLengthsPassWithASavingOfZero)
+{
+    // Find a small input that packs to exactly its own length.
+    std::string font;
+    for (std::size_t literals = 1; literals < 64 && font.empty(); ++literals) {
+        for (std::size_t run = 3; run < 300 && font.empty(); ++run) {
+            std::string candidate = matchless(literals, 16) + std::string(run, 'a');
+            if (pack(candidate).size() == candidate.size()) {
+                font = candidate;
+            }
+        }
+    }
+    ASSERT_FALSE(font.empty());
+    write_file(path("font"), font);
+    program_run run = glyz({"font", "out"});
+    auto n = static_cast<long>(font.size());
+    std::string tail = cp866(summary(n, n, "0.00"));
+    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+    EXPECT_EQ(run.exit_status, pack_ok);
+}
+
+TEST_F(Glyz, StreamLongerThanTheInputIsNotSummarised)
+{
+    write_file(path("aaaa"), "aaaa");
+    program_run run = glyz({"aaaa", "out"});
+    EXPECT_EQ(run.out, cp866(banner + progress(" 25.00") + packed + "WARN: Файл aaaa сжать не удалось.\n"));
+    EXPECT_EQ(run.exit_status, pack_not_packed);
+    EXPECT_EQ(to_hex(read_file(path("out"))), "51 00 61 FF 01 00 00");
+
+    // The name is printed as the bytes given, whatever the console's character set.
+    std::string noise = random_bytes(65520, 4);
+    write_file(path("шум"), noise);
+    run = glyz({"шум", "out"});
+    std::string warning = cp866("WARN: Файл ") + "шум" + cp866(" сжать не удалось.\n");
+    EXPECT_EQ(run.out.substr(run.out.size() - warning.size()), warning);
+    EXPECT_EQ(run.out.find(cp866("  Исходный")), std::string::npos);
+    EXPECT_EQ(run.exit_status, pack_not_packed);
+    EXPECT_GT(read_file(path("out")).size(), 65536U);
+}
+
+TEST_F(Glyz, WriteFailuresAreReported)
+{
+    write_file(path("small"), std::string(1000, 'a'));  // its stream stays buffered to the end
+    write_file(path("large"), random_bytes(65520, 8));  // fails while packing
+    write_file(path("aaaa"), "aaaa");                   // would not pack either
+    struct failure {
+        const char* input;
+        std::string tail;
+    } cases[] = {
+        {"small", packed + io_error},
+        {"large", io_error},
+        {"aaaa", packed + io_error},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        program_run run = glyz({c.input, "/dev/full"});
+        std::string tail = cp866(c.tail);
+        ASSERT_GT(run.out.size(), tail.size());
+        EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+        EXPECT_EQ(run.out.find(cp866("Исходный")), std::string::npos);
+        EXPECT_EQ(run.out.find(cp866(packed)) != std::string::npos, c.tail.size() > io_error.size());
+        EXPECT_EQ(run.exit_status, pack_io_error);
+    }
+}
+
+TEST_F(Glyz, Utf8OnAUtf8Terminal)
+{
+    program_options terminal;
+    terminal.on_terminal = true;
+    terminal.set_env = {"LC_ALL=C.UTF-8"};
+    EXPECT_EQ(glyz({}, terminal).out, banner + usage);
+
+    terminal.set_env = {"LC_ALL=C"};
+    EXPECT_EQ(glyz({}, terminal).out, cp866(banner + usage));
+
+    program_options pipe;
+    pipe.set_env = {"LC_ALL=C.UTF-8"};
+    EXPECT_EQ(glyz({}, pipe).out, cp866(banner + usage));
+}
+
+} // namespace
