@@ -13,6 +13,17 @@ console_charset charset = console_charset::cp866;
 
 constexpr std::size_t max_format_bytes = 512;
 char converted[max_format_bytes];
+const char* converted_from = nullptr;  // the table text now held in converted
+
+// The CP866 form of a table text; texts are constants, so one seen last is not converted again.
+const char* to_cp866(const char* text)
+{
+    if (text != converted_from) {
+        utf8_to_cp866(text, converted, sizeof converted);
+        converted_from = text;
+    }
+    return converted;
+}
 
 // CP866 code of a Cyrillic code point, or 0 when CP866 has none.
 unsigned char cp866_cyrillic(unsigned long code_point)
@@ -86,27 +97,96 @@ void console_write(const char* text)
 {
     std::FILE* to = sink != nullptr ? sink : stdout;
     if (charset == console_charset::cp866) {
-        utf8_to_cp866(text, converted, sizeof converted);
-        text = converted;
+        text = to_cp866(text);
     }
     std::fputs(text, to);
     std::fflush(to);
 }
+
+namespace {
+
+char line[max_format_bytes + 256];
+
+// Appends value in decimal, right-aligned in at least width columns, padded with pad.
+std::size_t put_number(char* out, std::size_t n, std::size_t cap, unsigned long value, bool negative,
+                       unsigned base, std::size_t width, char pad)
+{
+    char digits[24];
+    std::size_t count = 0;
+    do {
+        digits[count++] = "0123456789ABCDEF"[value % base];
+        value /= base;
+    } while (value != 0);
+    if (negative) {
+        digits[count++] = '-';
+    }
+    for (std::size_t i = count; i < width && n < cap; ++i) {
+        out[n++] = pad;
+    }
+    while (count > 0 && n < cap) {
+        out[n++] = digits[--count];
+    }
+    return n;
+}
+
+// The conversions the message tables use: %s, %ld with an optional width and 0 flag, %02X
+// (of an unsigned int) and %%. Anything else is copied as it stands.
+std::size_t format_line(char* out, std::size_t cap, const char* format, va_list args)
+{
+    std::size_t n = 0;
+    for (const char* f = format; *f != '\0' && n < cap; ++f) {
+        if (*f != '%') {
+            out[n++] = *f;
+            continue;
+        }
+        const char* start = f++;
+        char pad = ' ';
+        if (*f == '0') {
+            pad = '0';
+            ++f;
+        }
+        std::size_t width = 0;
+        while (*f >= '0' && *f <= '9') {
+            width = width * 10 + static_cast<std::size_t>(*f++ - '0');
+        }
+        if (*f == '%') {
+            out[n++] = '%';
+        } else if (*f == 's') {
+            for (const char* text = va_arg(args, const char*); *text != '\0' && n < cap; ++text) {
+                out[n++] = *text;
+            }
+        } else if (f[0] == 'l' && f[1] == 'd') {
+            long value = va_arg(args, long);
+            unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+            n = put_number(out, n, cap, magnitude, value < 0, 10, width, pad);
+            ++f;
+        } else if (*f == 'X') {
+            n = put_number(out, n, cap, va_arg(args, unsigned), false, 16, width, pad);
+        } else {
+            for (const char* c = start; c <= f && *c != '\0' && n < cap; ++c) {
+                out[n++] = *c;
+            }
+            if (*f == '\0') {
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+} // namespace
 
 void console_print(const char* format, ...)
 {
     std::FILE* to = sink != nullptr ? sink : stdout;
     const char* text = format;
     if (charset == console_charset::cp866) {
-        utf8_to_cp866(format, converted, sizeof converted);
-        text = converted;
+        text = to_cp866(format);
     }
     va_list args;
     va_start(args, format);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::vfprintf(to, text, args);
-#pragma GCC diagnostic pop
+    std::size_t n = format_line(line, sizeof line, text, args);
     va_end(args);
+    std::fwrite(line, 1, n, to);
     std::fflush(to);
 }

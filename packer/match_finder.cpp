@@ -18,23 +18,35 @@
 //  - inside a run of equal bytes only one candidate per run can be the answer, so the
 //    chain jumps over the rest of the run.
 // Positions in the tables are absolute offsets in the input, so a slide moves the buffer
-// and the per-position arrays but rewrites no table.
+// and rewrites no table.
 
 namespace {
 
 constexpr long word_bytes = 8;                 // compared at a time
 constexpr int hash_bits = 15;
-constexpr long no_position = -1;
+// Per-position arrays are rings indexed by absolute position: an entry lives as long as its
+// position can be a candidate (the window and the match being inserted), so a slide moves
+// nothing but the buffer.
+constexpr long ring_positions = 16384;
+static_assert(ring_positions > window_bytes + max_match_bytes);
 
 // Window buffer, with room for one word read past its last byte.
 unsigned char window[buffer_bytes + word_bytes];
-std::int32_t pair_head[65536];                 // newest position of each byte pair
-std::int32_t triple_head[1 << hash_bits];      // newest position of each three-byte hash
-std::int32_t triple_chain[buffer_bytes];       // previous position with the same hash
-std::uint16_t run_before[buffer_bytes];        // equal bytes directly before the position
+// Positions are stored as absolute position + 1, so that 0, the value of a table that was
+// never written, means none.
+std::int32_t pair_head[65536];                      // newest position of each byte pair
+std::int32_t triple_head[1 << hash_bits];           // newest position of each three-byte hash
+std::int32_t triple_chain[ring_positions];          // previous position with the same hash
+std::uint16_t run_before[ring_positions];           // equal bytes directly before the position
+bool tables_used = false;
 
 long consumed = 0;       // bytes dropped from the front of the buffer so far
 long valid_length = 0;   // valid bytes in the buffer
+
+long ring(long absolute)
+{
+    return absolute & (ring_positions - 1);
+}
 
 unsigned pair_key(long index)
 {
@@ -70,24 +82,54 @@ long common_length(long a, long b, long from, long limit)
     return limit;
 }
 
-// Inserts the position at `index` into the tables; the bytes after it are in the buffer
-// wherever a match could still start there.
-void insert(long index)
+// Inserts one position into the tables, positions strictly in order. Near the end of the
+// input the pair or the triple is incomplete; no match can start there, so it is left out.
+long run_so_far = 0;           // equal bytes directly before the next position to insert
+
+// Inserts a position whose pair and triple are complete, their keys already known.
+[[gnu::always_inline]] inline void insert_keyed(long index, unsigned pair, unsigned triple)
 {
     long absolute = consumed + index;
-    if (index > 0 && window[index - 1] == window[index]) {
-        unsigned before = run_before[index - 1];
-        run_before[index] = static_cast<std::uint16_t>(before < 0xFFFF ? before + 1 : before);
-    } else {
-        run_before[index] = 0;
-    }
-    if (index + 1 < valid_length) {
-        pair_head[pair_key(index)] = static_cast<std::int32_t>(absolute);
-    }
+    auto tag = static_cast<std::int32_t>(absolute + 1);
+    run_before[ring(absolute)] = static_cast<std::uint16_t>(run_so_far);
+    run_so_far = window[index + 1] == window[index] ? run_so_far + 1 : 0;
+    pair_head[pair] = tag;
+    triple_chain[ring(absolute)] = triple_head[triple];
+    triple_head[triple] = tag;
+}
+
+void insert(long index)
+{
     if (index + 2 < valid_length) {
+        insert_keyed(index, pair_key(index), triple_key(index));
+        return;
+    }
+    long absolute = consumed + index;
+    run_before[ring(absolute)] = static_cast<std::uint16_t>(run_so_far);
+    if (index + 1 < valid_length) {
+        run_so_far = window[index + 1] == window[index] ? run_so_far + 1 : 0;
+        pair_head[pair_key(index)] = static_cast<std::int32_t>(absolute + 1);
+    }
+}
+
+// Inserts the positions a match covers, first..last, in order.
+void insert_covered(long first, long last)
+{
+    long fast_end = last < valid_length - 3 ? last : valid_length - 3;
+    long index = first;
+    std::int32_t tag = static_cast<std::int32_t>(consumed + index + 1);
+    long run = run_so_far;
+    for (; index <= fast_end; ++index, ++tag) {
+        run_before[ring(tag - 1)] = static_cast<std::uint16_t>(run);
+        run = window[index + 1] == window[index] ? run + 1 : 0;
+        pair_head[pair_key(index)] = tag;
         unsigned h = triple_key(index);
-        triple_chain[index] = triple_head[h];
-        triple_head[h] = static_cast<std::int32_t>(absolute);
+        triple_chain[ring(tag - 1)] = triple_head[h];
+        triple_head[h] = tag;
+    }
+    run_so_far = run;
+    for (; index <= last; ++index) {
+        insert(index);
     }
 }
 
@@ -95,8 +137,8 @@ struct search {
     long position;   // index of the token's first byte
     long limit;      // longest match allowed here
     long lowest;     // absolute position of the farthest candidate in the window
-    long length = 0;
-    long distance = 0;
+    long length;
+    long distance;
 
     // Looks at one candidate; true when it reaches the limit and the search is over.
     bool consider(long candidate_absolute)
@@ -116,47 +158,36 @@ struct search {
     }
 };
 
-// The longest match at position, nearest among equals, of at most limit bytes. Must run
-// before the position itself is inserted.
-search find_longest(long position, long limit)
+// The longest match at position, nearest among equals, of at most limit bytes (3 or more),
+// given the keys of the position's pair and triple. Must run before the position itself is
+// inserted.
+[[gnu::always_inline]] inline search find_longest(long position, long limit, unsigned pair, unsigned triple)
 {
     long absolute = consumed + position;
-    search s{position, limit, absolute > window_bytes ? absolute - window_bytes : 0};
-    if (limit < 2) {
-        return s;
-    }
-    long pair_at = pair_head[pair_key(position)];
-    if (pair_at >= s.lowest && pair_at != no_position) {
+    search s{position, limit, absolute > window_bytes ? absolute - window_bytes : 0, 0, 0};
+    long pair_at = static_cast<long>(pair_head[pair]) - 1;
+    if (pair_at >= s.lowest) {
         s.length = 2;
         s.distance = absolute - pair_at;
     }
-    if (limit < 3) {
-        return s;
-    }
     // Length of the run of equal bytes that the token starts with, up to the limit.
     unsigned char b = window[position];
-    long run = 1;
-    while (run < limit && window[position + run] == b) {
-        ++run;
-    }
-    long candidate = triple_head[triple_key(position)];
+    long run = window[position + 1] != b ? 1 : 1 + common_length(position, position + 1, 0, limit - 1);
+    long candidate = static_cast<long>(triple_head[triple]) - 1;
     while (candidate >= s.lowest) {
         long c = candidate - consumed;
         if (run < 3 || window[c] != b || window[c + 1] != b || window[c + 2] != b) {
             if (s.consider(candidate)) {
                 break;
             }
-            candidate = triple_chain[c];
+            candidate = static_cast<long>(triple_chain[ring(candidate)]) - 1;
             continue;
         }
         // c is the newest position of a run of b. Among the positions of this run, only the
         // one followed by exactly `run` bytes b can beat `run`; the nearer ones are shorter
         // and the farther ones give `run` at most.
-        long here = 1;
-        while (here <= run && window[c + here] == b) {
-            ++here;
-        }
-        long run_start = candidate - run_before[c];
+        long here = 1 + common_length(c, c + 1, 0, run);  // bytes b from c, at most run + 1
+        long run_start = candidate - run_before[ring(candidate)];
         long pick = candidate;
         if (here < run) {
             long exact = candidate - (run - here);
@@ -166,29 +197,56 @@ search find_longest(long position, long limit)
         if (s.consider(pick) || run_start < s.lowest) {
             break;
         }
-        candidate = triple_chain[run_start - consumed];
+        candidate = static_cast<long>(triple_chain[ring(run_start)]) - 1;
     }
     return s;
 }
 
-void show_progress(long input_length, long position, long& last_shown)
+// The last two bytes of the input: only a match of length 2 can start there.
+search find_short(long position, long limit)
 {
-    if (input_length <= 0) {
-        return;
+    long absolute = consumed + position;
+    search s{position, limit, absolute > window_bytes ? absolute - window_bytes : 0, 0, 0};
+    long pair_at = limit < 2 ? -1 : static_cast<long>(pair_head[pair_key(position)]) - 1;
+    if (pair_at >= s.lowest) {
+        s.length = 2;
+        s.distance = absolute - pair_at;
     }
-    long p = ((consumed + position) * progress_scale) / input_length;
-    if (p - last_shown > progress_step) {
+    return s;
+}
+
+// Where the percentage shown next is due: the first position whose share exceeds the last
+// one shown by more than the step. The share only grows, so one compare per token does.
+struct progress {
+    long input_length;
+    long last_shown = -1;
+    long due_at = 0;
+
+    explicit progress(long length) : input_length(length) { plan(); }
+
+    void plan()
+    {
+        // smallest position with position * scale / length >= last_shown + step + 1
+        long share = last_shown + progress_step + 1;
+        due_at = input_length > 0 ? (share * input_length + progress_scale - 1) / progress_scale : -1;
+    }
+
+    void at(long absolute)
+    {
+        if (due_at < 0 || absolute < due_at) {
+            return;
+        }
+        long p = (absolute * progress_scale) / input_length;
         console_print(glyz_text.progress, p / 100, p % 100);
         last_shown = p;
+        plan();
     }
-}
+};
 
 void slide(std::FILE* input)
 {
     long kept = valid_length - slide_bytes;
     std::memmove(window, window + slide_bytes, static_cast<std::size_t>(kept));
-    std::memmove(triple_chain, triple_chain + slide_bytes, static_cast<std::size_t>(kept) * sizeof triple_chain[0]);
-    std::memmove(run_before, run_before + slide_bytes, static_cast<std::size_t>(kept) * sizeof run_before[0]);
     valid_length = kept;
     consumed += slide_bytes;
     valid_length += static_cast<long>(
@@ -203,37 +261,51 @@ long compress(std::FILE* input, std::FILE* output)
     reset();
     consumed = 0;
     valid_length = static_cast<long>(std::fread(window, 1, static_cast<std::size_t>(buffer_bytes), input));
-    for (auto& h : pair_head) {
-        h = no_position;
+    if (tables_used) {
+        std::memset(pair_head, 0, sizeof pair_head);
+        std::memset(triple_head, 0, sizeof triple_head);
     }
-    for (auto& h : triple_head) {
-        h = no_position;
-    }
+    tables_used = true;
+    run_so_far = 0;
     if (valid_length > 0) {
         insert(0);
         if (put_literal(output, window[0]) != 0) {
             return -1;
         }
     }
-    long last_shown = -1;
+    progress shown(input_length);
     for (long position = 1; position < valid_length; ++position) {
-        show_progress(input_length, position, last_shown);
+        shown.at(consumed + position);
         long limit = valid_length - position;
         if (limit > max_match_bytes) {
             limit = max_match_bytes;
         }
-        search found = find_longest(position, limit);
-        insert(position);
+        unsigned pair = 0;
+        unsigned triple = 0;
+        search found;
+        if (limit >= 3) [[likely]] {
+            pair = pair_key(position);
+            triple = triple_key(position);
+            found = find_longest(position, limit, pair, triple);
+        } else {
+            found = find_short(position, limit);
+        }
         bool near = found.distance <= max_near_distance;
         if (found.length >= 3 || (found.length == 2 && near)) {
-            for (long end = position + found.length - 1; position < end;) {
-                insert(++position);
-            }
+            insert_covered(position, position + found.length - 1);
+            position += found.length - 1;
             if (put_match(output, found.length, found.distance) != 0) {
                 return -1;
             }
-        } else if (put_literal(output, window[position]) != 0) {
-            return -1;
+        } else {
+            if (limit >= 3) [[likely]] {
+                insert_keyed(position, pair, triple);
+            } else {
+                insert(position);
+            }
+            if (put_literal(output, window[position]) != 0) {
+                return -1;
+            }
         }
         if (position > slide_threshold) {
             slide(input);

@@ -2,26 +2,15 @@
 
 namespace {
 
-// The control word and the data bytes form one record, so a whole group is one write.
-struct group {
-    unsigned char bytes[2 + group_data_capacity];  // control word (low, high), then data
-};
-
-group current;
-std::uint16_t control = 0;     // control bits of the group being filled, newest in bit 15
-long written = 0;              // bytes written to the output so far
-std::uint8_t data_count = 0;   // data bytes held
-std::uint8_t bit_count = 0;    // control bits held, 0..15 between calls
-
 int write_group(std::FILE* out, std::uint16_t word)
 {
-    current.bytes[0] = static_cast<unsigned char>(word & 0xFF);
-    current.bytes[1] = static_cast<unsigned char>(word >> 8);
-    std::size_t size = 2 + std::size_t{data_count};
-    if (std::fwrite(current.bytes, 1, size, out) != size) {
+    writer.group[0] = static_cast<unsigned char>(word & 0xFF);
+    writer.group[1] = static_cast<unsigned char>(word >> 8);
+    std::size_t size = 2 + std::size_t{writer.data_count};
+    if (std::fwrite(writer.group, 1, size, out) != size) {
         return -1;
     }
-    written += static_cast<long>(size);
+    writer.written += static_cast<long>(size);
     return 0;
 }
 
@@ -29,52 +18,26 @@ int write_group(std::FILE* out, std::uint16_t word)
 
 void reset()
 {
-    written = 0;
-    data_count = 0;
-    bit_count = 0;
+    writer.written = 0;
+    writer.data_count = 0;
+    writer.bit_count = 0;
 }
 
-int put_bit(std::FILE* out, unsigned bit)
+int write_full_group(std::FILE* out)
 {
-    control = static_cast<std::uint16_t>((control >> 1) | ((bit & 1U) << 15));
-    ++bit_count;
-    if (bit_count < 16) {
-        return 0;
+    if (write_group(out, writer.control) != 0) {
+        return -1;  // counters and total stay as they are
     }
-    // The word is full: it goes out now, before the data bytes of the token it ends.
-    if (write_group(out, control) != 0) {
-        return -1;
-    }
-    data_count = 0;
-    bit_count = 0;
+    writer.data_count = 0;
+    writer.bit_count = 0;
     return 0;
-}
-
-void put_byte(unsigned char b)
-{
-    current.bytes[2 + data_count] = b;
-    ++data_count;
 }
 
 int finish(std::FILE* out)
 {
     // The bits put since the last group move down so the first of them is bit 0.
-    auto word = static_cast<std::uint16_t>(bit_count == 0 ? 0 : control >> (16 - bit_count));
+    auto word = static_cast<std::uint16_t>(writer.bit_count == 0 ? 0 : writer.control >> (16 - writer.bit_count));
     return write_group(out, word);
-}
-
-long total()
-{
-    return written;
-}
-
-int put_literal(std::FILE* out, unsigned char b)
-{
-    if (put_bit(out, 1) != 0) {
-        return -1;
-    }
-    put_byte(b);
-    return 0;
 }
 
 int put_match(std::FILE* out, long length, long distance)

@@ -22,20 +22,57 @@ constexpr long max_near_distance = 255;    // farthest distance of the short for
 constexpr long max_input_bytes = 65520;    // largest font the unpacker is given
 constexpr long group_data_capacity = 34;   // a group never holds more than 25 data bytes
 
-// Group writer. One instance per packing run, fixed static state.
+// Group writer. One instance per packing run, fixed static state. The control word and the
+// data bytes form one record, so a whole group goes out in one write.
+struct group_writer {
+    unsigned char group[2 + group_data_capacity];  // control word (low, high), then data
+    std::uint16_t control;     // control bits of the group being filled, newest in bit 15
+    long written;              // bytes written to the output so far
+    std::uint8_t data_count;   // data bytes held
+    std::uint8_t bit_count;    // control bits held, 0..15 between calls
+};
+inline group_writer writer;
+
 void reset();
+// Writes the full word and the data held as one group: 0, or -1 on a short write.
+int write_full_group(std::FILE* out);
+
 // Puts one control bit (only bit 0 of bit counts). When the word is full, writes the group.
 // 0, or -1 when the output took fewer bytes than the group holds.
-int put_bit(std::FILE* out, unsigned bit);
-void put_byte(unsigned char b);
+inline int put_bit(std::FILE* out, unsigned bit)
+{
+    writer.control = static_cast<std::uint16_t>((writer.control >> 1) | ((bit & 1U) << 15));
+    if (++writer.bit_count < 16) {
+        return 0;
+    }
+    // The word is full: it goes out now, before the data bytes of the token it ends.
+    return write_full_group(out);
+}
+
+inline void put_byte(unsigned char b)
+{
+    writer.group[2 + writer.data_count] = b;
+    ++writer.data_count;
+}
+
 // Writes the last, partial control word and the data bytes held. 0, or -1 on a short write.
 int finish(std::FILE* out);
 // Bytes written so far; after a good finish, the length of the stream.
-long total();
+inline long total()
+{
+    return writer.written;
+}
 
 // Token helpers over the group writer, in the forms the writer produces.
 // Each is 0, or -1 on a failed write.
-int put_literal(std::FILE* out, unsigned char b);
+inline int put_literal(std::FILE* out, unsigned char b)
+{
+    if (put_bit(out, 1) != 0) {
+        return -1;
+    }
+    put_byte(b);
+    return 0;
+}
 // length 2..256, distance 1..8192; the short form for distance <= 255 and length <= 5.
 int put_match(std::FILE* out, long length, long distance);
 int put_end_marker(std::FILE* out);
