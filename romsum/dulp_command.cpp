@@ -1,0 +1,68 @@
+#include "dulp_command.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "dulp_messages.h"
+#include "rom_checksum.h"
+#include "rom_header.h"
+
+namespace {
+
+// Prints a message-table text and shows it at once, before the file is touched again.
+void say(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    // A console that cannot be written to has no exit status of its own; the run goes on.
+    static_cast<void>(std::fflush(stdout));
+}
+
+// For an end before the correction byte: the stream was only read, so its close has nothing
+// buffered to lose and the file stays as it was.
+void close_unchanged(std::FILE* rom)
+{
+    static_cast<void>(std::fclose(rom));
+}
+
+} // namespace
+
+dulp_status run_dulp(int argc, char** argv)
+{
+    if (argc != 2) {
+        say(dulp_text.syntax);
+        return dulp_usage;
+    }
+    const char* rom_name = argv[1];
+    std::FILE* rom = std::fopen(rom_name, "rb+");
+    if (rom == nullptr) {
+        say(dulp_text.cannot_open, rom_name);
+        return dulp_cannot_open;
+    }
+
+    rom_header_fields header = read_rom_header(rom);
+    if (!is_option_rom_header(header.signature, header.block_count)) {
+        close_unchanged(rom);
+        say(dulp_text.invalid_file);
+        return dulp_invalid_file;
+    }
+    long image_bytes = header.block_count * rom_block_bytes;
+    // A shorter file would sum past its end; a longer one would get the byte outside the image.
+    long file_bytes = rom_file_length(rom);
+    if (file_bytes != image_bytes) {
+        close_unchanged(rom);
+        say(dulp_text.length_mismatch, file_bytes, image_bytes);
+        return dulp_length_mismatch;
+    }
+
+    image_sum image = sum_image(rom, image_bytes);
+    if (!image.read_ok) {
+        close_unchanged(rom);
+        say(dulp_text.cannot_read, rom_name);
+        return dulp_cannot_read;
+    }
+    say(dulp_text.checksum, static_cast<unsigned>(image.sum));
+    return write_correction(rom, correction_byte(image.sum)) == 0 ? dulp_ok : dulp_write_failed;
+}

@@ -1,0 +1,20 @@
+// Every text the checksum fixer prints, in one table.
+#pragma once
+
+struct dulp_texts {
+    const char* syntax;
+    const char* cannot_open;      // %s: the file name as given
+    const char* invalid_file;
+    const char* length_mismatch;  // %ld: the file's length, then block count x 512
+    const char* cannot_read;      // %s: the file name as given
+    const char* checksum;         // %02X: the sum of the image but its last byte
+};
+
+inline constexpr dulp_texts dulp_text = {
+    .syntax = "\nSyntax: dulp file.rom!\n",
+    .cannot_open = "\nCannot open %s!\n",
+    .invalid_file = "\nInvalid VBIOS file!\n",
+    .length_mismatch = "\nFile length %ld does not match image length %ld!\n",
+    .cannot_read = "\nCannot read %s!\n",
+    .checksum = "\nChecksum = 0x%02Xh\n",
+};

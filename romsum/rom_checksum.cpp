@@ -1,0 +1,49 @@
+#include "rom_checksum.h"
+
+rom_header_fields read_rom_header(std::FILE* stream)
+{
+    int low = std::fgetc(stream);
+    int high = low == EOF ? EOF : std::fgetc(stream);
+    long signature = high == EOF ? -1 : static_cast<long>(low) | static_cast<long>(high) << 8;
+    int block_count = std::fgetc(stream);
+    return {signature, block_count == EOF ? -1 : static_cast<long>(block_count)};
+}
+
+long rom_file_length(std::FILE* stream)
+{
+    long here = std::ftell(stream);
+    if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) {
+        return -1;
+    }
+    long length = std::ftell(stream);
+    return std::fseek(stream, here, SEEK_SET) == 0 ? length : -1;
+}
+
+image_sum sum_image(std::FILE* stream, long image_bytes)
+{
+    std::rewind(stream);
+    std::uint8_t sum = 0;
+    // A 32-bit count: a 255-block image sums 130559 bytes.
+    for (std::int32_t remaining = static_cast<std::int32_t>(image_bytes); remaining > 1; --remaining) {
+        int byte = std::fgetc(stream);
+        if (byte == EOF) {
+            return {false, sum};
+        }
+        sum = static_cast<std::uint8_t>(sum + byte);
+    }
+    return {true, sum};
+}
+
+std::uint8_t correction_byte(std::uint8_t sum)
+{
+    return static_cast<std::uint8_t>(256 - sum);
+}
+
+int write_correction(std::FILE* stream, std::uint8_t correction)
+{
+    // The seek also turns the stream from reading to writing.
+    bool written = std::fseek(stream, -1, SEEK_END) == 0 && std::fputc(correction, stream) != EOF;
+    // The byte waits in the stream's buffer; the close writes it to the file.
+    int closed = std::fclose(stream);
+    return written && closed == 0 ? 0 : -1;
+}

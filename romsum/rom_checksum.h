@@ -1,0 +1,33 @@
+// The steps of fixing an option ROM image's checksum, each on the open image stream.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// The header fields as read; -1 where the file ended or a read failed before the field.
+struct rom_header_fields {
+    long signature;    // bytes 0 and 1 as a little-endian word
+    long block_count;  // byte 2
+};
+
+// Reads the three header bytes from the current position (the start of a freshly opened file).
+rom_header_fields read_rom_header(std::FILE* stream);
+
+// Length in bytes of the file behind the stream, -1 when it cannot be told.
+// The read position is left where it was.
+long rom_file_length(std::FILE* stream);
+
+struct image_sum {
+    bool read_ok;       // false when a read failed or the file ended before the last summed byte
+    std::uint8_t sum;   // bytes 0 .. image_bytes - 2, modulo 256
+};
+
+// Rewinds and adds up the declared image but its last byte, the correction byte.
+image_sum sum_image(std::FILE* stream, long image_bytes);
+
+// The last byte that brings the whole image to a sum of 0 modulo 256.
+std::uint8_t correction_byte(std::uint8_t sum);
+
+// Puts the correction byte over the last byte of the file and closes the stream, which writes
+// it out. 0, or -1 when the seek, the write or the close failed; the stream is closed either way.
+int write_correction(std::FILE* stream, std::uint8_t correction);

@@ -1,0 +1,278 @@
+// dulp run as a user runs it, in a temporary folder: what it prints, its exit status, and the
+// ROM image it leaves behind.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <grp.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace {
+
+constexpr std::size_t block_bytes = 512;
+
+// An image of the given blocks: the leading bytes, then zeros.
+std::string rom_image(std::size_t blocks, const std::string& leading)
+{
+    std::string image = leading;
+    image.resize(blocks * block_bytes, '\0');
+    return image;
+}
+
+std::string header(unsigned block_count)
+{
+    return std::string("\x55\xAA", 2) + static_cast<char>(block_count);
+}
+
+unsigned byte_sum(const std::string& bytes)
+{
+    unsigned sum = 0;
+    for (char c : bytes) {
+        sum = (sum + static_cast<unsigned char>(c)) & 0xFFU;
+    }
+    return sum;
+}
+
+std::string checksum_line(unsigned sum)
+{
+    char line[32];
+    std::snprintf(line, sizeof line, "\nChecksum = 0x%02Xh\n", sum);
+    return line;
+}
+
+const std::string syntax_line = "\nSyntax: dulp file.rom!\n";
+const std::string invalid_line = "\nInvalid VBIOS file!\n";
+
+class dulp_run : public ::testing::Test {
+protected:
+    program_options in_dir() const
+    {
+        program_options options;
+        options.working_dir = dir.path();
+        return options;
+    }
+
+    program_run dulp(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), DULP_PATH);
+        return run_program(args, in_dir());
+    }
+
+    temp_dir dir;
+};
+
+struct worked_image {
+    const char* what;
+    std::string image;
+    unsigned sum;
+    char correction;
+};
+
+const worked_image worked_images[] = {
+    {"55 AA 01 10 then zeros", rom_image(1, header(1) + '\x10'), 0x10, '\xF0'},
+    {"55 AA 01 then zeros", rom_image(1, header(1)), 0x00, '\x00'},
+    {"a sum of 10 shows two digits", rom_image(1, header(1) + '\x0A'), 0x0A, '\xF6'},
+    {"the old last byte takes no part", rom_image(1, header(1) + '\x10').replace(511, 1, "\x77"), 0x10, '\xF0'},
+    {"two blocks", rom_image(2, header(2)), 0x01, '\xFF'},
+};
+
+TEST_F(dulp_run, WorkedImagesGetTheirSumAndCorrectionByte)
+{
+    for (const auto& w : worked_images) {
+        SCOPED_TRACE(w.what);
+        write_file(dir.file("vbios.rom"), w.image);
+        program_run run = dulp({"vbios.rom"});
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.out, checksum_line(w.sum));
+        EXPECT_EQ(run.err, "");
+        std::string expected = w.image;
+        expected.back() = w.correction;
+        EXPECT_EQ(read_file(dir.file("vbios.rom")), expected);
+    }
+}
+
+TEST_F(dulp_run, NotExactlyOneArgumentIsASyntaxErrorAndOpensNothing)
+{
+    std::string image = rom_image(1, header(1) + '\x10');
+    write_file(dir.file("a.rom"), image);
+    write_file(dir.file("b.rom"), image);
+    for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"a.rom", "b.rom"}}) {
+        SCOPED_TRACE(args.size());
+        program_run run = dulp(args);
+        EXPECT_EQ(run.exit_status, 255);
+        EXPECT_EQ(run.out, syntax_line);
+        EXPECT_EQ(read_file(dir.file("a.rom")), image);
+        EXPECT_EQ(read_file(dir.file("b.rom")), image);
+    }
+}
+
+struct refused_file {
+    const char* what;
+    std::string bytes;
+    std::string out;
+    int exit_status;
+};
+
+const refused_file refused_files[] = {
+    {"empty", "", invalid_line, 254},
+    {"one byte", "\x55", invalid_line, 254},
+    {"signature only", "\x55\xAA", invalid_line, 254},
+    {"block count 0", header(0), invalid_line, 254},
+    {"block count 0 in a whole block", rom_image(1, header(0)), invalid_line, 254},
+    {"signature bytes swapped", rom_image(1, "\xAA\x55\x01"), invalid_line, 254},
+    {"text", "Option ROM, version 1\n", invalid_line, 254},
+    {"one byte short", rom_image(1, header(1)).substr(0, 511),
+     "\nFile length 511 does not match image length 512!\n", 252},
+    {"one block too long", rom_image(2, header(1)), "\nFile length 1024 does not match image length 512!\n",
+     252},
+    {"255 blocks but one byte", rom_image(255, header(255)).substr(0, 130559),
+     "\nFile length 130559 does not match image length 130560!\n", 252},
+};
+
+TEST_F(dulp_run, InvalidAndMismatchedFilesAreRefusedUnchanged)
+{
+    for (const auto& r : refused_files) {
+        SCOPED_TRACE(r.what);
+        write_file(dir.file("vbios.rom"), r.bytes);
+        program_run run = dulp({"vbios.rom"});
+        EXPECT_EQ(run.exit_status, r.exit_status);
+        EXPECT_EQ(run.out, r.out);
+        EXPECT_EQ(read_file(dir.file("vbios.rom")), r.bytes);
+    }
+}
+
+TEST_F(dulp_run, MissingFileOrFolderCannotBeOpened)
+{
+    ASSERT_EQ(mkdir(dir.file("roms").c_str(), 0755), 0);
+    program_run missing = dulp({"roms/absent.rom"});
+    EXPECT_EQ(missing.exit_status, 253);
+    EXPECT_EQ(missing.out, "\nCannot open roms/absent.rom!\n");
+    EXPECT_FALSE(file_exists(dir.file("roms/absent.rom")));
+
+    program_run folder = dulp({"roms"});
+    EXPECT_EQ(folder.exit_status, 253);
+    EXPECT_EQ(folder.out, "\nCannot open roms!\n");
+}
+
+constexpr uid_t unprivileged_id = 65534;
+
+// Runs argv as the unprivileged user from a forked child and hands its run back; false when
+// this process cannot become that user.
+bool run_unprivileged(const std::vector<std::string>& argv, const program_options& options, program_run& run)
+{
+    int report[2];
+    if (pipe(report) != 0) {
+        return false;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(unprivileged_id) != 0 || setuid(unprivileged_id) != 0) {
+            _exit(2);
+        }
+        try {
+            program_run child = run_program(argv, options);
+            std::string message = std::to_string(child.exit_status) + '\n' + child.out;
+            const char* p = message.data();
+            std::size_t left = message.size();
+            while (left > 0) {
+                ssize_t n = write(report[1], p, left);
+                if (n <= 0) {
+                    _exit(3);
+                }
+                p += n;
+                left -= static_cast<std::size_t>(n);
+            }
+        } catch (...) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    close(report[1]);
+    std::string message;
+    char chunk[4096];
+    for (ssize_t n; (n = read(report[0], chunk, sizeof chunk)) > 0;) {
+        message.append(chunk, static_cast<std::size_t>(n));
+    }
+    close(report[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::size_t line_end = message.find('\n');
+    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || line_end == std::string::npos) {
+        return false;
+    }
+    run.exit_status = std::stoi(message.substr(0, line_end));
+    run.out = message.substr(line_end + 1);
+    return true;
+}
+
+TEST_F(dulp_run, ReadOnlyFileCannotBeOpenedAndStaysAsItWas)
+{
+    std::string image = rom_image(1, header(1) + '\x10');
+    write_file(dir.file("vbios.rom"), image);
+    ASSERT_EQ(chmod(dir.file("vbios.rom").c_str(), 0444), 0);
+
+    program_run run;
+    if (geteuid() != 0) {
+        run = dulp({"vbios.rom"});
+    } else {
+        // Root may write a read-only file; the refusal shows only for an ordinary user.
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        if (!run_unprivileged({DULP_PATH, "vbios.rom"}, in_dir(), run)) {
+            GTEST_SKIP() << "cannot switch to an unprivileged user";
+        }
+        if (run.exit_status == 127) {
+            GTEST_SKIP() << "the unprivileged user cannot reach " << DULP_PATH;
+        }
+    }
+    EXPECT_EQ(run.exit_status, 253);
+    EXPECT_EQ(run.out, "\nCannot open vbios.rom!\n");
+    EXPECT_EQ(read_file(dir.file("vbios.rom")), image);
+}
+
+TEST_F(dulp_run, RandomImagesSumToZeroAndStaySoOnASecondRun)
+{
+    for (std::size_t blocks : {std::size_t{1}, std::size_t{64}, std::size_t{255}}) {
+        SCOPED_TRACE(blocks);
+        std::mt19937 random(static_cast<std::uint32_t>(blocks));
+        std::string image(blocks * block_bytes, '\0');
+        for (char& c : image) {
+            c = static_cast<char>(random() & 0xFFU);
+        }
+        image.replace(0, 3, header(static_cast<unsigned>(blocks)));
+        // Its twin differs only in the old correction byte.
+        std::string twin = image;
+        twin.back() = static_cast<char>(twin.back() ^ 0x5A);
+        write_file(dir.file("vbios.rom"), image);
+        write_file(dir.file("twin.rom"), twin);
+        std::string expected_line = checksum_line(byte_sum(image.substr(0, image.size() - 1)));
+
+        program_run first = dulp({"vbios.rom"});
+        EXPECT_EQ(first.exit_status, 0);
+        EXPECT_EQ(first.out, expected_line);
+        std::string fixed = read_file(dir.file("vbios.rom"));
+        ASSERT_EQ(fixed.size(), image.size());
+        EXPECT_EQ(byte_sum(fixed), 0U);
+        EXPECT_EQ(fixed.substr(0, fixed.size() - 1), image.substr(0, image.size() - 1));
+
+        program_run for_twin = dulp({"twin.rom"});
+        EXPECT_EQ(for_twin.exit_status, 0);
+        EXPECT_EQ(for_twin.out, expected_line);
+        EXPECT_EQ(read_file(dir.file("twin.rom")), fixed);
+
+        program_run second = dulp({"vbios.rom"});
+        EXPECT_EQ(second.exit_status, 0);
+        EXPECT_EQ(second.out, expected_line);
+        EXPECT_EQ(read_file(dir.file("vbios.rom")), fixed);
+    }
+}
+
+} // namespace

@@ -1,0 +1,109 @@
+// The steps on their own streams: the header as read and tested, and the failures of reading
+// and writing that a whole run cannot easily provoke.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "rom_checksum.h"
+#include "rom_header.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct header_case {
+    const char* what;
+    std::string bytes;
+    long signature;
+    long block_count;
+    bool is_header;
+};
+
+const header_case header_cases[] = {
+    {"empty file", "", -1, -1, false},
+    {"one byte", "\x55", -1, -1, false},
+    {"signature only", "\x55\xAA", 0xAA55, -1, false},
+    {"block count 0", std::string("\x55\xAA\x00", 3), 0xAA55, 0, false},
+    {"block count 1", "\x55\xAA\x01", 0xAA55, 1, true},
+    {"block count 255", "\x55\xAA\xFF", 0xAA55, 255, true},
+    {"signature bytes swapped", "\xAA\x55\x01", 0x55AA, 1, false},
+    {"text", "MZ\x90", 0x5A4D, 0x90, false},
+};
+
+class stream_file : public ::testing::Test {
+protected:
+    // The bytes written to a fresh file, opened again in the given mode.
+    std::FILE* open_with(const std::string& bytes, const char* mode)
+    {
+        write_file(path, bytes);
+        std::FILE* stream = std::fopen(path.c_str(), mode);
+        EXPECT_NE(stream, nullptr);
+        return stream;
+    }
+
+    temp_dir dir;
+    std::string path = dir.file("image.rom");
+};
+
+TEST_F(stream_file, HeaderFieldsAndTheirTest)
+{
+    for (const auto& c : header_cases) {
+        SCOPED_TRACE(c.what);
+        std::FILE* stream = open_with(c.bytes, "rb");
+        rom_header_fields header = read_rom_header(stream);
+        std::fclose(stream);
+        EXPECT_EQ(header.signature, c.signature);
+        EXPECT_EQ(header.block_count, c.block_count);
+        EXPECT_EQ(is_option_rom_header(header.signature, header.block_count), c.is_header);
+    }
+}
+
+TEST_F(stream_file, LengthLeavesThePositionAlone)
+{
+    std::FILE* stream = open_with(std::string(1000, 'x'), "rb");
+    read_rom_header(stream);
+    EXPECT_EQ(rom_file_length(stream), 1000);
+    EXPECT_EQ(std::ftell(stream), 3);
+    std::fclose(stream);
+}
+
+TEST_F(stream_file, SumFailsWhenTheImageRunsPastTheEndOfTheFile)
+{
+    std::string image = std::string("\x55\xAA\x01", 3) + std::string(507, '\0');
+    std::FILE* stream = open_with(image, "rb");
+    EXPECT_FALSE(sum_image(stream, 512).read_ok);
+    std::fclose(stream);
+
+    // One byte more is exactly enough: the last byte of the image is not read.
+    stream = open_with(image + '\0', "rb");
+    image_sum full = sum_image(stream, 512);
+    std::fclose(stream);
+    EXPECT_TRUE(full.read_ok);
+    EXPECT_EQ(full.sum, 0x00);
+}
+
+TEST_F(stream_file, SumFailsWhenTheStreamCannotBeRead)
+{
+    std::FILE* stream = open_with(std::string(512, '\0'), "ab");
+    EXPECT_FALSE(sum_image(stream, 512).read_ok);
+    std::fclose(stream);
+}
+
+TEST_F(stream_file, FailedWriteIsReportedAndLeavesTheFileAsItWas)
+{
+    std::string image = std::string(511, '\x11') + '\x22';
+    std::FILE* stream = open_with(image, "rb");
+    EXPECT_EQ(write_correction(stream, 0x33), -1);
+    EXPECT_EQ(read_file(path), image);
+}
+
+TEST_F(stream_file, CorrectionGoesOverTheLastByteOnly)
+{
+    std::string image = std::string(511, '\x11') + '\x22';
+    std::FILE* stream = open_with(image, "rb+");
+    EXPECT_EQ(write_correction(stream, 0x33), 0);
+    EXPECT_EQ(read_file(path), std::string(511, '\x11') + '\x33');
+}
+
+} // namespace
