@@ -10,11 +10,20 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/make_bench_inputs" "$work"
 inputs=("$work"/*.bin)
 [ -f "$build/samples/font8x16.bin" ] && inputs=("$build/samples/font8x16.bin" "${inputs[@]}")
-# Real console fonts, where the kbd package is installed: the first 256 glyphs of 16 rows.
-for psf in /usr/share/consolefonts/default8x16.psfu.gz /usr/share/consolefonts/cp866-8x16.psf.gz; do
+# Real 8x16 console fonts, where Debian's console-data or console-cyrillic is installed:
+# the glyph data of the first 256 glyphs (4096 bytes) after the PSF header.
+for psf in /usr/share/consolefonts/alt-8x16.psf.gz /usr/share/consolefonts/default8x16.psfu.gz \
+           /usr/share/console-cyrillic/866_8x16.psf; do
   [ -f "$psf" ] || continue
-  name=$(basename "$psf" | sed 's/\.psfu\?\.gz$//')
-  zcat "$psf" | tail -c +5 | head -c 4096 > "$work/$name.font"
+  name=$(basename "$psf" | sed 's/\.psfu\?\(\.gz\)\?$//')
+  zcat -f "$psf" > "$work/$name.psf"
+  magic=$(od -An -tx1 -N2 "$work/$name.psf" | tr -d ' ')
+  case "$magic" in
+    3604) header=4 ;;                                                     # PSF1
+    72b5) header=$(od -An -tu4 -j8 -N4 "$work/$name.psf" | tr -d ' ') ;;  # PSF2
+    *) continue ;;
+  esac
+  tail -c +$((header + 1)) "$work/$name.psf" | head -c 4096 > "$work/$name.font"
   inputs+=("$work/$name.font")
 done
 
