@@ -1,0 +1,6 @@
+#include "font_art.h"
+
+int main(int argc, char** argv)
+{
+    return run_make_font(argc, argv);
+}
