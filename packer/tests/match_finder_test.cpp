@@ -9,6 +9,7 @@
 #include "match_finder.h"
 #include "pack_helpers.h"
 #include "reference_packer.h"
+#include "run_program.h"
 #include "sample_inputs.h"
 
 namespace {
@@ -83,11 +84,21 @@ std::vector<shaped_input> shaped_inputs()
     inputs.push_back({"65520 zero runs", zero_runs(65520)});
     inputs.push_back({"65520 every other byte same", every_other_same(65520, 5)});
     inputs.push_back({"65520 few values", random_bytes(65520, 11, 2)});
+    std::string font = read_file(GLYZ_SAMPLE_FONT);
+    inputs.push_back({"sample font", font});
+    inputs.push_back({"sample font, sixteen times", [&] {
+                          std::string fonts;
+                          for (int i = 0; i < 16; ++i) {
+                              fonts += font;
+                          }
+                          return fonts.substr(0, 65520);
+                      }()});
     return inputs;
 }
 
 TEST(MatchFinder, SameStreamAsThePlainSearch)
 {
+    ASSERT_EQ(read_file(GLYZ_SAMPLE_FONT).size(), 4096U);
     for (const auto& input : shaped_inputs()) {
         SCOPED_TRACE(input.name);
         std::string fast = pack(input.bytes);
