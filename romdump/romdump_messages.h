@@ -1,0 +1,18 @@
+// Every text the grabber prints, in one table. All go to standard output.
+#pragma once
+
+struct romdump_texts {
+    const char* invalid_rom;      // no line end: the copy goes on after it
+    const char* cannot_read;      // the memory source and the reason
+    const char* cannot_create;    // the reason
+    const char* no_header;        // reasons for a source that ends early
+    const char* short_image;
+};
+
+inline constexpr romdump_texts romdump_text = {
+    .invalid_rom = "Invalid VBIOS!",
+    .cannot_read = "Cannot read the video BIOS from %s: %s\n",
+    .cannot_create = "Cannot create tqb.bin: %s\n",
+    .no_header = "the source ends before the ROM header",
+    .short_image = "the source ends inside the ROM image",
+};

@@ -1,0 +1,254 @@
+// romdump run as a user runs it, on a saved memory image: console bytes, exit status and the
+// tqb.bin left behind.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "physical_memory.h"
+#include "rom_grabber.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace {
+
+constexpr long rom_base = 0xC0000;
+const std::string invalid = "Invalid VBIOS!";
+const std::string old_image(140000, 'o');   // longer than any image, so a missed truncation shows
+
+// Three header bytes, then bytes that differ from block to block, for count blocks (at least
+// the header).
+std::string rom_bytes(unsigned char first, unsigned char second, unsigned blocks)
+{
+    std::string rom(blocks == 0 ? 3 : blocks * 512, '\0');
+    for (std::size_t i = 0; i < rom.size(); ++i) {
+        rom[i] = static_cast<char>((i * 31 + (i >> 9) * 7 + 1) & 0xFF);
+    }
+    rom[0] = static_cast<char>(first);
+    rom[1] = static_cast<char>(second);
+    rom[2] = static_cast<char>(blocks);
+    return rom;
+}
+
+// A sparse memory image: guard bytes just below the ROM, the ROM at linear 0xC0000, then
+// trailing guard bytes; the file ends at length.
+void write_memory(const std::string& path, const std::string& rom, std::size_t trailing = 0)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string guard(512, '\xEE');
+    std::string tail = rom + guard.substr(0, trailing);
+    ASSERT_EQ(pwrite(fd, guard.data(), guard.size(), rom_base - 512), 512);
+    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), rom_base), static_cast<ssize_t>(tail.size()));
+    ASSERT_EQ(close(fd), 0);
+}
+
+class romdump_run : public ::testing::Test {
+protected:
+    temp_dir dir;
+    std::string memory = dir.file("memory.img");
+    std::string output = dir.file("tqb.bin");
+
+    program_run run(const std::vector<std::string>& args = {}, const std::string& source = "")
+    {
+        std::vector<std::string> argv = {ROMDUMP_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        program_options options;
+        options.working_dir = dir.path();
+        options.set_env = {"ROMDUMP_MEM=" + (source.empty() ? memory : source)};
+        return run_program(argv, options);
+    }
+};
+
+struct copy_case {
+    const char* name;
+    unsigned char first, second;
+    unsigned blocks;
+    std::size_t trailing;           // memory bytes after the image
+    std::vector<std::string> args;
+    bool old_file;                  // a tqb.bin is there before the run
+    bool invalid_shown;
+};
+
+const copy_case copy_cases[] = {
+    {"blocks_64", 0x55, 0xAA, 64, 512, {}, false, false},
+    {"blocks_64_over_old_file", 0x55, 0xAA, 64, 512, {}, true, false},
+    {"blocks_128_past_64k", 0x55, 0xAA, 128, 512, {}, true, false},
+    {"blocks_255_to_0xDFDFF", 0x55, 0xAA, 255, 512, {}, true, false},
+    {"blocks_255_source_ends_with_image", 0x55, 0xAA, 255, 0, {}, false, false},
+    {"blocks_0", 0x55, 0xAA, 0, 512, {}, true, true},
+    {"bad_signature_with_blocks", 0x55, 0xAB, 2, 512, {}, true, true},
+    {"signature_bytes_swapped", 0xAA, 0x55, 3, 512, {}, false, true},
+    {"bad_signature_and_blocks_0", 0x00, 0x00, 0, 512, {}, true, true},
+    {"arguments_ignored", 0x55, 0xAA, 64, 512, {"other.bin", "-h", "tqb.bin"}, true, false},
+};
+
+void PrintTo(const copy_case& c, std::ostream* os) { *os << c.name; }
+
+class romdump_copy : public romdump_run, public ::testing::WithParamInterface<copy_case> {};
+
+TEST_P(romdump_copy, copies_the_declared_image)
+{
+    const copy_case& c = GetParam();
+    std::string rom = rom_bytes(c.first, c.second, c.blocks);
+    write_memory(memory, rom, c.trailing);
+    if (c.old_file) {
+        write_file(output, old_image);
+    }
+    program_run r = run(c.args);
+    EXPECT_EQ(r.out, c.invalid_shown ? invalid : "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_status, 0);
+    ASSERT_TRUE(file_exists(output));
+    std::string copied = read_file(output);
+    EXPECT_EQ(copied.size(), c.blocks * 512u);
+    EXPECT_TRUE(copied == rom.substr(0, c.blocks * 512u)) << "tqb.bin differs from the ROM";
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, romdump_copy, ::testing::ValuesIn(copy_cases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+struct unreadable_case {
+    const char* name;
+    int source;            // what the memory source is (see below)
+    bool old_file;
+};
+enum { source_missing, source_directory, source_empty, source_ends_in_header, source_ends_in_image };
+
+const unreadable_case unreadable_cases[] = {
+    {"missing", source_missing, false},
+    {"missing_keeps_old_file", source_missing, true},
+    {"directory", source_directory, true},
+    {"empty", source_empty, true},
+    {"ends_inside_header", source_ends_in_header, true},
+    {"ends_inside_image", source_ends_in_image, true},
+    {"ends_inside_image_no_old_file", source_ends_in_image, false},
+};
+
+void PrintTo(const unreadable_case& c, std::ostream* os) { *os << c.name; }
+
+class romdump_unreadable : public romdump_run,
+                           public ::testing::WithParamInterface<unreadable_case> {};
+
+TEST_P(romdump_unreadable, reports_and_leaves_tqb_bin_alone)
+{
+    const unreadable_case& c = GetParam();
+    std::string reason;
+    std::string rom = rom_bytes(0x55, 0xAA, 64);
+    switch (c.source) {
+    case source_missing:
+        reason = std::strerror(ENOENT);
+        break;
+    case source_directory:
+        ASSERT_EQ(mkdir(memory.c_str(), 0755), 0);
+        reason = std::strerror(EISDIR);
+        break;
+    case source_empty:
+        write_file(memory, "");
+        reason = "the source ends before the ROM header";
+        break;
+    case source_ends_in_header:
+        write_memory(memory, rom.substr(0, 2));
+        reason = "the source ends before the ROM header";
+        break;
+    case source_ends_in_image:
+        // One byte short of the 64 declared blocks.
+        write_memory(memory, rom.substr(0, rom.size() - 1));
+        reason = "the source ends inside the ROM image";
+        break;
+    }
+    if (c.old_file) {
+        write_file(output, old_image);
+    }
+    program_run r = run();
+    EXPECT_EQ(r.out, "Cannot read the video BIOS from " + memory + ": " + reason + "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exit_status, romdump_cannot_read);
+    EXPECT_EQ(file_exists(output), c.old_file);
+    EXPECT_TRUE(read_file(output) == (c.old_file ? old_image : "")) << "tqb.bin was touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, romdump_unreadable, ::testing::ValuesIn(unreadable_cases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The header is tested only once tqb.bin exists, so the two messages never share a line.
+TEST_F(romdump_run, tqb_bin_that_is_a_directory_cannot_be_created)
+{
+    ASSERT_EQ(mkdir(output.c_str(), 0755), 0);
+    for (int second : {0xAA, 0x00}) {
+        write_memory(memory, rom_bytes(0x55, static_cast<unsigned char>(second), 4));
+        program_run r = run();
+        EXPECT_EQ(r.out, std::string("Cannot create tqb.bin: ") + std::strerror(EISDIR) + "\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.exit_status, romdump_cannot_create);
+    }
+    struct stat st;
+    ASSERT_EQ(stat(output.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(romdump_run, read_only_folder_refuses_tqb_bin)
+{
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root writes into a read-only folder";
+    }
+    write_memory(memory, rom_bytes(0x55, 0xAA, 4));
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    program_run r = run();
+    EXPECT_EQ(r.out, std::string("Cannot create tqb.bin: ") + std::strerror(EACCES) + "\n");
+    EXPECT_EQ(r.exit_status, romdump_cannot_create);
+    EXPECT_FALSE(file_exists(output));
+}
+
+// A full disc: the small image fails when the close writes it out, the large one in the write.
+TEST_F(romdump_run, failed_write_or_close_is_255)
+{
+    if (access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    ASSERT_EQ(symlink("/dev/full", output.c_str()), 0);
+    for (unsigned blocks : {1u, 64u, 255u}) {
+        write_memory(memory, rom_bytes(0x55, 0xAA, blocks));
+        program_run r = run();
+        EXPECT_EQ(r.out, "") << blocks << " blocks";
+        EXPECT_EQ(r.exit_status, 255) << blocks << " blocks";
+    }
+    // Nothing to write: the close succeeds.
+    write_memory(memory, rom_bytes(0x55, 0xAA, 0));
+    program_run r = run();
+    EXPECT_EQ(r.out, invalid);
+    EXPECT_EQ(r.exit_status, 0);
+}
+
+// Exit statuses that a caller can tell apart: from success, from a failed close, and from each other.
+TEST(romdump_status, failures_are_distinct)
+{
+    int statuses[] = {romdump_ok, romdump_cannot_read & 0xFF, romdump_cannot_create & 0xFF,
+                      romdump_write_failed & 0xFF};
+    EXPECT_EQ(statuses[3], 255);
+    for (int i = 0; i < 4; ++i) {
+        for (int j = i + 1; j < 4; ++j) {
+            EXPECT_NE(statuses[i], statuses[j]);
+        }
+    }
+}
+
+// An empty ROMDUMP_MEM counts as unset: the real memory device.
+TEST(memory_source, ROMDUMP_MEM_names_the_source_when_not_empty)
+{
+    ASSERT_EQ(setenv("ROMDUMP_MEM", "/saved/memory.img", 1), 0);
+    EXPECT_STREQ(memory_source_path(), "/saved/memory.img");
+    ASSERT_EQ(setenv("ROMDUMP_MEM", "", 1), 0);
+    EXPECT_STREQ(memory_source_path(), "/dev/mem");
+    ASSERT_EQ(unsetenv("ROMDUMP_MEM"), 0);
+    EXPECT_STREQ(memory_source_path(), "/dev/mem");
+}
+
+} // namespace
