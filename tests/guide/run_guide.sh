@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs every command of the README's worked session, in order, in a fresh folder, so the
+# guide cannot go stale. Lines of the session that begin with "$ " are commands. Reading
+# /dev/mem needs root and a real PC, so the commands read an emulated memory instead: a
+# file with a video BIOS at offset 0xC0000, put where they say /dev/mem, and sudo is dropped.
+# usage: run_guide.sh <README.md> <build folder>
+set -euo pipefail
+readme=$1
+build=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The emulated memory: 64 KB of video BIOS (signature, 128 blocks) at 0xC0000, then the rest
+# of the first megabyte.
+memory=$work/mem
+{
+  head -c $((0xC0000)) /dev/zero
+  printf '\x55\xAA\x80'
+  head -c $((128 * 512 - 3)) /dev/urandom
+  head -c $((0x100000 - 0xC0000 - 128 * 512)) /dev/zero
+} > "$memory"
+cp "$build/samples/font8x16.bin" "$work/font8x16.bin"
+export PATH="$build/packer:$build/romdump:$build/romsum:$PATH"
+
+commands=$(sed -n '/<!-- worked session -->/,/<!-- end of worked session -->/p' "$readme" |
+           sed -n 's/^\$ //p')
+[ -n "$commands" ] || { echo "no worked session found in $readme"; exit 1; }
+count=0
+cd "$work"
+while IFS= read -r line; do
+  run=${line//sudo /}
+  run=${run//\/dev\/mem/$memory}
+  count=$((count + 1))
+  echo "\$ $line"
+  if ! bash -e -o pipefail -c "$run" > "$work/.out" 2>&1; then
+    cat "$work/.out"
+    echo "FAILED: $line"
+    exit 1
+  fi
+done <<< "$commands"
+echo "$count commands of the worked session ran"
