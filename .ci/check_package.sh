@@ -35,6 +35,6 @@ sum=$(od -An -tu1 -v "$work/tqb.bin" | awk '{for (i = 1; i <= NF; i++) s += $i} 
 [ "$sum" -eq 0 ]
 for page in "$root"/usr/share/man/man1/*.1*; do
   [ -e "$page" ] || continue
-  zcat -f "$page" | groff -man -ww -z
+  zcat -f "$page" | preconv | groff -k -T utf8 -man -ww -z
 done
 echo "package runs: $(ls "$bin" | tr '\n' ' ')from the unpacked package worked on a sample"
