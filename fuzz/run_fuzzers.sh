@@ -14,7 +14,8 @@ targets=(
   "unpack_fuzzer 131072 unpack"        # a packed file as UNGLYZ reads it
   "round_trip_fuzzer 65520 round_trip" # the largest input the packers take
 )
-status=0
+passed=0
+failed=0
 for t in "${targets[@]}"; do
   read -r target max_len seeds <<< "$t"
   # What the run finds goes to the build folder; the kept corpus is not touched.
@@ -26,10 +27,12 @@ for t in "${targets[@]}"; do
       -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
       "$work" "fuzz/corpus/$seeds" > "$log" 2>&1; then
     grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb|Done)' "$log" || true
+    passed=$((passed + 1))
   else
-    status=1
+    failed=$((failed + 1))
     echo "$target FAILED; the end of $log:"
     tail -n 80 "$log"
   fi
 done
-exit $status
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
