@@ -11,8 +11,6 @@ namespace {
 unsigned char packed[packed_buffer_bytes];
 unsigned char unpacked[max_input_bytes];
 
-} // namespace
-
 const char* fault_reason(unpack_fault fault)
 {
     switch (fault) {
@@ -31,6 +29,8 @@ const char* fault_reason(unpack_fault fault)
     }
     return "";
 }
+
+} // namespace
 
 unpack_status run_unpack_command(int argc, char** argv)
 {

@@ -22,9 +22,6 @@ enum unpack_status : int {
 constexpr long packed_buffer_bytes = 131072;
 static_assert(packed_buffer_bytes > 2 + max_input_bytes * 13 / 8 + 5);
 
-// The message reason of a fault (a text of the message table).
-const char* fault_reason(unpack_fault fault);
-
 // The whole run of `UNGLYZ <infile> <outfile>`; prints through the console layer, which
 // the caller has set up.
 unpack_status run_unpack_command(int argc, char** argv);
