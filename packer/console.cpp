@@ -106,6 +106,7 @@ void console_write(const char* text)
 namespace {
 
 char line[max_format_bytes + 256];
+char argument[max_format_bytes];  // the table text given to console_argument last
 
 // Appends value in decimal, right-aligned in at least width columns, padded with pad.
 std::size_t put_number(char* out, std::size_t n, std::size_t cap, unsigned long value, bool negative,
@@ -175,6 +176,15 @@ std::size_t format_line(char* out, std::size_t cap, const char* format, va_list 
 }
 
 } // namespace
+
+const char* console_argument(const char* text)
+{
+    if (charset == console_charset::utf8) {
+        return text;
+    }
+    utf8_to_cp866(text, argument, sizeof argument);
+    return argument;
+}
 
 void console_print(const char* format, ...)
 {

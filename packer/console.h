@@ -19,6 +19,9 @@ void console_write(const char* text);
 // printf-style print of a message-table text. Only the format is converted: arguments such
 // as file names pass through as the bytes the user gave.
 void console_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A message-table text made ready to stand for a %s of console_print, in the console's
+// character set. Holds one such text at a time.
+const char* console_argument(const char* text);
 
 // Converts UTF-8 text to CP866 into out (NUL-terminated, cut to fit). A character that
 // CP866 lacks becomes '?'. Returns the number of bytes written, without the NUL.

@@ -22,3 +22,22 @@ long stream_length(std::FILE* stream)
     }
     return size > INT32_MAX ? -1 : size;
 }
+
+std::FILE* open_input(const char* path)
+{
+    std::FILE* in = std::fopen(path, "rb");
+    struct stat st;
+    if (in != nullptr && fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(in);
+        return nullptr;
+    }
+    return in;
+}
+
+bool is_same_file(std::FILE* stream, const char* path)
+{
+    struct stat open_file;
+    struct stat named;
+    return fstat(fileno(stream), &open_file) == 0 && stat(path, &named) == 0 &&
+           open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}

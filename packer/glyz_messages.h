@@ -1,5 +1,5 @@
-// Every text the packer programs print, in one table. Written as UTF-8; the console layer
-// sends it out as CP866 (see console.h).
+// Every text the packer programs print: GLYZ's table, then UNGLYZ's. Written as UTF-8; the
+// console layer sends it out as CP866 (see console.h).
 #pragma once
 
 struct packer_texts {
@@ -39,4 +39,34 @@ struct packer_names {
 inline constexpr packer_names glyz_names = {
     .title = "GLYZ 1.00 - упаковщик фонтов для VBIOS.",
     .usage = "ERR: Формат вызова: GLYZ <infile> <outfile>\n",
+};
+
+inline constexpr packer_names unglyz_names = {
+    .title = "UNGLYZ 1.00 - распаковщик фонтов для VBIOS.",
+    .usage = "ERR: Формат вызова: UNGLYZ <infile> <outfile>\n",
+};
+
+// UNGLYZ's own texts; the notice, the input error and the I/O error are GLYZ's.
+struct unpacker_texts {
+    const char* same_file;
+    const char* damaged;          // with one of the reasons below and the offset in the file
+    const char* truncated;
+    const char* before_start;
+    const char* zero_short_distance;
+    const char* trailing_bytes;
+    const char* too_long;
+    const char* output_error;
+    const char* summary;
+};
+
+inline constexpr unpacker_texts unglyz_text = {
+    .same_file = "ERR: Входной и выходной файлы совпадают.\n",
+    .damaged = "ERR: Упакованный поток повреждён: %s (байт %ld).\n",
+    .truncated = "поток обрывается",
+    .before_start = "ссылка до начала данных",
+    .zero_short_distance = "нулевое смещение короткой ссылки",
+    .trailing_bytes = "лишние байты после конца потока",
+    .too_long = "распакованные данные длиннее 65520 байт",
+    .output_error = "ERR: Невозможно открыть выходной файл.\n",
+    .summary = "  Упакованный файл : %ld\n  Распакованный файл : %ld\n\n",
 };

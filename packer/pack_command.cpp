@@ -1,34 +1,8 @@
 #include "pack_command.h"
 
-#include <sys/stat.h>
-
 #include "console.h"
 #include "file_stream.h"
 #include "packed_stream.h"
-
-namespace {
-
-// True when path names the very file behind the open stream (also through another name).
-bool is_same_file(std::FILE* stream, const char* path)
-{
-    struct stat open_file;
-    struct stat named;
-    return fstat(fileno(stream), &open_file) == 0 && stat(path, &named) == 0 &&
-           open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
-}
-
-std::FILE* open_input(const char* path)
-{
-    std::FILE* in = std::fopen(path, "rb");
-    struct stat st;
-    if (in != nullptr && fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(in);
-        return nullptr;
-    }
-    return in;
-}
-
-} // namespace
 
 long saving_hundredths(long input_length, long packed_length)
 {

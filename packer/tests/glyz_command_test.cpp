@@ -4,7 +4,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "console.h"
 #include "pack_command.h"
 #include "pack_helpers.h"
 #include "run_program.h"
@@ -12,14 +11,6 @@
 #include "temp_dir.h"
 
 namespace {
-
-// The console bytes of a text as the program prints it to a pipe.
-std::string cp866(const std::string& utf8)
-{
-    std::string out(utf8.size() + 1, '\0');
-    out.resize(utf8_to_cp866(utf8.c_str(), out.data(), out.size()));
-    return out;
-}
 
 const std::string banner = "\nGLYZ 1.00 - упаковщик фонтов для VBIOS. Сборка для Linux.\n";
 const std::string usage = "ERR: Формат вызова: GLYZ <infile> <outfile>\n";

@@ -101,6 +101,88 @@ std::string token_summary(const std::string& stream)
     return s.text;
 }
 
+stream_builder::stream_builder() : out_(std::tmpfile())
+{
+    if (out_ == nullptr) {
+        throw std::runtime_error("tmpfile failed");
+    }
+    reset();
+}
+
+stream_builder::~stream_builder()
+{
+    std::fclose(out_);
+}
+
+stream_builder& stream_builder::literals(const std::string& bytes)
+{
+    for (char c : bytes) {
+        put_literal(out_, static_cast<unsigned char>(c));
+    }
+    return *this;
+}
+
+stream_builder& stream_builder::match(long length, long distance)
+{
+    put_match(out_, length, distance);
+    return *this;
+}
+
+stream_builder& stream_builder::extended(long length, long distance)
+{
+    auto offset = static_cast<unsigned>(0x10000L - distance);
+    put_bit(out_, 0);
+    put_bit(out_, 1);
+    put_byte(static_cast<unsigned char>(offset & 0xFF));
+    put_byte(static_cast<unsigned char>((offset >> 5) & 0xF8));
+    put_byte(static_cast<unsigned char>(length - 1));
+    return *this;
+}
+
+stream_builder& stream_builder::repeat_last(long bytes)
+{
+    if (bytes == 1) {
+        throw std::invalid_argument("a match is at least 2 bytes long");
+    }
+    while (bytes > 0) {
+        // No piece of length 1: the last two pieces share what is left.
+        long piece = bytes > max_match_bytes + 1 ? max_match_bytes : bytes > max_match_bytes ? bytes - 2 : bytes;
+        extended(piece, 1);
+        bytes -= piece;
+    }
+    return *this;
+}
+
+std::string stream_builder::end()
+{
+    if (put_end_marker(out_) != 0 || finish(out_) != 0) {
+        throw std::runtime_error("writing to a tmpfile failed");
+    }
+    std::fflush(out_);
+    std::string stream = read_all(out_);
+    if (static_cast<long>(stream.size()) != total()) {
+        throw std::runtime_error("stream length differs from the writer's total");
+    }
+    return stream;
+}
+
+std::string longest_stream()
+{
+    stream_builder b;
+    b.literals("a");
+    for (long produced = 1; produced + 2 <= max_input_bytes; produced += 2) {
+        b.extended(2, 1);
+    }
+    return b.literals("b").end();
+}
+
+std::string cp866(const std::string& utf8)
+{
+    std::string out(utf8.size() + 1, '\0');
+    out.resize(utf8_to_cp866(utf8.c_str(), out.data(), out.size()));
+    return out;
+}
+
 std::string hex(const char* text)
 {
     std::string bytes;

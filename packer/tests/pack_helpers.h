@@ -22,6 +22,33 @@ unpacked unpack_bytes(const std::string& stream);
 // distance 1, a literal. Ends with "!" and the fault when the stream is malformed.
 std::string token_summary(const std::string& stream);
 
+// A stream put together token by token through the group writer, also with tokens that the
+// match finder never chooses: an extended match of any length 2..256, a reference before
+// the start. One at a time: it resets the writer.
+class stream_builder {
+public:
+    stream_builder();
+    ~stream_builder();
+    stream_builder(const stream_builder&) = delete;
+    stream_builder& operator=(const stream_builder&) = delete;
+
+    stream_builder& literals(const std::string& bytes);
+    stream_builder& match(long length, long distance);     // in the form put_match chooses
+    stream_builder& extended(long length, long distance);  // long form with c = length - 1
+    stream_builder& repeat_last(long bytes);                // extended matches at distance 1
+    std::string end();                                      // end marker and last group: the stream
+
+private:
+    std::FILE* out_;
+};
+
+// The longest stream of max_input_bytes unpacked bytes: a literal, extended matches of
+// length 2 (3 data bytes and 2 control bits for 2 bytes), a literal.
+std::string longest_stream();
+
+// The console bytes of a text as a program prints it to a pipe.
+std::string cp866(const std::string& utf8);
+
 // "51 00 61" -> the three bytes.
 std::string hex(const char* text);
 std::string to_hex(const std::string& bytes);

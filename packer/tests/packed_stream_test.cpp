@@ -7,41 +7,9 @@
 
 #include "pack_helpers.h"
 #include "packed_stream.h"
+#include "worked_streams.h"
 
 namespace {
-
-std::string repeat(char c, std::size_t n)
-{
-    return std::string(n, c);
-}
-
-struct worked_stream {
-    const char* what;
-    std::string input;
-    std::string stream;
-};
-
-const worked_stream worked_streams[] = {
-    {"one byte: literal and end marker", "a", hex("05 00 61 01 00 00")},
-    {"aaaa: literal, short match 3 at distance 1", "aaaa", hex("51 00 61 FF 01 00 00")},
-    {"abcabcabc: long match 6 at distance 3", "abcabcabc", hex("57 00 61 62 63 FD FC 01 00 00")},
-    {"ababab: short match 4 at distance 2", "ababab", hex("93 00 61 62 FE 01 00 00")},
-    {"run of 3: short match 2", repeat('a', 3), hex("41 00 61 FF 01 00 00")},
-    {"run of 6: short match 5", repeat('a', 6), hex("59 00 61 FF 01 00 00")},
-    {"run of 7: long match 6", repeat('a', 7), hex("15 00 61 FF FC 01 00 00")},
-    {"run of 10: long match 9", repeat('a', 10), hex("15 00 61 FF FF 01 00 00")},
-    {"run of 11: extended length 10", repeat('a', 11), hex("15 00 61 FF F8 09 01 00 00")},
-    {"run of 257: extended length 256", repeat('a', 257), hex("15 00 61 FF F8 FF 01 00 00")},
-    {"run of 258: literal after the longest match", repeat('a', 258), hex("2D 00 61 FF F8 FF 61 01 00 00")},
-    {"run of 259: short match 2 after the longest match", repeat('a', 259),
-     hex("05 01 61 FF F8 FF FF 01 00 00")},
-    {"end marker's second bit fills the word: extra word 0000", "abcdefghijklmn",
-     hex("FF BF") + "abcdefghijklmn" + hex("00 00 01 00 00")},
-    {"end marker's first bit fills the word", "abcdefghijklmno",
-     hex("FF 7F") + "abcdefghijklmno" + hex("01 00 01 00 00")},
-    {"match split across two words: its bytes follow the second word", "abcdefghijklmnoabcdefghij",
-     hex("FF 7F") + "abcdefghijklmno" + hex("05 00 F1 F8 09 01 00 00")},
-};
 
 TEST(PackedStream, WorkedInputsPackToTheirStreamsAndBack)
 {
@@ -130,3 +98,107 @@ TEST_F(GroupWriter, FinishWithNoBitsWritesWordZero)
 }
 
 } // namespace
+
+// The reader on malformed streams: the first fault in reading order, where it shows, and
+// how many bytes were unpacked before it.
+struct malformed_stream {
+    const char* what;
+    std::string stream;
+    unpack_fault fault;
+    long offset;
+    long unpacked_bytes;
+};
+
+// The faulty token is the last before the end marker, whose three bytes follow its own.
+malformed_stream last_token_faulty(const char* what, const std::string& stream, unpack_fault fault,
+                                   long unpacked_bytes)
+{
+    return {what, stream, fault, static_cast<long>(stream.size()) - 4, unpacked_bytes};
+}
+
+TEST(Reader, StopsAtTheFirstFault)
+{
+    using enum unpack_fault;
+    const std::string fourteen = hex("FF BF") + "abcdefghijklmn";  // its end marker fills the word
+    const malformed_stream cases[] = {
+        {"empty file", "", truncated, 0, 0},
+        {"half a control word", hex("05"), truncated, 1, 0},
+        {"a literal without its byte", hex("05 00"), truncated, 2, 0},
+        {"a long match without hi", hex("05 00 61 FF"), truncated, 4, 1},
+        {"an extended match without c", hex("05 00 61 FF F8"), truncated, 5, 1},
+        {"the end marker without its last byte", hex("05 00 61 01 00"), truncated, 5, 1},
+        {"the end marker's extra word missing", fourteen, truncated, 16, 14},
+        {"the end marker's extra word left out", fourteen + hex("01 00 00"), truncated, 19, 14},
+        {"the word after a 16th bit, before the token's byte", hex("FF FF") + "abcdefghijklmno" + hex("05"),
+         truncated, 18, 15},
+        {"short match with d = 0", hex("01 00 61 00"), zero_short_distance, 3, 1},
+        {"d = 0 is found before the distance, even first", hex("00 00 00"), zero_short_distance, 2, 0},
+        {"a match as the first token", hex("00 00 FF"), before_start, 2, 0},
+        {"short match at distance 2 after one byte", hex("01 00 61 FE"), before_start, 3, 1},
+        {"long match at distance 2 after one byte", hex("05 00 61 FE F9"), before_start, 4, 1},
+        {"extended match at distance 2 after one byte", hex("05 00 61 FE F8 09"), before_start, 5, 1},
+        last_token_faulty("long match at distance 8192 after 8191 bytes",
+                          stream_builder().literals(std::string(8191, 'x')).match(3, 8192).end(), before_start,
+                          8191),
+        last_token_faulty("a literal beyond 65520 bytes",
+                          stream_builder().literals("a").repeat_last(max_input_bytes - 1).literals("Z").end(),
+                          too_long, max_input_bytes),
+        last_token_faulty("a match that crosses 65520 bytes",
+                          stream_builder().literals("a").repeat_last(max_input_bytes - 2).match(2, 166).end(),
+                          too_long, max_input_bytes - 1),
+        {"a byte after the end marker", hex("02 00 01 00 00 00"), trailing_bytes, 5, 0},
+        {"bytes after the extra word", fourteen + hex("00 00 01 00 00 FF FF"), trailing_bytes, 21, 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unpacked back = unpack_bytes(c.stream);
+        EXPECT_EQ(back.result.fault, c.fault);
+        EXPECT_EQ(back.result.offset, c.offset);
+        EXPECT_EQ(back.result.unpacked_bytes, c.unpacked_bytes);
+    }
+}
+
+TEST(Reader, EveryTruncationOfAWorkedStreamEndsAtTheFilesLength)
+{
+    for (const auto& w : worked_streams) {
+        SCOPED_TRACE(w.what);
+        for (std::size_t n = 0; n < w.stream.size(); ++n) {
+            unpacked back = unpack_bytes(w.stream.substr(0, n));
+            EXPECT_EQ(back.result.fault, unpack_fault::truncated) << n;
+            EXPECT_EQ(back.result.offset, static_cast<long>(n));
+            EXPECT_EQ(back.bytes, w.input.substr(0, back.bytes.size()));
+        }
+    }
+}
+
+TEST(Reader, EdgesOfWellFormedStreams)
+{
+    const std::string window = std::string(8191, 'x') + "y";
+    const struct {
+        const char* what;
+        std::string stream;
+        std::string bytes;
+    } cases[] = {
+        {"an end marker alone unpacks to nothing", hex("02 00 01 00 00"), ""},
+        {"the end marker's offset is not used", hex("02 00 5A A0 00"), ""},
+        {"bits above the end marker's are not looked at", hex("05 F0 61 01 00 00"), "a"},
+        {"distance 8192 after 8192 bytes", stream_builder().literals(window).match(3, 8192).end(), window + "xxx"},
+        {"distance 1 repeats the last byte", stream_builder().literals("ab").extended(2, 1).end(), "abbb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unpacked back = unpack_bytes(c.stream);
+        EXPECT_EQ(back.result.fault, unpack_fault::none);
+        EXPECT_EQ(back.bytes, c.bytes);
+    }
+}
+
+TEST(Reader, LongestStreamFitsTheCommandsBuffer)
+{
+    // 2 bytes of the first word, 4095 more words for 65522 control bits, 98282 data bytes.
+    std::string stream = longest_stream();
+    EXPECT_EQ(stream.size(), 106474U);
+    unpacked back = unpack_bytes(stream);
+    EXPECT_EQ(back.result.fault, unpack_fault::none);
+    EXPECT_EQ(back.bytes, "a" + std::string(max_input_bytes - 2, 'a') + "b");
+}

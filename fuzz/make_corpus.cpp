@@ -1,0 +1,103 @@
+// Writes the fuzz targets' seed corpus: the worked streams and their inputs, generated inputs
+// at the sizes where the packer's window and the reader's limits turn, a font-like input,
+// their packed streams (the empty input's is the end marker alone), the longest stream, and
+// one malformed stream of each kind.
+// Run: make_corpus fuzz/corpus   (writes fuzz/corpus/unpack and fuzz/corpus/round_trip)
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pack_helpers.h"
+#include "sample_inputs.h"
+#include "worked_streams.h"
+
+namespace {
+
+bool write(const std::string& path, const std::string& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        std::printf("cannot write %s\n", path.c_str());
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        std::printf("cannot write %s\n", path.c_str());
+    }
+    return ok;
+}
+
+// 256 glyphs of 8x16 dots: blank rows above and below, bars and stems shared between
+// neighbouring codes, blank glyphs for 0 and the space, as in a screen font.
+std::string font_like()
+{
+    std::string font;
+    for (unsigned code = 0; code < 256; ++code) {
+        for (unsigned row = 0; row < 16; ++row) {
+            unsigned dots = 0;
+            if (code != 0 && code != 32 && row >= 2 && row <= 13) {
+                unsigned stems = 0x81U >> (code & 3U) | (code & 0x10U ? 0x18U : 0U);
+                bool bar = row == 2 + (code >> 5) || row == 13 - ((code >> 2) & 3U);
+                dots = bar ? 0x7EU >> ((code >> 6) & 1U) : stems;
+            }
+            font += static_cast<char>(dots);
+        }
+    }
+    return font;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::printf("usage: make_corpus <corpus folder>\n");
+        return 1;
+    }
+    const std::string unpack_dir = std::string(argv[1]) + "/unpack/";
+    const std::string round_trip_dir = std::string(argv[1]) + "/round_trip/";
+    bool ok = true;
+
+    struct input {
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<input> inputs;
+    int number = 0;
+    for (const auto& w : worked_streams) {
+        inputs.push_back({"worked_" + std::to_string(++number), w.input});
+    }
+    inputs.push_back({"empty", ""});
+    inputs.push_back({"font_8x16", font_like()});
+    for (std::size_t n : {2U, 255U, 256U, 257U, 8192U, 8193U, 16385U, 17665U, 24577U}) {
+        inputs.push_back({"random_" + std::to_string(n), random_bytes(n, static_cast<std::uint32_t>(n))});
+    }
+    inputs.push_back({"runs_20000", random_runs(20000, 1, 300)});
+    inputs.push_back({"near_repeats_20000", near_repeats(20000, 2)});
+    inputs.push_back({"every_other_20000", every_other_same(20000, 3)});
+    inputs.push_back({"period_8193", periodic(20000, 8193, 4)});
+    inputs.push_back({"zero_runs_65520", zero_runs(max_input_bytes)});
+    inputs.push_back({"random_65520", random_bytes(max_input_bytes, 65520)});
+    for (const auto& in : inputs) {
+        ok = write(round_trip_dir + in.name, in.bytes) && ok;
+        ok = write(unpack_dir + in.name + ".glz", pack(in.bytes)) && ok;
+    }
+
+    const struct {
+        const char* name;
+        std::string stream;
+    } streams[] = {
+        {"longest", longest_stream()},
+        {"truncated", hex("51 00 61 FF 01 00")},
+        {"extra_word_missing", hex("FF BF") + "abcdefghijklmn"},
+        {"before_start", hex("01 00 61 FE")},
+        {"zero_short_distance", hex("01 00 61 00 01 00 00")},
+        {"trailing_bytes", hex("51 00 61 FF 01 00 00 00")},
+        {"too_long", stream_builder().literals("a").repeat_last(max_input_bytes - 1).literals("Z").end()},
+    };
+    for (const auto& s : streams) {
+        ok = write(unpack_dir + s.name, s.stream) && ok;
+    }
+    return ok ? 0 : 1;
+}
