@@ -16,7 +16,6 @@ std::int16_t chain[buffer_size];
 long reference_compress(std::FILE* input, std::FILE* output)
 {
     reset();
-    long consumed = 0;
     auto valid = static_cast<long>(std::fread(buffer, 1, buffer_size, input));
     if (valid == 0) {
         // An empty input: the end marker alone.
@@ -107,7 +106,6 @@ long reference_compress(std::FILE* input, std::FILE* output)
             }
             position -= 8192;
             valid -= 8192;
-            consumed += 8192;
             valid += static_cast<long>(std::fread(buffer + valid, 1, static_cast<std::size_t>(buffer_size - valid), input));
         }
         ++position;
