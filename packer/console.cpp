@@ -75,6 +75,18 @@ std::size_t utf8_to_cp866(const char* text, char* out, std::size_t out_size)
     return n;
 }
 
+namespace {
+
+// Writes the bytes and shows them at once. A console that cannot be written to has no exit
+// status of its own: the run reports what happened to the files.
+void show(std::FILE* to, const char* bytes, std::size_t n)
+{
+    static_cast<void>(std::fwrite(bytes, 1, n, to));
+    static_cast<void>(std::fflush(to));
+}
+
+} // namespace
+
 void console_setup()
 {
     sink = stdout;
@@ -83,8 +95,8 @@ void console_setup()
         std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
         charset = console_charset::utf8;
     }
-    // Back to the C locale: number formatting must not follow the user's locale.
-    std::setlocale(LC_ALL, "C");
+    // Back to the C locale, whatever the user's: only the character set was wanted.
+    static_cast<void>(std::setlocale(LC_ALL, "C"));
 }
 
 void console_use(std::FILE* to, console_charset set)
@@ -99,8 +111,7 @@ void console_write(const char* text)
     if (charset == console_charset::cp866) {
         text = to_cp866(text);
     }
-    std::fputs(text, to);
-    std::fflush(to);
+    show(to, text, std::strlen(text));
 }
 
 namespace {
@@ -197,6 +208,5 @@ void console_print(const char* format, ...)
     va_start(args, format);
     std::size_t n = format_line(line, sizeof line, text, args);
     va_end(args);
-    std::fwrite(line, 1, n, to);
-    std::fflush(to);
+    show(to, line, n);
 }

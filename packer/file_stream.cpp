@@ -28,7 +28,7 @@ std::FILE* open_input(const char* path)
     std::FILE* in = std::fopen(path, "rb");
     struct stat st;
     if (in != nullptr && fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(in);
+        static_cast<void>(std::fclose(in));  // a folder: nothing was read, nothing to report
         return nullptr;
     }
     return in;

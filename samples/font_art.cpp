@@ -703,7 +703,7 @@ void draw_font(unsigned char (&font)[font_bytes])
 make_font_status run_make_font(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fputs(make_font_text.usage, stdout);
+        static_cast<void>(std::fputs(make_font_text.usage, stdout));
         return make_font_usage;
     }
     static unsigned char font[font_bytes];
@@ -719,7 +719,7 @@ make_font_status run_make_font(int argc, char** argv)
     written = std::fclose(out) == 0 && written;
     if (!written) {
         // A build must not take a cut-off font for a finished one.
-        std::remove(path);
+        static_cast<void>(std::remove(path));
         std::printf(make_font_text.write_error, path);
         return make_font_write_error;
     }

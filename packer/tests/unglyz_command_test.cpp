@@ -44,7 +44,7 @@ protected:
         }
         return run_program(argv, options);
     }
-    program_run unglyz(const std::vector<std::string>& args, program_options options = {})
+    program_run unglyz(const std::vector<std::string>& args, const program_options& options = {})
     {
         return run(UNGLYZ_PROGRAM, args, options);
     }

@@ -44,7 +44,7 @@ unsigned byte_sum(const std::string& bytes)
 std::string checksum_line(unsigned sum)
 {
     char line[32];
-    std::snprintf(line, sizeof line, "\nChecksum = 0x%02Xh\n", sum);
+    static_cast<void>(std::snprintf(line, sizeof line, "\nChecksum = 0x%02Xh\n", sum));
     return line;
 }
 

@@ -52,7 +52,7 @@ TEST_F(stream_file, HeaderFieldsAndTheirTest)
         SCOPED_TRACE(c.what);
         std::FILE* stream = open_with(c.bytes, "rb");
         rom_header_fields header = read_rom_header(stream);
-        std::fclose(stream);
+        EXPECT_EQ(std::fclose(stream), 0);
         EXPECT_EQ(header.signature, c.signature);
         EXPECT_EQ(header.block_count, c.block_count);
         EXPECT_EQ(is_option_rom_header(header.signature, header.block_count), c.is_header);
@@ -65,7 +65,7 @@ TEST_F(stream_file, LengthLeavesThePositionAlone)
     read_rom_header(stream);
     EXPECT_EQ(rom_file_length(stream), 1000);
     EXPECT_EQ(std::ftell(stream), 3);
-    std::fclose(stream);
+    EXPECT_EQ(std::fclose(stream), 0);
 }
 
 TEST_F(stream_file, SumFailsWhenTheImageRunsPastTheEndOfTheFile)
@@ -73,12 +73,12 @@ TEST_F(stream_file, SumFailsWhenTheImageRunsPastTheEndOfTheFile)
     std::string image = std::string("\x55\xAA\x01", 3) + std::string(507, '\0');
     std::FILE* stream = open_with(image, "rb");
     EXPECT_FALSE(sum_image(stream, 512).read_ok);
-    std::fclose(stream);
+    EXPECT_EQ(std::fclose(stream), 0);
 
     // One byte more is exactly enough: the last byte of the image is not read.
     stream = open_with(image + '\0', "rb");
     image_sum full = sum_image(stream, 512);
-    std::fclose(stream);
+    EXPECT_EQ(std::fclose(stream), 0);
     EXPECT_TRUE(full.read_ok);
     EXPECT_EQ(full.sum, 0x00);
 }
@@ -87,7 +87,7 @@ TEST_F(stream_file, SumFailsWhenTheStreamCannotBeRead)
 {
     std::FILE* stream = open_with(std::string(512, '\0'), "ab");
     EXPECT_FALSE(sum_image(stream, 512).read_ok);
-    std::fclose(stream);
+    EXPECT_EQ(std::fclose(stream), 0);
 }
 
 TEST_F(stream_file, FailedWriteIsReportedAndLeavesTheFileAsItWas)

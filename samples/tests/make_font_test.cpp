@@ -15,7 +15,7 @@ constexpr std::size_t font_bytes = 4096;
 
 std::string glyph(const std::string& font, int code)
 {
-    return font.substr(static_cast<std::size_t>(code * glyph_rows), glyph_rows);
+    return font.substr(static_cast<std::size_t>(code) * glyph_rows, glyph_rows);
 }
 
 bool is_blank(const std::string& picture)

@@ -14,8 +14,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
 std::vector<std::string> build_environment(const program_options& options)
@@ -42,6 +40,7 @@ std::vector<std::string> build_environment(const program_options& options)
 std::vector<char*> c_strings(std::vector<std::string>& strings)
 {
     std::vector<char*> result;
+    result.reserve(strings.size() + 1);
     for (auto& s : strings) {
         result.push_back(s.data());
     }
