@@ -40,3 +40,8 @@ inline constexpr packer_names glyz_names = {
     .title = "GLYZ 1.00 - упаковщик фонтов для VBIOS.",
     .usage = "ERR: Формат вызова: GLYZ <infile> <outfile>\n",
 };
+
+inline constexpr packer_names glyzopt_names = {
+    .title = "GLYZOPT 1.00 - упаковщик фонтов для VBIOS, оптимальный разбор.",
+    .usage = "ERR: Формат вызова: GLYZOPT <infile> <outfile>\n",
+};
