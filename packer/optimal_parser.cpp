@@ -26,7 +26,7 @@ constexpr int hash_bits = 16;
 constexpr long short_longest = 5;           // the short form's longest match
 constexpr long long_longest = 9;            // the long form's longest without the extra byte
 constexpr long max_runs = max_input_bytes / 3 + 1;
-constexpr long long_run = 16;               // equal bytes from which a run stays out of the trees
+constexpr long long_run = 4;               // equal bytes from which a run stays out of the trees
 
 // The input, with room for one word read past its last byte.
 unsigned char text[max_input_bytes + word_bytes];
@@ -134,26 +134,18 @@ struct match {
     long distance;
 };
 
-// Walks the tree of the position's first three bytes and puts the position in, as the new
-// root; returns its longest match, or `best` if that is not shorter. A node that equals the
-// position up to the limit is replaced by it: for every later position it gives no more
-// than the new one, which stays in the window longer.
-match tree_match(long position, long limit, match best)
+// Walks a tree down from `node`, its old root, and puts the position in as the new root;
+// returns the position's longest match, or `known` if that is not shorter. A node that
+// equals the position up to the limit is replaced by it: for every later position it gives
+// no more than the new one, which stays in the window longer.
+[[gnu::noinline]] match tree_walk(long node, long position, long limit, const match known)
 {
     long lowest = window_start(position);
-    std::uint16_t* root = &tree_root[hash_of(gram(position, 3))];
     std::uint16_t* smaller = &tree_smaller[position];   // where the next smaller node hangs
     std::uint16_t* larger = &tree_larger[position];
     long smaller_common = 0;   // bytes shared with the nearest smaller node passed, and larger
     long larger_common = 0;
-    long node = long{*root} - 1;
-    *root = static_cast<std::uint16_t>(position + 1);
-    const match known = best;   // known.length bytes shared with the position known.distance back
-    if (node == position - known.distance && known.length >= limit) {
-        *smaller = tree_smaller[node];   // inside a repeat: the newest node gives way at once
-        *larger = tree_larger[node];
-        return best;
-    }
+    match best = known;   // known.length bytes shared with the position known.distance back
     while (node >= lowest) {
         // A node between the two nearest passed shares at least the fewer of their bytes.
         long from = smaller_common < larger_common ? smaller_common : larger_common;
@@ -187,6 +179,22 @@ match tree_match(long position, long limit, match best)
     *smaller = 0;
     *larger = 0;
     return best;
+}
+
+// Puts the position in the tree of its first three bytes and returns its longest match, or
+// `known` if that is not shorter.
+match tree_match(long position, long limit, match known)
+{
+    std::uint16_t* root = &tree_root[hash_of(gram(position, 3))];
+    long node = long{*root} - 1;
+    *root = static_cast<std::uint16_t>(position + 1);
+    if (node == position - known.distance && known.length >= limit) {
+        // Inside a repeat: the newest node equals the position and gives way at once.
+        tree_smaller[position] = tree_smaller[node];
+        tree_larger[position] = tree_larger[node];
+        return known;
+    }
+    return tree_walk(node, position, limit, known);
 }
 
 // Records the run of equal bytes from start to just before end, if it has 3 bytes or more.

@@ -243,7 +243,8 @@ TEST(OptimalParser, SizeIsTheFewestOfThePlainTranscription)
         {"zero runs", zero_runs(9000)},
         {"period 7", periodic(9000, 7, 8)},
         {"period 300", periodic(9000, 300, 9)},
-        {"runs around 16", random_runs(9000, 10, 40, 2)},
+        {"runs up to 8", random_runs(9000, 10, 8, 2)},
+        {"runs up to 40", random_runs(9000, 11, 40, 2)},
         {"long runs, one ending", [] {
              std::string bytes;
              for (std::uint32_t seed = 1; bytes.size() < 9000; ++seed) {
