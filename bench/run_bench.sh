@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Instructions spent packing each benchmark input, GLYZ against gzip -9 (and any other
-# packer named in PACKERS), counted by callgrind: the same count on every run, whatever
-# else the machine does. Run after a build: bash bench/run_bench.sh [build folder]
+# Instructions spent packing each benchmark input, GLYZ and GLYZOPT against gzip -9 and
+# xz -9e (or the packers named in PACKERS), counted by callgrind: the same count on every
+# run, whatever else the machine does. Also the two packed sizes. Run after a build:
+# bash bench/run_bench.sh [build folder]
 set -euo pipefail
 build=${1:-build/default}
 work=$(mktemp -d)
@@ -33,16 +34,19 @@ instructions() {
 }
 
 glyz=$(realpath "$build/packer/GLYZ")
-others=${PACKERS:-"gzip -9"}
-printf '%-22s %8s %8s %14s' input bytes packed GLYZ
+glyzopt=$(realpath "$build/packer/GLYZOPT")
+others=${PACKERS:-"gzip -9;xz -9e"}
+printf '%-22s %8s %8s %8s %14s %14s' input bytes GLYZ GLYZOPT "GLYZ instr" "GLYZOPT instr"
 IFS=';' read -ra other_list <<< "$others"
 for o in "${other_list[@]}"; do printf ' %14s' "$o"; done
 printf '\n'
 for f in "${inputs[@]}"; do
   g=$(instructions "$glyz" "$f" "$work/out.glz")
-  printf '%-22s %8d %8d %14d' "$(basename "$f")" "$(stat -c %s "$f")" "$(stat -c %s "$work/out.glz")" "$g"
-  for o in "${other_list[@]}"; do
-    read -ra cmd <<< "$o"
+  o=$(instructions "$glyzopt" "$f" "$work/out.opt")
+  printf '%-22s %8d %8d %8d %14d %14d' "$(basename "$f")" "$(stat -c %s "$f")" \
+    "$(stat -c %s "$work/out.glz")" "$(stat -c %s "$work/out.opt")" "$g" "$o"
+  for other in "${other_list[@]}"; do
+    read -ra cmd <<< "$other"
     printf ' %14d' "$(instructions "${cmd[@]}" -c "$f")"
   done
   printf '\n'

@@ -41,6 +41,11 @@ inline constexpr packer_names glyz_names = {
     .usage = "ERR: Формат вызова: GLYZ <infile> <outfile>\n",
 };
 
+inline constexpr packer_names glyzopt_names = {
+    .title = "GLYZOPT 1.00 - упаковщик фонтов для VBIOS, оптимальный разбор.",
+    .usage = "ERR: Формат вызова: GLYZOPT <infile> <outfile>\n",
+};
+
 inline constexpr packer_names unglyz_names = {
     .title = "UNGLYZ 1.00 - распаковщик фонтов для VBIOS.",
     .usage = "ERR: Формат вызова: UNGLYZ <infile> <outfile>\n",

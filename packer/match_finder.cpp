@@ -7,6 +7,7 @@
 #include "file_stream.h"
 #include "glyz_messages.h"
 #include "packed_stream.h"
+#include "progress.h"
 
 // The search answers exactly what a walk over every earlier position with the same first
 // byte would answer (the longest match within the window, the nearest on ties, stopping
@@ -214,34 +215,6 @@ search find_short(long position, long limit)
     }
     return s;
 }
-
-// Where the percentage shown next is due: the first position whose share exceeds the last
-// one shown by more than the step. The share only grows, so one compare per token does.
-struct progress {
-    long input_length;
-    long last_shown = -1;
-    long due_at = 0;
-
-    explicit progress(long length) : input_length(length) { plan(); }
-
-    void plan()
-    {
-        // smallest position with position * scale / length >= last_shown + step + 1
-        long share = last_shown + progress_step + 1;
-        due_at = input_length > 0 ? (share * input_length + progress_scale - 1) / progress_scale : -1;
-    }
-
-    void at(long absolute)
-    {
-        if (due_at < 0 || absolute < due_at) {
-            return;
-        }
-        long p = (absolute * progress_scale) / input_length;
-        console_print(glyz_text.progress, p / 100, p % 100);
-        last_shown = p;
-        plan();
-    }
-};
 
 void slide(std::FILE* input)
 {

@@ -8,8 +8,6 @@
 constexpr long buffer_bytes = 17664;          // window buffer: input bytes, indexed by position
 constexpr long slide_threshold = 16384;       // a token ending beyond this slides the buffer
 constexpr long slide_bytes = 8192;
-constexpr long progress_scale = 10000;        // hundredths of a percent
-constexpr long progress_step = 18;            // a line when the share grew by more than this
 
 // Packs everything that can be read from input (from its current position) into output.
 // Prints the progress lines. Returns the length of the packed stream, or -1 when a write

@@ -42,31 +42,37 @@ int finish(std::FILE* out)
 
 int put_match(std::FILE* out, long length, long distance)
 {
-    if (put_bit(out, 0) != 0) {
+    if (length > 5 || distance > max_near_distance) {
+        return put_long_match(out, length, distance);
+    }
+    return put_short_match(out, length, distance);
+}
+
+int put_long_match(std::FILE* out, long length, long distance)
+{
+    if (put_bit(out, 0) != 0 || put_bit(out, 1) != 0) {
         return -1;
     }
     auto offset = static_cast<std::uint16_t>(-distance);  // two's complement, 0xE000..0xFFFF
-    auto lo = static_cast<unsigned char>(offset & 0xFF);
-    if (length > 5 || distance > max_near_distance) {
-        if (put_bit(out, 1) != 0) {
-            return -1;
-        }
-        // Bits 8..12 of the offset go to the top of hi; bits 13..15 are always set.
-        auto hi = static_cast<unsigned>((offset >> 5) & 0xF8);
-        put_byte(lo);
-        if (length <= 9) {
-            put_byte(static_cast<unsigned char>(hi | static_cast<unsigned>(length - 2)));
-        } else {
-            put_byte(static_cast<unsigned char>(hi));
-            put_byte(static_cast<unsigned char>(length - 1));
-        }
-        return 0;
+    // Bits 8..12 of the offset go to the top of hi; bits 13..15 are always set.
+    auto hi = static_cast<unsigned>((offset >> 5) & 0xF8);
+    put_byte(static_cast<unsigned char>(offset & 0xFF));
+    if (length <= 9) {
+        put_byte(static_cast<unsigned char>(hi | static_cast<unsigned>(length - 2)));
+    } else {
+        put_byte(static_cast<unsigned char>(hi));
+        put_byte(static_cast<unsigned char>(length - 1));
     }
+    return 0;
+}
+
+int put_short_match(std::FILE* out, long length, long distance)
+{
     auto k = static_cast<unsigned>(length - 2);
-    if (put_bit(out, 0) != 0 || put_bit(out, k >> 1) != 0 || put_bit(out, k & 1) != 0) {
+    if (put_bit(out, 0) != 0 || put_bit(out, 0) != 0 || put_bit(out, k >> 1) != 0 || put_bit(out, k & 1) != 0) {
         return -1;
     }
-    put_byte(lo);
+    put_byte(static_cast<unsigned char>(256 - distance));
     return 0;
 }
 

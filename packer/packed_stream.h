@@ -75,6 +75,10 @@ inline int put_literal(std::FILE* out, unsigned char b)
 }
 // length 2..256, distance 1..8192; the short form for distance <= 255 and length <= 5.
 int put_match(std::FILE* out, long length, long distance);
+// The two forms on their own. Short: length 2..5, distance 1..255. Long: length 3..256,
+// distance 1..8192, with the extra length byte from length 10 on.
+int put_short_match(std::FILE* out, long length, long distance);
+int put_long_match(std::FILE* out, long length, long distance);
 int put_end_marker(std::FILE* out);
 
 // Reader. Follows the stream token by token into out (room for max_input_bytes bytes) and

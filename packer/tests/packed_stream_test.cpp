@@ -88,6 +88,34 @@ TEST_F(GroupWriter, ShortWriteFailsAndIsNotCounted)
     std::fclose(full);
 }
 
+TEST_F(GroupWriter, EitherFormAtANearDistance)
+{
+    // aaaa as a literal and a match of 3 at distance 1, once in each form.
+    struct form_case {
+        int (*put)(std::FILE*, long, long);
+        const char* stream;
+    } cases[] = {
+        {put_short_match, "51 00 61 FF 01 00 00"},      // bits 1, 0 0 0 1, end 0 1
+        {put_long_match, "15 00 61 FF F9 01 00 00"},    // bits 1, 0 1, end 0 1; hi F8 | 1
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stream);
+        std::FILE* f = std::tmpfile();
+        ASSERT_NE(f, nullptr);
+        reset();
+        ASSERT_EQ(put_literal(f, 'a'), 0);
+        ASSERT_EQ(c.put(f, 3, 1), 0);
+        ASSERT_EQ(put_end_marker(f), 0);
+        ASSERT_EQ(finish(f), 0);
+        std::rewind(f);
+        char bytes[16];
+        std::string stream(bytes, std::fread(bytes, 1, sizeof bytes, f));
+        std::fclose(f);
+        EXPECT_EQ(to_hex(stream), c.stream);
+        EXPECT_EQ(unpack_bytes(stream).bytes, "aaaa");
+    }
+}
+
 TEST_F(GroupWriter, FinishWithNoBitsWritesWordZero)
 {
     for (int i = 0; i < 16; ++i) {

@@ -1,0 +1,93 @@
+// GLYZOPT run as a user runs it: its own two texts, one packing run and one stream that
+// does not pack. Everything else it shares with GLYZ through the same command.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console.h"
+#include "optimal_parser.h"
+#include "pack_command.h"
+#include "pack_helpers.h"
+#include "run_program.h"
+#include "sample_inputs.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string cp866(const std::string& utf8)
+{
+    std::string out(utf8.size() + 1, '\0');
+    out.resize(utf8_to_cp866(utf8.c_str(), out.data(), out.size()));
+    return out;
+}
+
+const std::string banner =
+    "\nGLYZOPT 1.00 - упаковщик фонтов для VBIOS, оптимальный разбор. Сборка для Linux.\n";
+const std::string usage = "ERR: Формат вызова: GLYZOPT <infile> <outfile>\n";
+const std::string packed = "\rУпаковка завершена.\n";
+
+std::string progress(const char* value)
+{
+    return std::string("\rОбработано ") + value + "%  ";
+}
+
+class Glyzopt : public ::testing::Test {
+protected:
+    program_run glyzopt(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv{GLYZOPT_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        program_options options;
+        options.working_dir = dir.path();
+        return run_program(argv, options);
+    }
+    std::string path(const char* name) const { return dir.file(name); }
+    temp_dir dir;
+};
+
+TEST_F(Glyzopt, BannerAndCallFormatNameTheProgram)
+{
+    write_file(path("font"), "aaaa");
+    for (const auto& args : {std::vector<std::string>{}, {"font"}, {"font", "out", "more"}}) {
+        program_run run = glyzopt(args);
+        EXPECT_EQ(run.out, cp866(banner + usage));
+        EXPECT_EQ(run.exit_status, pack_usage);
+        EXPECT_FALSE(file_exists(path("out")));
+    }
+}
+
+TEST_F(Glyzopt, PacksAndReportsTheSaving)
+{
+    std::string font = near_repeats(65520, 3);
+    write_file(path("font"), font);
+    program_run run = glyzopt({"font", "out"});
+    std::string stream = read_file(path("out"));
+    EXPECT_EQ(stream, pack_with(compress_optimal, font));
+    EXPECT_EQ(unpack_bytes(stream).bytes, font);
+    auto size = static_cast<long>(stream.size());
+    long saving = saving_hundredths(65520, size);
+    char summary[160];
+    std::snprintf(summary, sizeof summary, "  Исходный файл : 65520\n  Упакованный файл : %ld\n  Упакован на %ld.%02ld%%.\n\n",
+                  size, saving / 100, saving % 100);
+    std::string tail = cp866(packed + summary);
+    EXPECT_EQ(run.exit_status, pack_ok);
+    ASSERT_GT(run.out.size(), cp866(banner).size() + tail.size());
+    EXPECT_EQ(run.out.substr(0, cp866(banner).size()), cp866(banner));
+    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+}
+
+TEST_F(Glyzopt, StreamLongerThanTheInputIsNotSummarised)
+{
+    // Three passes over positions 1..3, the last one by token: one token covers them all.
+    write_file(path("aaaa"), "aaaa");
+    program_run run = glyzopt({"aaaa", "out"});
+    std::string lines;
+    for (const char* value : {"  8.33", " 16.66", " 25.00", " 41.66", " 50.00", " 58.33", " 75.00"}) {
+        lines += progress(value);
+    }
+    EXPECT_EQ(run.out, cp866(banner + lines + packed + "WARN: Файл aaaa сжать не удалось.\n"));
+    EXPECT_EQ(run.exit_status, pack_not_packed);
+    EXPECT_EQ(to_hex(read_file(path("out"))), "51 00 61 FF 01 00 00");
+}
+
+} // namespace
