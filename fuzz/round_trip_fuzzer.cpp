@@ -8,13 +8,14 @@
 
 #include "console.h"
 #include "match_finder.h"
+#include "optimal_parser.h"
 #include "pack_command.h"
 #include "packed_stream.h"
 
 namespace {
 
-// Every packer whose streams are checked; each packs as compress does.
-constexpr pack_function packers[] = {compress};
+// Every packer whose streams are checked; each packs as compress does, the greedy one first.
+constexpr pack_function packers[] = {compress, compress_optimal};
 
 unsigned char input_bytes[max_input_bytes];
 unsigned char unpacked[max_input_bytes];
@@ -26,7 +27,8 @@ void check(bool holds)
     }
 }
 
-void round_trip(pack_function pack, std::size_t size)
+// Packs, unpacks and compares; the packed length.
+long round_trip(pack_function pack, std::size_t size)
 {
     std::FILE* input = fmemopen(input_bytes, size, "rb");
     char* stream = nullptr;
@@ -47,6 +49,7 @@ void round_trip(pack_function pack, std::size_t size)
     check(r.fault == unpack_fault::none);
     check(r.unpacked_bytes == static_cast<long>(size));
     check(std::memcmp(unpacked, input_bytes, size) == 0);
+    return packed_length;
 }
 
 } // namespace
@@ -68,8 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0) {
         std::memcpy(input_bytes, data, size);
     }
+    long greedy = round_trip(packers[0], size);
     for (pack_function pack : packers) {
-        round_trip(pack, size);
+        // The shortest parse is never longer than the greedy one, which is among its candidates.
+        check(round_trip(pack, size) <= greedy);
     }
     return 0;
 }
