@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every command of the README's worked session, in order, in a fresh folder, so the
-# guide cannot go stale. Lines of the session that begin with "$ " are commands. Reading
+# guide cannot go stale. Lines of the session that begin with "$ " (indented) are commands. Reading
 # /dev/mem needs root and a real PC, so the commands read an emulated memory instead: a
-# file with a video BIOS at offset 0xC0000, put where they say /dev/mem, and sudo is dropped.
+# file with a video BIOS at offset 0xC0000, put where they say /dev/mem and given to romdump
+# through ROMDUMP_MEM (a command that sets ROMDUMP_MEM itself keeps its own); sudo is dropped.
 # usage: run_guide.sh <README.md> <build folder>
 set -euo pipefail
 readme=$1
@@ -21,9 +22,10 @@ memory=$work/mem
 } > "$memory"
 cp "$build/samples/font8x16.bin" "$work/font8x16.bin"
 export PATH="$build/packer:$build/romdump:$build/romsum:$PATH"
+export ROMDUMP_MEM=$memory
 
 commands=$(sed -n '/<!-- worked session -->/,/<!-- end of worked session -->/p' "$readme" |
-           sed -n 's/^\$ //p')
+           sed -n 's/^ *\$ //p')
 [ -n "$commands" ] || { echo "no worked session found in $readme"; exit 1; }
 count=0
 cd "$work"
