@@ -17,7 +17,7 @@ bool write(const std::string& path, const std::string& bytes)
     return std::fclose(f) == 0 && ok;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -47,7 +47,7 @@ std::string font_like()
     return font;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

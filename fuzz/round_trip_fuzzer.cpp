@@ -52,7 +52,7 @@ long round_trip(pack_function pack, std::size_t size)
     return packed_length;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {

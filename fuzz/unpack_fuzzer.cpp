@@ -22,7 +22,7 @@ void check(bool holds)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -38,17 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         r = unpack(data, n - 1, unpacked);
         check(r.fault == unpack_fault::truncated && r.offset == n - 1);
         break;
-    case unpack_fault::truncated:
-        check(r.offset == n);
-        break;
-    case unpack_fault::trailing_bytes:
-        check(r.offset >= 5 && r.offset < n);
-        break;
+    case unpack_fault::truncated: check(r.offset == n); break;
+    case unpack_fault::trailing_bytes: check(r.offset >= 5 && r.offset < n); break;
     case unpack_fault::before_start:
     case unpack_fault::zero_short_distance:
-    case unpack_fault::too_long:
-        check(r.offset >= 2 && r.offset < n);
-        break;
+    case unpack_fault::too_long: check(r.offset >= 2 && r.offset < n); break;
     }
     return 0;
 }

@@ -43,7 +43,7 @@ unsigned char cp866_cyrillic(unsigned long code_point)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 std::size_t utf8_to_cp866(const char* text, char* out, std::size_t out_size)
 {
@@ -85,7 +85,7 @@ void show(std::FILE* to, const char* bytes, std::size_t n)
     static_cast<void>(std::fflush(to));
 }
 
-} // namespace
+}  // namespace
 
 void console_setup()
 {
@@ -120,8 +120,8 @@ char line[max_format_bytes + 256];
 char argument[max_format_bytes];  // the table text given to console_argument last
 
 // Appends value in decimal, right-aligned in at least width columns, padded with pad.
-std::size_t put_number(char* out, std::size_t n, std::size_t cap, unsigned long value, bool negative,
-                       unsigned base, std::size_t width, char pad)
+std::size_t put_number(char* out, std::size_t n, std::size_t cap, unsigned long value, bool negative, unsigned base,
+                       std::size_t width, char pad)
 {
     char digits[24];
     std::size_t count = 0;
@@ -169,7 +169,8 @@ std::size_t format_line(char* out, std::size_t cap, const char* format, va_list 
             }
         } else if (f[0] == 'l' && f[1] == 'd') {
             long value = va_arg(args, long);
-            unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+            unsigned long magnitude =
+                value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
             n = put_number(out, n, cap, magnitude, value < 0, 10, width, pad);
             ++f;
         } else if (*f == 'X') {
@@ -186,7 +187,7 @@ std::size_t format_line(char* out, std::size_t cap, const char* format, va_list 
     return n;
 }
 
-} // namespace
+}  // namespace
 
 const char* console_argument(const char* text)
 {

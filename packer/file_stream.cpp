@@ -38,6 +38,6 @@ bool is_same_file(std::FILE* stream, const char* path)
 {
     struct stat open_file;
     struct stat named;
-    return fstat(fileno(stream), &open_file) == 0 && stat(path, &named) == 0 &&
-           open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+    return fstat(fileno(stream), &open_file) == 0 && stat(path, &named) == 0 && open_file.st_dev == named.st_dev &&
+           open_file.st_ino == named.st_ino;
 }

@@ -32,7 +32,7 @@ inline constexpr packer_texts glyz_text = {
 
 // The texts that name the program.
 struct packer_names {
-    const char* title;   // banner: a line feed, the title, a space, the notice, a line feed
+    const char* title;  // banner: a line feed, the title, a space, the notice, a line feed
     const char* usage;
 };
 
@@ -54,7 +54,7 @@ inline constexpr packer_names unglyz_names = {
 // UNGLYZ's own texts; the notice, the input error and the I/O error are GLYZ's.
 struct unpacker_texts {
     const char* same_file;
-    const char* damaged;          // with one of the reasons below and the offset in the file
+    const char* damaged;  // with one of the reasons below and the offset in the file
     const char* truncated;
     const char* before_start;
     const char* zero_short_distance;

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr long word_bytes = 8;                 // compared at a time
+constexpr long word_bytes = 8;  // compared at a time
 constexpr int hash_bits = 15;
 // Per-position arrays are rings indexed by absolute position: an entry lives as long as its
 // position can be a candidate (the window and the match being inserted), so a slide moves
@@ -35,14 +35,14 @@ static_assert(ring_positions > window_bytes + max_match_bytes);
 unsigned char window[buffer_bytes + word_bytes];
 // Positions are stored as absolute position + 1, so that 0, the value of a table that was
 // never written, means none.
-std::int32_t pair_head[65536];                      // newest position of each byte pair
-std::int32_t triple_head[1 << hash_bits];           // newest position of each three-byte hash
-std::int32_t triple_chain[ring_positions];          // previous position with the same hash
-std::uint16_t run_before[ring_positions];           // equal bytes directly before the position
+std::int32_t pair_head[65536];              // newest position of each byte pair
+std::int32_t triple_head[1 << hash_bits];   // newest position of each three-byte hash
+std::int32_t triple_chain[ring_positions];  // previous position with the same hash
+std::uint16_t run_before[ring_positions];   // equal bytes directly before the position
 bool tables_used = false;
 
-long consumed = 0;       // bytes dropped from the front of the buffer so far
-long valid_length = 0;   // valid bytes in the buffer
+long consumed = 0;      // bytes dropped from the front of the buffer so far
+long valid_length = 0;  // valid bytes in the buffer
 
 long ring(long absolute)
 {
@@ -85,7 +85,7 @@ long common_length(long a, long b, long from, long limit)
 
 // Inserts one position into the tables, positions strictly in order. Near the end of the
 // input the pair or the triple is incomplete; no match can start there, so it is left out.
-long run_so_far = 0;           // equal bytes directly before the next position to insert
+long run_so_far = 0;  // equal bytes directly before the next position to insert
 
 // Inserts a position whose pair and triple are complete, their keys already known.
 [[gnu::always_inline]] inline void insert_keyed(long index, unsigned pair, unsigned triple)
@@ -135,9 +135,9 @@ void insert_covered(long first, long last)
 }
 
 struct search {
-    long position;   // index of the token's first byte
-    long limit;      // longest match allowed here
-    long lowest;     // absolute position of the farthest candidate in the window
+    long position;  // index of the token's first byte
+    long limit;     // longest match allowed here
+    long lowest;    // absolute position of the farthest candidate in the window
     long length;
     long distance;
 
@@ -226,7 +226,7 @@ void slide(std::FILE* input)
         std::fread(window + valid_length, 1, static_cast<std::size_t>(buffer_bytes - valid_length), input));
 }
 
-} // namespace
+}  // namespace
 
 long compress(std::FILE* input, std::FILE* output)
 {

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-constexpr long buffer_bytes = 17664;          // window buffer: input bytes, indexed by position
-constexpr long slide_threshold = 16384;       // a token ending beyond this slides the buffer
+constexpr long buffer_bytes = 17664;     // window buffer: input bytes, indexed by position
+constexpr long slide_threshold = 16384;  // a token ending beyond this slides the buffer
 constexpr long slide_bytes = 8192;
 
 // Packs everything that can be read from input (from its current position) into output.

@@ -20,17 +20,17 @@
 
 namespace {
 
-constexpr long word_bytes = 8;              // compared at a time
-constexpr long positions = max_input_bytes + 1;   // 0..n, where n is the end of the input
+constexpr long word_bytes = 8;                   // compared at a time
+constexpr long positions = max_input_bytes + 1;  // 0..n, where n is the end of the input
 constexpr int hash_bits = 16;
-constexpr long short_longest = 5;           // the short form's longest match
-constexpr long long_longest = 9;            // the long form's longest without the extra byte
+constexpr long short_longest = 5;  // the short form's longest match
+constexpr long long_longest = 9;   // the long form's longest without the extra byte
 constexpr long max_runs = max_input_bytes / 3 + 1;
-constexpr long long_run = 4;               // equal bytes from which a run stays out of the trees
+constexpr long long_run = 4;  // equal bytes from which a run stays out of the trees
 
 // The input, with room for one word read past its last byte.
 unsigned char text[max_input_bytes + word_bytes];
-long text_bytes = 0;                         // of the last run, whose tables are to be cleared
+long text_bytes = 0;  // of the last run, whose tables are to be cleared
 
 // Positions are stored + 1 in the tables, so that 0, the value of a table never written,
 // means none.
@@ -43,19 +43,19 @@ long text_bytes = 0;                         // of the last run, whose tables ar
 // Positions in long runs stay out: a string of fewer equal bytes matches them no further
 // than the run's own last positions, which are in.
 std::uint16_t tree_root[1 << hash_bits];
-std::uint16_t tree_smaller[max_input_bytes];   // the subtree of strings before this one
-std::uint16_t tree_larger[max_input_bytes];    // and after it
+std::uint16_t tree_smaller[max_input_bytes];  // the subtree of strings before this one
+std::uint16_t tree_larger[max_input_bytes];   // and after it
 
 // Runs of 3 equal bytes or more that end before the position searched, newest first,
 // chained by their byte, by their byte with the byte that ends them, and by these two with
 // their length. Indices stored + 1.
-std::uint16_t run_end[max_runs];        // position of the byte after the run
+std::uint16_t run_end[max_runs];  // position of the byte after the run
 std::uint16_t run_bytes[max_runs];
 std::uint16_t runs_of_byte[256];
 std::uint16_t older_of_byte[max_runs];
-std::uint16_t runs_of_ending[65536];    // byte << 8 | ending byte
+std::uint16_t runs_of_ending[65536];  // byte << 8 | ending byte
 std::uint16_t older_of_ending[max_runs];
-std::uint16_t runs_of_length[1 << hash_bits];   // hash of byte, ending byte and length
+std::uint16_t runs_of_length[1 << hash_bits];  // hash of byte, ending byte and length
 std::uint16_t older_of_length[max_runs];
 long run_count = 0;
 
@@ -74,9 +74,9 @@ long near_filled = 0;
 
 // What the search found at each position.
 struct longest {
-    std::uint16_t far_length;      // longest match, 3..256, or 0
+    std::uint16_t far_length;  // longest match, 3..256, or 0
     std::uint16_t far_distance;
-    std::uint8_t near_length;      // longest near match, 2..5, or 0
+    std::uint8_t near_length;  // longest near match, 2..5, or 0
     std::uint8_t near_distance;
 };
 longest found[max_input_bytes];
@@ -141,11 +141,11 @@ struct match {
 [[gnu::noinline]] match tree_walk(long node, long position, long limit, const match known)
 {
     long lowest = window_start(position);
-    std::uint16_t* smaller = &tree_smaller[position];   // where the next smaller node hangs
+    std::uint16_t* smaller = &tree_smaller[position];  // where the next smaller node hangs
     std::uint16_t* larger = &tree_larger[position];
-    long smaller_common = 0;   // bytes shared with the nearest smaller node passed, and larger
+    long smaller_common = 0;  // bytes shared with the nearest smaller node passed, and larger
     long larger_common = 0;
-    match best = known;   // known.length bytes shared with the position known.distance back
+    match best = known;  // known.length bytes shared with the position known.distance back
     while (node >= lowest) {
         // A node between the two nearest passed shares at least the fewer of their bytes.
         long from = smaller_common < larger_common ? smaller_common : larger_common;
@@ -168,12 +168,12 @@ struct match {
             *smaller = tag;
             smaller = &tree_larger[node];
             smaller_common = common;
-            node = long{tree_larger[node]} - 1;
+            node = static_cast<long>(tree_larger[node]) - 1;
         } else {
             *larger = tag;
             larger = &tree_smaller[node];
             larger_common = common;
-            node = long{tree_smaller[node]} - 1;
+            node = static_cast<long>(tree_smaller[node]) - 1;
         }
     }
     *smaller = 0;
@@ -186,7 +186,7 @@ struct match {
 match tree_match(long position, long limit, match known)
 {
     std::uint16_t* root = &tree_root[hash_of(gram(position, 3))];
-    long node = long{*root} - 1;
+    long node = static_cast<long>(*root) - 1;
     *root = static_cast<std::uint16_t>(position + 1);
     if (node == position - known.distance && known.length >= limit) {
         // Inside a repeat: the newest node equals the position and gives way at once.
@@ -247,9 +247,9 @@ match run_match(long position, long run, long limit, match best, bool exact_only
     if (run < limit) {
         unsigned ending = text[position + run];
         if (exact_only) {
-            for (long k = long{runs_of_length[run_length_key(b, ending, run)]} - 1; k >= 0;
-                 k = long{older_of_length[k]} - 1) {
-                long start = long{run_end[k]} - run;
+            for (long k = static_cast<long>(runs_of_length[run_length_key(b, ending, run)]) - 1; k >= 0;
+                 k = static_cast<long>(older_of_length[k]) - 1) {
+                long start = static_cast<long>(run_end[k]) - run;
                 if (start < lowest) {
                     break;
                 }
@@ -260,8 +260,9 @@ match run_match(long position, long run, long limit, match best, bool exact_only
                 }
             }
         } else {
-            for (long k = long{runs_of_ending[run_key(b, ending)]} - 1; k >= 0; k = long{older_of_ending[k]} - 1) {
-                long start = long{run_end[k]} - run;
+            for (long k = static_cast<long>(runs_of_ending[run_key(b, ending)]) - 1; k >= 0;
+                 k = static_cast<long>(older_of_ending[k]) - 1) {
+                long start = static_cast<long>(run_end[k]) - run;
                 if (start < lowest) {
                     break;
                 }
@@ -272,12 +273,13 @@ match run_match(long position, long run, long limit, match best, bool exact_only
         }
     }
     // Bytes b alone: the newest run that still holds the most of them in the window.
-    for (long k = long{runs_of_byte[b]} - 1; k >= 0 && best.length < reach; k = long{older_of_byte[k]} - 1) {
+    for (long k = static_cast<long>(runs_of_byte[b]) - 1; k >= 0 && best.length < reach;
+         k = static_cast<long>(older_of_byte[k]) - 1) {
         long end = run_end[k];
         if (end - lowest <= best.length) {
             break;
         }
-        long have = run_bytes[k] < end - lowest ? long{run_bytes[k]} : end - lowest;
+        long have = run_bytes[k] < end - lowest ? static_cast<long>(run_bytes[k]) : end - lowest;
         have = have < reach ? have : reach;
         if (have > best.length) {
             best = {have, position - (end - have)};
@@ -314,12 +316,12 @@ long nearest_gram(long position, long bytes)
     const std::uint16_t* head = bytes == 3 ? near3_head : bytes == 4 ? near4_head : near5_head;
     const std::uint16_t* chain = bytes == 3 ? near3_chain : bytes == 4 ? near4_chain : near5_chain;
     std::uint64_t g = gram(position, bytes);
-    long candidate = long{head[hash_of(g)]} - 1;
+    long candidate = static_cast<long>(head[hash_of(g)]) - 1;
     while (candidate >= 0 && position - candidate <= max_near_distance) {
         if (gram(candidate, bytes) == g) {
             return position - candidate;
         }
-        candidate = long{chain[candidate]} - 1;
+        candidate = static_cast<long>(chain[candidate]) - 1;
     }
     return 0;
 }
@@ -332,7 +334,7 @@ match longest_near_match(long position, long limit, match known)
         return known;
     }
     fill_near(position);
-    long pair_at = long{pair_head[gram(position, 2)]} - 1;
+    long pair_at = static_cast<long>(pair_head[gram(position, 2)]) - 1;
     if (pair_at < 0 || position - pair_at > max_near_distance) {
         return {0, 0};
     }
@@ -372,7 +374,7 @@ void search(long n, progress& shown)
 {
     match far{0, 0};
     match near{0, 0};
-    long run_start = 0;   // the run of equal bytes the position is in, up to run_stop
+    long run_start = 0;  // the run of equal bytes the position is in, up to run_stop
     long run_stop = 0;
     for (long i = 0; i < n; ++i) {
         if (i == run_stop) {
@@ -465,7 +467,7 @@ constexpr cost_fn plus(cost_fn f, long bytes)
 cost_fn cheaper(cost_fn a, cost_fn b)
 {
     if (((a ^ b) & base_bits) == 0) {
-        return a & b;   // the same base: a k rises where both rise
+        return a & b;  // the same base: a k rises where both rise
     }
     cost_fn low = a < b ? a : b;
     cost_fn high = a < b ? b : a;
@@ -482,8 +484,8 @@ cost_fn cheaper(cost_fn a, cost_fn b)
 template <unsigned bits>
 constexpr cost_fn turned_rises(std::uint32_t rises)
 {
-    constexpr std::uint32_t down = (0xFFFFU >> bits) * 0x10001U;    // stay within their half
-    constexpr std::uint32_t top = ((0xFFFFU << (16 - bits)) & 0xFFFFU) * 0x10001U;   // complete a word
+    constexpr std::uint32_t down = (0xFFFFU >> bits) * 0x10001U;                    // stay within their half
+    constexpr std::uint32_t top = ((0xFFFFU << (16 - bits)) & 0xFFFFU) * 0x10001U;  // complete a word
     std::uint32_t turned = ((rises >> bits) & down) | ((rises << (16 - bits)) & ~down);
     // Levels 0..4 above the old base, as four masks: the k that complete a word pay 2 more.
     std::uint64_t levels = (turned | top) | static_cast<std::uint64_t>(turned & top) << 32;
@@ -539,8 +541,8 @@ struct spans {
     cost_fn four;
 };
 spans least_from[positions + 3];
-cost_fn extended_cost[positions];    // least cost after an extended-length match from here
-cost_fn tail_least[positions];       // see window_least
+cost_fn extended_cost[positions];  // least cost after an extended-length match from here
+cost_fn tail_least[positions];     // see window_least
 
 cost_fn cost(long position)
 {
@@ -657,7 +659,7 @@ long write_tokens(long n, std::FILE* output, progress& shown)
         long far = found[i].far_length;
         long near = found[i].near_length;
         unsigned k2 = (k + 2) & 15;
-        long word2 = k + 2 >= 16 ? 2 : 0;   // the match's bits complete the word
+        long word2 = k + 2 >= 16 ? 2 : 0;  // the match's bits complete the word
         unsigned k4 = (k + 4) & 15;
         long word4 = k + 4 >= 16 ? 2 : 0;
         long length = 0;
@@ -709,7 +711,7 @@ long write_tokens(long n, std::FILE* output, progress& shown)
     return total();
 }
 
-} // namespace
+}  // namespace
 
 long compress_optimal(std::FILE* input, std::FILE* output)
 {

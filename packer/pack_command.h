@@ -11,11 +11,11 @@ enum pack_status : int {
     pack_ok = 0,
     pack_usage = 1,
     pack_input_error = 2,
-    pack_too_long = 3,      // longer than 65520 bytes, size unknown, or empty
+    pack_too_long = 3,  // longer than 65520 bytes, size unknown, or empty
     pack_same_file = 4,
     pack_output_error = 5,
     pack_io_error = 6,
-    pack_not_packed = 7,    // the packed stream came out longer than the input
+    pack_not_packed = 7,  // the packed stream came out longer than the input
 };
 
 // Packs input into output, returns the packed length or -1 after a failed write.

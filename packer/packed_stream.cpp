@@ -14,7 +14,7 @@ int write_group(std::FILE* out, std::uint16_t word)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 void reset()
 {
@@ -69,8 +69,12 @@ int put_long_match(std::FILE* out, long length, long distance)
 int put_short_match(std::FILE* out, long length, long distance)
 {
     auto k = static_cast<unsigned>(length - 2);
-    if (put_bit(out, 0) != 0 || put_bit(out, 0) != 0 || put_bit(out, k >> 1) != 0 || put_bit(out, k & 1) != 0) {
-        return -1;
+    // Control bits 0 (a match), 0 (the short form), then h and l of the length code.
+    const unsigned bits[] = {0, 0, k >> 1, k & 1};
+    for (unsigned bit : bits) {
+        if (put_bit(out, bit) != 0) {
+            return -1;
+        }
     }
     put_byte(static_cast<unsigned char>(256 - distance));
     return 0;
@@ -92,10 +96,10 @@ namespace {
 struct reader {
     const unsigned char* packed;
     long packed_bytes;
-    long next = 0;           // offset of the next byte to read
-    unsigned word = 0;       // control bits not yet used, next in bit 0
+    long next = 0;      // offset of the next byte to read
+    unsigned word = 0;  // control bits not yet used, next in bit 0
     int bits_left = 0;
-    bool ended = false;      // a read ran past the end of the stream
+    bool ended = false;  // a read ran past the end of the stream
 
     int byte()
     {
@@ -126,7 +130,7 @@ struct reader {
     }
 };
 
-} // namespace
+}  // namespace
 
 unpack_result unpack(const unsigned char* packed, long packed_bytes, unsigned char* out, token_trace trace,
                      void* context)

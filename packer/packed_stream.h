@@ -16,20 +16,20 @@
 #include <cstdint>
 #include <cstdio>
 
-constexpr long window_bytes = 8192;        // largest distance a match reaches back
-constexpr long max_match_bytes = 256;      // longest match, 255 + 1 in the extended form
-constexpr long max_near_distance = 255;    // farthest distance of the short form
-constexpr long max_input_bytes = 65520;    // largest font the unpacker is given
-constexpr long group_data_capacity = 34;   // a group never holds more than 25 data bytes
+constexpr long window_bytes = 8192;       // largest distance a match reaches back
+constexpr long max_match_bytes = 256;     // longest match, 255 + 1 in the extended form
+constexpr long max_near_distance = 255;   // farthest distance of the short form
+constexpr long max_input_bytes = 65520;   // largest font the unpacker is given
+constexpr long group_data_capacity = 34;  // a group never holds more than 25 data bytes
 
 // Group writer. One instance per packing run, fixed static state. The control word and the
 // data bytes form one record, so a whole group goes out in one write.
 struct group_writer {
     unsigned char group[2 + group_data_capacity];  // control word (low, high), then data
-    std::uint16_t control;     // control bits of the group being filled, newest in bit 15
-    long written;              // bytes written to the output so far
-    std::uint8_t data_count;   // data bytes held
-    std::uint8_t bit_count;    // control bits held, 0..15 between calls
+    std::uint16_t control;                         // control bits of the group being filled, newest in bit 15
+    long written;                                  // bytes written to the output so far
+    std::uint8_t data_count;                       // data bytes held
+    std::uint8_t bit_count;                        // control bits held, 0..15 between calls
 };
 inline group_writer writer;
 
@@ -94,8 +94,8 @@ enum class unpack_fault {
 
 struct unpack_result {
     unpack_fault fault;
-    long offset;           // where the fault shows: see unpack()
-    long unpacked_bytes;   // bytes unpacked before the end marker or the fault
+    long offset;          // where the fault shows: see unpack()
+    long unpacked_bytes;  // bytes unpacked before the end marker or the fault
 };
 
 // Told of each token as it is read: distance 0 for a literal (length 1).
@@ -103,5 +103,5 @@ using token_trace = void (*)(void* context, long length, long distance);
 
 // offset: for a truncated stream, its length; for trailing bytes, the first of them;
 // otherwise the offset of the faulty token's last data byte.
-unpack_result unpack(const unsigned char* packed, long packed_bytes, unsigned char* out,
-                     token_trace trace = nullptr, void* context = nullptr);
+unpack_result unpack(const unsigned char* packed, long packed_bytes, unsigned char* out, token_trace trace = nullptr,
+                     void* context = nullptr);

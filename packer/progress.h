@@ -6,8 +6,8 @@
 #include "console.h"
 #include "glyz_messages.h"
 
-constexpr long progress_scale = 10000;        // hundredths of a percent
-constexpr long progress_step = 18;            // a line when the share grew by more than this
+constexpr long progress_scale = 10000;  // hundredths of a percent
+constexpr long progress_step = 18;      // a line when the share grew by more than this
 
 // Where the line shown next is due: the first amount of work done whose share exceeds the
 // last one shown by more than the step. The work done only grows, so one compare per step

@@ -14,23 +14,17 @@ unsigned char unpacked[max_input_bytes];
 const char* fault_reason(unpack_fault fault)
 {
     switch (fault) {
-    case unpack_fault::truncated:
-        return unglyz_text.truncated;
-    case unpack_fault::before_start:
-        return unglyz_text.before_start;
-    case unpack_fault::zero_short_distance:
-        return unglyz_text.zero_short_distance;
-    case unpack_fault::trailing_bytes:
-        return unglyz_text.trailing_bytes;
-    case unpack_fault::too_long:
-        return unglyz_text.too_long;
-    case unpack_fault::none:
-        break;
+    case unpack_fault::truncated: return unglyz_text.truncated;
+    case unpack_fault::before_start: return unglyz_text.before_start;
+    case unpack_fault::zero_short_distance: return unglyz_text.zero_short_distance;
+    case unpack_fault::trailing_bytes: return unglyz_text.trailing_bytes;
+    case unpack_fault::too_long: return unglyz_text.too_long;
+    case unpack_fault::none: break;
     }
     return "";
 }
 
-} // namespace
+}  // namespace
 
 unpack_status run_unpack_command(int argc, char** argv)
 {

@@ -9,7 +9,7 @@ enum unpack_status : int {
     unpack_ok = 0,
     unpack_usage = 1,
     unpack_input_error = 2,
-    unpack_damaged = 3,       // the packed stream is malformed; no output file is made
+    unpack_damaged = 3,  // the packed stream is malformed; no output file is made
     unpack_same_file = 4,
     unpack_output_error = 5,
     unpack_io_error = 6,

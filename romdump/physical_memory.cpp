@@ -16,8 +16,7 @@ int open_physical_memory(const char* source)
     return open(source, O_RDONLY | O_CLOEXEC);
 }
 
-memory_read read_physical_memory(int memory, unsigned long address, unsigned char* out,
-                                 std::size_t count)
+memory_read read_physical_memory(int memory, unsigned long address, unsigned char* out, std::size_t count)
 {
     std::size_t done = 0;
     while (done < count) {

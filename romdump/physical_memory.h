@@ -11,13 +11,12 @@ const char* memory_source_path();
 
 enum memory_read : int {
     memory_read_ok,
-    memory_read_failed,   // errno says why
-    memory_read_ends,     // the source ends before the last byte asked for
+    memory_read_failed,  // errno says why
+    memory_read_ends,    // the source ends before the last byte asked for
 };
 
 // Opens the source for reading; -1 with errno set when it cannot be opened.
 int open_physical_memory(const char* source);
 // Reads count bytes from linear address on into out.
-memory_read read_physical_memory(int memory, unsigned long address, unsigned char* out,
-                                 std::size_t count);
+memory_read read_physical_memory(int memory, unsigned long address, unsigned char* out, std::size_t count);
 void close_physical_memory(int memory);

@@ -40,7 +40,7 @@ const char* reason_for(memory_read result, const char* early_end)
     return result == memory_read_failed ? std::strerror(errno) : early_end;
 }
 
-} // namespace
+}  // namespace
 
 romdump_status grab_video_rom(const char* source)
 {
@@ -58,8 +58,7 @@ romdump_status grab_video_rom(const char* source)
     std::size_t block_count = rom_image[2];
     std::size_t image_bytes = block_count * static_cast<std::size_t>(rom_block_bytes);
     // Past the first 64 KB the image goes on at consecutive linear addresses, up to 0xDFDFF.
-    result = read_physical_memory(memory, rom_base_address + rom_header_bytes,
-                                  rom_image + rom_header_bytes,
+    result = read_physical_memory(memory, rom_base_address + rom_header_bytes, rom_image + rom_header_bytes,
                                   image_bytes > rom_header_bytes ? image_bytes - rom_header_bytes : 0);
     if (result != memory_read_ok) {
         const char* reason = reason_for(result, romdump_text.short_image);
@@ -77,8 +76,8 @@ romdump_status grab_video_rom(const char* source)
         say("%s", romdump_text.invalid_rom);
     }
     // A short file is never reported as a success: a failed write fails the run as a failed close does.
-    bool written = std::fwrite(rom_image, static_cast<std::size_t>(rom_block_bytes), block_count,
-                               rom_file) == block_count;
+    bool written =
+        std::fwrite(rom_image, static_cast<std::size_t>(rom_block_bytes), block_count, rom_file) == block_count;
     bool closed = std::fclose(rom_file) == 0;
     return written && closed ? romdump_ok : romdump_write_failed;
 }

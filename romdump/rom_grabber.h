@@ -9,9 +9,9 @@ inline constexpr const char* rom_file_name = "tqb.bin";
 // Exit statuses, one per kind of end.
 enum romdump_status : int {
     romdump_ok = 0,
-    romdump_cannot_read = 1,     // the memory source cannot be opened or ends early
-    romdump_cannot_create = 2,   // "tqb.bin" cannot be created
-    romdump_write_failed = -1,   // a write or the close of "tqb.bin" failed; seen as 255
+    romdump_cannot_read = 1,    // the memory source cannot be opened or ends early
+    romdump_cannot_create = 2,  // "tqb.bin" cannot be created
+    romdump_write_failed = -1,  // a write or the close of "tqb.bin" failed; seen as 255
 };
 
 // Reads the ROM from the memory source (see physical_memory.h), then creates "tqb.bin" and

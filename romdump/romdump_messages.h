@@ -2,10 +2,10 @@
 #pragma once
 
 struct romdump_texts {
-    const char* invalid_rom;      // no line end: the copy goes on after it
-    const char* cannot_read;      // the memory source and the reason
-    const char* cannot_create;    // the reason
-    const char* no_header;        // reasons for a source that ends early
+    const char* invalid_rom;    // no line end: the copy goes on after it
+    const char* cannot_read;    // the memory source and the reason
+    const char* cannot_create;  // the reason
+    const char* no_header;      // reasons for a source that ends early
     const char* short_image;
 };
 

@@ -27,7 +27,7 @@ void close_unchanged(std::FILE* rom)
     static_cast<void>(std::fclose(rom));
 }
 
-} // namespace
+}  // namespace
 
 dulp_status run_dulp(int argc, char** argv)
 {

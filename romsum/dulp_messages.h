@@ -3,7 +3,7 @@
 
 struct dulp_texts {
     const char* syntax;
-    const char* cannot_open;      // %s: the file name as given
+    const char* cannot_open;  // %s: the file name as given
     const char* invalid_file;
     const char* length_mismatch;  // %ld: the file's length, then block count x 512
     const char* cannot_read;      // %s: the file name as given

@@ -18,8 +18,8 @@ rom_header_fields read_rom_header(std::FILE* stream);
 long rom_file_length(std::FILE* stream);
 
 struct image_sum {
-    bool read_ok;       // false when a read failed or the file ended before the last summed byte
-    std::uint8_t sum;   // bytes 0 .. image_bytes - 2, modulo 256
+    bool read_ok;      // false when a read failed or the file ended before the last summed byte
+    std::uint8_t sum;  // bytes 0 .. image_bytes - 2, modulo 256
 };
 
 // Rewinds and adds up the declared image but its last byte, the correction byte.

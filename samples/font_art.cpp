@@ -21,10 +21,12 @@ constexpr int strip_glyphs = 8;
 // digits stand in rows 2 to 11, small letters in rows 5 to 11, descenders reach down to row 14.
 // Column 7 parts one character from the next and stays dark but for a few wide glyphs.
 struct glyph_strip {
-    unsigned char codes[strip_glyphs];   // 0 after the last glyph of a short strip
+    unsigned char codes[strip_glyphs];  // 0 after the last glyph of a short strip
     const char* rows[glyph_rows];
 };
 
+// The art is laid out by hand, row under row.
+// clang-format off
 constexpr glyph_strip strips[] = {
     {{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08},
      {"........ ........ ........ ........ ........ ........ ........ XXXXXXXX",
@@ -435,6 +437,7 @@ constexpr glyph_strip strips[] = {
       "........ ........ ........",
       "........ ........ ........"}},
 };
+// clang-format on
 
 // Cyrillic letters that a screen font draws exactly like their Latin twins.
 struct glyph_twin {
@@ -442,12 +445,14 @@ struct glyph_twin {
     unsigned char same_as;
 };
 
+// clang-format off
 constexpr glyph_twin twins[] = {
     {0x80, 'A'}, {0x82, 'B'}, {0x85, 'E'}, {0x8A, 'K'}, {0x8C, 'M'}, {0x8D, 'H'},
     {0x8E, 'O'}, {0x90, 'P'}, {0x91, 'C'}, {0x92, 'T'}, {0x95, 'X'},
     {0xA0, 'a'}, {0xA5, 'e'}, {0xAE, 'o'},
     {0xE0, 'p'}, {0xE1, 'c'}, {0xE3, 'y'}, {0xE5, 'x'},
 };
+// clang-format on
 
 // Box-drawing characters by their arms, in the order up, down, left, right:
 // '0' no arm, '1' a single line, '2' a double line.

@@ -9,7 +9,7 @@ inline constexpr int font_bytes = glyph_count * glyph_rows;
 enum make_font_status : int {
     make_font_ok = 0,
     make_font_usage = 1,
-    make_font_write_error = 2,   // the output file could not be created or written in full
+    make_font_write_error = 2,  // the output file could not be created or written in full
 };
 
 void draw_font(unsigned char (&font)[font_bytes]);

@@ -29,8 +29,8 @@ std::string progress(const char* value)
 
 std::string summary(long input, long packed_length, const char* saving)
 {
-    return "  Исходный файл : " + std::to_string(input) + "\n  Упакованный файл : " +
-           std::to_string(packed_length) + "\n  Упакован на " + saving + "%.\n\n";
+    return "  Исходный файл : " + std::to_string(input) + "\n  Упакованный файл : " + std::to_string(packed_length) +
+           "\n  Упакован на " + saving + "%.\n\n";
 }
 
 class Glyz : public ::testing::Test {
@@ -119,7 +119,7 @@ TEST_F(Glyz, PacksAndReportsTheSaving)
     EXPECT_EQ(unpack_bytes(stream).bytes, font);
     long saving = saving_hundredths(65520, static_cast<long>(stream.size()));
     char shown[48];
-    std::snprintf(shown, sizeof shown, "%ld.%02ld", saving / 100, saving % 100);
+    static_cast<void>(std::snprintf(shown, sizeof shown, "%ld.%02ld", saving / 100, saving % 100));
     EXPECT_EQ(run.exit_status, pack_ok);
     std::string tail = cp866(packed + summary(65520, static_cast<long>(stream.size()), shown));
     ASSERT_GT(run.out.size(), tail.size());
@@ -216,4 +216,4 @@ TEST_F(Glyz, Utf8OnAUtf8Terminal)
     EXPECT_EQ(glyz({}, pipe).out, cp866(banner + usage));
 }
 
-} // namespace
+}  // namespace

@@ -21,8 +21,7 @@ std::string cp866(const std::string& utf8)
     return out;
 }
 
-const std::string banner =
-    "\nGLYZOPT 1.00 - упаковщик фонтов для VBIOS, оптимальный разбор. Сборка для Linux.\n";
+const std::string banner = "\nGLYZOPT 1.00 - упаковщик фонтов для VBIOS, оптимальный разбор. Сборка для Linux.\n";
 const std::string usage = "ERR: Формат вызова: GLYZOPT <infile> <outfile>\n";
 const std::string packed = "\rУпаковка завершена.\n";
 
@@ -67,8 +66,9 @@ TEST_F(Glyzopt, PacksAndReportsTheSaving)
     auto size = static_cast<long>(stream.size());
     long saving = saving_hundredths(65520, size);
     char summary[160];
-    std::snprintf(summary, sizeof summary, "  Исходный файл : 65520\n  Упакованный файл : %ld\n  Упакован на %ld.%02ld%%.\n\n",
-                  size, saving / 100, saving % 100);
+    static_cast<void>(std::snprintf(summary, sizeof summary,
+                                    "  Исходный файл : 65520\n  Упакованный файл : %ld\n  Упакован на %ld.%02ld%%.\n\n",
+                                    size, saving / 100, saving % 100));
     std::string tail = cp866(packed + summary);
     EXPECT_EQ(run.exit_status, pack_ok);
     ASSERT_GT(run.out.size(), cp866(banner).size() + tail.size());
@@ -90,4 +90,4 @@ TEST_F(Glyzopt, StreamLongerThanTheInputIsNotSummarised)
     EXPECT_EQ(to_hex(read_file(path("out"))), "51 00 61 FF 01 00 00");
 }
 
-} // namespace
+}  // namespace

@@ -33,16 +33,18 @@ TEST(MatchFinder, TokensChosenAtTheEdges)
         {"a match of length 1 is never coded", "aa", "L2"},
         {"the last byte is a literal", "ababb", "L2 M2@2 L1"},
         {"equal lengths: the nearer candidate wins", "abcXabcYabc", "L4 M3@4 L1 M3@4"},
-        {"repetition at distance 8192 is found", "\x01\x02\x03" + window_filler + "\x01\x02\x03",
-         "L8192 M3@8192"},
+        {"repetition at distance 8192 is found", "\x01\x02\x03" + window_filler + "\x01\x02\x03", "L8192 M3@8192"},
         {"repetition at distance 8193 is not", "\x01\x02\x03" + window_filler + "\x05\x01\x02\x03", "L8196"},
         {"length 2 at distance 255: short match", x_filler_x("\x01\x02", 253), "L255 M2@255"},
         {"length 2 at distance 256: literals", x_filler_x("\x01\x02", 254), "L258"},
         {"length 3 at distance 255: short match", x_filler_x("\x01\x02\x03", 252), "L255 M3@255"},
         {"length 3 at distance 256: long match", x_filler_x("\x01\x02\x03", 253), "L256 M3@256"},
-        {"near length 6..9: long form", "abcdefghi" "abcdefghi", "L9 M9@9"},
-        {"a longer far match beats a nearer short one", "\x01\x02\x03\x04" + matchless(300, 16) + "\x01\x02" +
-                                                            matchless(100, 200) + "\x01\x02\x03\x04",
+        {"near length 6..9: long form",
+         "abcdefghi"
+         "abcdefghi",
+         "L9 M9@9"},
+        {"a longer far match beats a nearer short one",
+         "\x01\x02\x03\x04" + matchless(300, 16) + "\x01\x02" + matchless(100, 200) + "\x01\x02\x03\x04",
          "L406 M4@406"},
     };
     for (const auto& c : cases) {
@@ -141,15 +143,6 @@ TEST(MatchFinder, RunsAroundTheLongestMatch)
     EXPECT_EQ(token_summary(pack(std::string(259, 'a'))), "L1 M256@1 M2@1");
 }
 
-std::string progress_line(const char* value)
-{
-    char line[64];
-    std::snprintf(line, sizeof line, "\rОбработано %s%%  ", value);
-    char cp866[64];
-    utf8_to_cp866(line, cp866, sizeof cp866);
-    return cp866;
-}
-
 TEST(MatchFinder, ProgressLines)
 {
     struct progress_case {
@@ -179,19 +172,7 @@ TEST(MatchFinder, ProgressLines)
 
 TEST(MatchFinder, FailedWriteReturnsMinusOne)
 {
-    std::FILE* in = std::tmpfile();
-    std::string input = random_bytes(5000, 2);
-    std::fwrite(input.data(), 1, input.size(), in);
-    std::rewind(in);
-    std::FILE* full = std::fopen("/dev/full", "wb");
-    ASSERT_NE(full, nullptr);
-    std::FILE* text = std::tmpfile();
-    console_use(text, console_charset::cp866);
-    EXPECT_EQ(compress(in, full), -1);
-    console_use(stdout, console_charset::cp866);
-    std::fclose(text);
-    std::fclose(full);
-    std::fclose(in);
+    EXPECT_EQ(pack_into_full_device(compress, random_bytes(5000, 2)), -1);
 }
 
-} // namespace
+}  // namespace

@@ -28,10 +28,10 @@ std::string pack_optimal(const std::string& bytes, std::string* progress = nullp
 // depend on its distance, so one parse stands for all that differ only in distances.
 struct every_parse {
     std::string s;
-    std::vector<long> far;    // longest match at each position, by trying every distance
-    std::vector<long> near;   // longest match at a distance up to 255, at most 5
-    long fewest = LONG_MAX;   // bytes of the shortest stream
-    long fewest_by_bits = LONG_MAX;   // the fewest bytes of the parses with the fewest bits
+    std::vector<long> far;           // longest match at each position, by trying every distance
+    std::vector<long> near;          // longest match at a distance up to 255, at most 5
+    long fewest = LONG_MAX;          // bytes of the shortest stream
+    long fewest_by_bits = LONG_MAX;  // the fewest bytes of the parses with the fewest bits
     long fewest_bits = LONG_MAX;
 
     explicit every_parse(const std::string& input) : s(input), far(input.size()), near(input.size())
@@ -40,8 +40,8 @@ struct every_parse {
         for (long i = 1; i < n; ++i) {
             for (long d = 1; d <= i && d <= 8192; ++d) {
                 long length = 0;
-                while (i + length < n && length < 256 && s[static_cast<std::size_t>(i + length)] ==
-                                                             s[static_cast<std::size_t>(i + length - d)]) {
+                while (i + length < n && length < 256 &&
+                       s[static_cast<std::size_t>(i + length)] == s[static_cast<std::size_t>(i + length - d)]) {
                     ++length;
                 }
                 auto at = static_cast<std::size_t>(i);
@@ -207,7 +207,7 @@ long plain_fewest_bytes(const std::string& input)
     std::vector<long> cost(static_cast<std::size_t>((n + 1) * 16));
     auto at = [&](long i, long k) -> long& { return cost[static_cast<std::size_t>(i * 16 + k)]; };
     for (long k = 0; k < 16; ++k) {
-        at(n, k) = 3 + 2 * ((k + 2) / 16) + 2;   // the end marker and the last control word
+        at(n, k) = 3 + 2 * ((k + 2) / 16) + 2;  // the end marker and the last control word
     }
     for (long i = n - 1; i >= 1; --i) {
         for (long k = 0; k < 16; ++k) {
@@ -245,7 +245,8 @@ TEST(OptimalParser, SizeIsTheFewestOfThePlainTranscription)
         {"period 300", periodic(9000, 300, 9)},
         {"runs up to 8", random_runs(9000, 10, 8, 2)},
         {"runs up to 40", random_runs(9000, 11, 40, 2)},
-        {"long runs, one ending", [] {
+        {"long runs, one ending",
+         [] {
              std::string bytes;
              for (std::uint32_t seed = 1; bytes.size() < 9000; ++seed) {
                  bytes += std::string(16 + static_cast<unsigned char>(random_bytes(1, seed)[0]) % 64U, 'a') + "b";
@@ -348,22 +349,14 @@ TEST(OptimalParser, EmptyInputGivesTheEndMarkerAlone)
     EXPECT_EQ(to_hex(pack_optimal("")), "02 00 01 00 00");
 }
 
-std::string progress_line(const char* value)
-{
-    char line[64];
-    std::snprintf(line, sizeof line, "\rОбработано %s%%  ", value);
-    char cp866[64];
-    utf8_to_cp866(line, cp866, sizeof cp866);
-    return cp866;
-}
-
 TEST(OptimalParser, ProgressShowsTheShareOfThreePasses)
 {
     // Four bytes: three steps of each pass over positions 1..3, the writing step by token.
     std::string progress;
     pack_optimal("abcd", &progress);
     std::string lines;
-    for (const char* value : {"  8.33", " 16.66", " 25.00", " 41.66", " 50.00", " 58.33", " 75.00", " 83.33", " 91.66"}) {
+    for (const char* value :
+         {"  8.33", " 16.66", " 25.00", " 41.66", " 50.00", " 58.33", " 75.00", " 83.33", " 91.66"}) {
         lines += progress_line(value);
     }
     EXPECT_EQ(progress, lines);
@@ -375,19 +368,7 @@ TEST(OptimalParser, ProgressShowsTheShareOfThreePasses)
 
 TEST(OptimalParser, FailedWriteReturnsMinusOne)
 {
-    std::FILE* in = std::tmpfile();
-    std::string input = random_bytes(5000, 2);
-    std::fwrite(input.data(), 1, input.size(), in);
-    std::rewind(in);
-    std::FILE* full = std::fopen("/dev/full", "wb");
-    ASSERT_NE(full, nullptr);
-    std::FILE* text = std::tmpfile();
-    console_use(text, console_charset::cp866);
-    EXPECT_EQ(compress_optimal(in, full), -1);
-    console_use(stdout, console_charset::cp866);
-    std::fclose(text);
-    std::fclose(full);
-    std::fclose(in);
+    EXPECT_EQ(pack_into_full_device(compress_optimal, random_bytes(5000, 2)), -1);
 }
 
-} // namespace
+}  // namespace

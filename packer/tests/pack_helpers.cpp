@@ -21,7 +21,7 @@ std::string read_all(std::FILE* f)
     return bytes;
 }
 
-} // namespace
+}  // namespace
 
 std::string pack_with(long (*engine)(std::FILE*, std::FILE*), const std::string& bytes, std::string* progress)
 {
@@ -31,19 +31,17 @@ std::string pack_with(long (*engine)(std::FILE*, std::FILE*), const std::string&
     if (in == nullptr || out == nullptr || text == nullptr) {
         throw std::runtime_error("tmpfile failed");
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), in);
+    check_io(std::fwrite(bytes.data(), 1, bytes.size(), in) == bytes.size(), "writing the input");
     std::rewind(in);
     console_use(text, console_charset::cp866);
     long length = engine(in, out);
     console_use(stdout, console_charset::cp866);
-    std::fflush(out);
+    check_io(std::fflush(out) == 0, "flushing the stream");
     std::string stream = read_all(out);
     if (progress != nullptr) {
         *progress = read_all(text);
     }
-    std::fclose(in);
-    std::fclose(out);
-    std::fclose(text);
+    check_io(std::fclose(in) == 0 && std::fclose(out) == 0 && std::fclose(text) == 0, "closing");
     if (length < 0) {
         return "<failed>";
     }
@@ -56,6 +54,35 @@ std::string pack_with(long (*engine)(std::FILE*, std::FILE*), const std::string&
 std::string pack(const std::string& bytes, std::string* progress)
 {
     return pack_with(compress, bytes, progress);
+}
+
+void check_io(bool succeeded, const char* what)
+{
+    if (!succeeded) {
+        throw std::runtime_error(std::string("test setup failed: ") + what);
+    }
+}
+
+long pack_into_full_device(long (*engine)(std::FILE*, std::FILE*), const std::string& bytes)
+{
+    std::FILE* in = std::tmpfile();
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    std::FILE* text = std::tmpfile();
+    check_io(in != nullptr && full != nullptr && text != nullptr, "opening the files");
+    check_io(std::fwrite(bytes.data(), 1, bytes.size(), in) == bytes.size(), "writing the input");
+    std::rewind(in);
+    console_use(text, console_charset::cp866);
+    long length = engine(in, full);
+    console_use(stdout, console_charset::cp866);
+    // The device refuses what is still buffered, so its close fails as well.
+    static_cast<void>(std::fclose(full));
+    check_io(std::fclose(text) == 0 && std::fclose(in) == 0, "closing");
+    return length;
+}
+
+std::string progress_line(const char* value)
+{
+    return cp866(std::string("\rОбработано ") + value + "%  ");
 }
 
 unpacked unpack_bytes(const std::string& stream)
@@ -111,7 +138,7 @@ stream_builder::stream_builder() : out_(std::tmpfile())
 
 stream_builder::~stream_builder()
 {
-    std::fclose(out_);
+    static_cast<void>(std::fclose(out_));  // only read back, in end()
 }
 
 stream_builder& stream_builder::literals(const std::string& bytes)
@@ -158,7 +185,7 @@ std::string stream_builder::end()
     if (put_end_marker(out_) != 0 || finish(out_) != 0) {
         throw std::runtime_error("writing to a tmpfile failed");
     }
-    std::fflush(out_);
+    check_io(std::fflush(out_) == 0, "flushing the stream");
     std::string stream = read_all(out_);
     if (static_cast<long>(stream.size()) != total()) {
         throw std::runtime_error("stream length differs from the writer's total");

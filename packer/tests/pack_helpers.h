@@ -11,6 +11,15 @@ std::string pack_with(long (*engine)(std::FILE*, std::FILE*), const std::string&
                       std::string* progress = nullptr);
 std::string pack(const std::string& bytes, std::string* progress = nullptr);
 
+// Packs bytes with the engine into /dev/full, where every write fails; the engine's result.
+long pack_into_full_device(long (*engine)(std::FILE*, std::FILE*), const std::string& bytes);
+
+// A progress line as the packers print it to a pipe: "\rОбработано <value>%  " in CP866.
+std::string progress_line(const char* value);
+
+// Throws when a stdio call in a test's own setup failed, so the test cannot go on unawares.
+void check_io(bool succeeded, const char* what);
+
 // Unpacks a stream; the bytes, or the fault found.
 struct unpacked {
     unpack_result result;
@@ -35,8 +44,8 @@ public:
     stream_builder& literals(const std::string& bytes);
     stream_builder& match(long length, long distance);     // in the form put_match chooses
     stream_builder& extended(long length, long distance);  // long form with c = length - 1
-    stream_builder& repeat_last(long bytes);                // extended matches at distance 1
-    std::string end();                                      // end marker and last group: the stream
+    stream_builder& repeat_last(long bytes);               // extended matches at distance 1
+    std::string end();                                     // end marker and last group: the stream
 
 private:
     std::FILE* out_;

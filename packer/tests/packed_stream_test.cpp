@@ -48,7 +48,7 @@ protected:
         ASSERT_NE(out, nullptr);
         reset();
     }
-    void TearDown() override { std::fclose(out); }
+    void TearDown() override { EXPECT_EQ(std::fclose(out), 0); }
     std::FILE* out = nullptr;
 };
 
@@ -77,7 +77,7 @@ TEST_F(GroupWriter, ShortWriteFailsAndIsNotCounted)
 {
     std::FILE* full = std::fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);
-    std::setvbuf(full, nullptr, _IONBF, 0);
+    ASSERT_EQ(std::setvbuf(full, nullptr, _IONBF, 0), 0);
     for (int i = 0; i < 15; ++i) {
         ASSERT_EQ(put_literal(full, 'x'), 0);
     }
@@ -85,7 +85,7 @@ TEST_F(GroupWriter, ShortWriteFailsAndIsNotCounted)
     EXPECT_EQ(total(), 0);
     EXPECT_EQ(finish(full), -1);
     EXPECT_EQ(total(), 0);
-    std::fclose(full);
+    static_cast<void>(std::fclose(full));  // the device refuses a write; nothing is held
 }
 
 TEST_F(GroupWriter, EitherFormAtANearDistance)
@@ -95,8 +95,8 @@ TEST_F(GroupWriter, EitherFormAtANearDistance)
         int (*put)(std::FILE*, long, long);
         const char* stream;
     } cases[] = {
-        {put_short_match, "51 00 61 FF 01 00 00"},      // bits 1, 0 0 0 1, end 0 1
-        {put_long_match, "15 00 61 FF F9 01 00 00"},    // bits 1, 0 1, end 0 1; hi F8 | 1
+        {put_short_match, "51 00 61 FF 01 00 00"},    // bits 1, 0 0 0 1, end 0 1
+        {put_long_match, "15 00 61 FF F9 01 00 00"},  // bits 1, 0 1, end 0 1; hi F8 | 1
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stream);
@@ -110,7 +110,7 @@ TEST_F(GroupWriter, EitherFormAtANearDistance)
         std::rewind(f);
         char bytes[16];
         std::string stream(bytes, std::fread(bytes, 1, sizeof bytes, f));
-        std::fclose(f);
+        EXPECT_EQ(std::fclose(f), 0);
         EXPECT_EQ(to_hex(stream), c.stream);
         EXPECT_EQ(unpack_bytes(stream).bytes, "aaaa");
     }
@@ -125,7 +125,7 @@ TEST_F(GroupWriter, FinishWithNoBitsWritesWordZero)
     EXPECT_EQ(total(), 2 + 15 + 2 + 1);
 }
 
-} // namespace
+}  // namespace
 
 // The reader on malformed streams: the first fault in reading order, where it shows, and
 // how many bytes were unpacked before it.
@@ -138,8 +138,7 @@ struct malformed_stream {
 };
 
 // The faulty token is the last before the end marker, whose three bytes follow its own.
-malformed_stream last_token_faulty(const char* what, const std::string& stream, unpack_fault fault,
-                                   long unpacked_bytes)
+malformed_stream last_token_faulty(const char* what, const std::string& stream, unpack_fault fault, long unpacked_bytes)
 {
     return {what, stream, fault, static_cast<long>(stream.size()) - 4, unpacked_bytes};
 }
@@ -157,8 +156,8 @@ TEST(Reader, StopsAtTheFirstFault)
         {"the end marker without its last byte", hex("05 00 61 01 00"), truncated, 5, 1},
         {"the end marker's extra word missing", fourteen, truncated, 16, 14},
         {"the end marker's extra word left out", fourteen + hex("01 00 00"), truncated, 19, 14},
-        {"the word after a 16th bit, before the token's byte", hex("FF FF") + "abcdefghijklmno" + hex("05"),
-         truncated, 18, 15},
+        {"the word after a 16th bit, before the token's byte", hex("FF FF") + "abcdefghijklmno" + hex("05"), truncated,
+         18, 15},
         {"short match with d = 0", hex("01 00 61 00"), zero_short_distance, 3, 1},
         {"d = 0 is found before the distance, even first", hex("00 00 00"), zero_short_distance, 2, 0},
         {"a match as the first token", hex("00 00 FF"), before_start, 2, 0},
@@ -166,14 +165,13 @@ TEST(Reader, StopsAtTheFirstFault)
         {"long match at distance 2 after one byte", hex("05 00 61 FE F9"), before_start, 4, 1},
         {"extended match at distance 2 after one byte", hex("05 00 61 FE F8 09"), before_start, 5, 1},
         last_token_faulty("long match at distance 8192 after 8191 bytes",
-                          stream_builder().literals(std::string(8191, 'x')).match(3, 8192).end(), before_start,
-                          8191),
+                          stream_builder().literals(std::string(8191, 'x')).match(3, 8192).end(), before_start, 8191),
         last_token_faulty("a literal beyond 65520 bytes",
-                          stream_builder().literals("a").repeat_last(max_input_bytes - 1).literals("Z").end(),
-                          too_long, max_input_bytes),
+                          stream_builder().literals("a").repeat_last(max_input_bytes - 1).literals("Z").end(), too_long,
+                          max_input_bytes),
         last_token_faulty("a match that crosses 65520 bytes",
-                          stream_builder().literals("a").repeat_last(max_input_bytes - 2).match(2, 166).end(),
-                          too_long, max_input_bytes - 1),
+                          stream_builder().literals("a").repeat_last(max_input_bytes - 2).match(2, 166).end(), too_long,
+                          max_input_bytes - 1),
         {"a byte after the end marker", hex("02 00 01 00 00 00"), trailing_bytes, 5, 0},
         {"bytes after the extra word", fourteen + hex("00 00 01 00 00 FF FF"), trailing_bytes, 21, 14},
     };

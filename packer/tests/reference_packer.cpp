@@ -11,7 +11,7 @@ unsigned char buffer[buffer_size];
 std::int16_t head[256];
 std::int16_t chain[buffer_size];
 
-} // namespace
+}  // namespace
 
 long reference_compress(std::FILE* input, std::FILE* output)
 {
@@ -106,7 +106,8 @@ long reference_compress(std::FILE* input, std::FILE* output)
             }
             position -= 8192;
             valid -= 8192;
-            valid += static_cast<long>(std::fread(buffer + valid, 1, static_cast<std::size_t>(buffer_size - valid), input));
+            valid +=
+                static_cast<long>(std::fread(buffer + valid, 1, static_cast<std::size_t>(buffer_size - valid), input));
         }
         ++position;
     }

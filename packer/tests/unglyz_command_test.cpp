@@ -29,8 +29,8 @@ std::string damaged(const char* reason, long offset)
 
 std::string summary(std::size_t packed, std::size_t unpacked_length)
 {
-    return "  Упакованный файл : " + std::to_string(packed) + "\n  Распакованный файл : " +
-           std::to_string(unpacked_length) + "\n\n";
+    return "  Упакованный файл : " + std::to_string(packed) +
+           "\n  Распакованный файл : " + std::to_string(unpacked_length) + "\n\n";
 }
 
 class Unglyz : public ::testing::Test {
@@ -218,4 +218,4 @@ TEST_F(Unglyz, Utf8OnAUtf8Terminal)
     EXPECT_EQ(unglyz({"packed", "out"}, terminal).out, cp866(message));
 }
 
-} // namespace
+}  // namespace

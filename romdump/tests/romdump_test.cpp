@@ -21,7 +21,7 @@ namespace {
 
 constexpr long rom_base = 0xC0000;
 const std::string invalid = "Invalid VBIOS!";
-const std::string old_image(140000, 'o');   // longer than any image, so a missed truncation shows
+const std::string old_image(140000, 'o');  // longer than any image, so a missed truncation shows
 
 // Three header bytes, then bytes that differ from block to block, for count blocks (at least
 // the header).
@@ -71,9 +71,9 @@ struct copy_case {
     const char* name;
     unsigned char first, second;
     unsigned blocks;
-    std::size_t trailing;           // memory bytes after the image
+    std::size_t trailing;  // memory bytes after the image
     std::vector<std::string> args;
-    bool old_file;                  // a tqb.bin is there before the run
+    bool old_file;  // a tqb.bin is there before the run
     bool invalid_shown;
 };
 
@@ -90,7 +90,10 @@ const copy_case copy_cases[] = {
     {"arguments_ignored", 0x55, 0xAA, 64, 512, {"other.bin", "-h", "tqb.bin"}, true, false},
 };
 
-void PrintTo(const copy_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const copy_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class romdump_copy : public romdump_run, public ::testing::WithParamInterface<copy_case> {};
 
@@ -117,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(cases, romdump_copy, ::testing::ValuesIn(copy_cases),
 
 struct unreadable_case {
     const char* name;
-    int source;            // what the memory source is (see below)
+    int source;  // what the memory source is (see below)
     bool old_file;
 };
 enum { source_missing, source_directory, source_empty, source_ends_in_header, source_ends_in_image };
@@ -132,10 +135,12 @@ const unreadable_case unreadable_cases[] = {
     {"ends_inside_image_no_old_file", source_ends_in_image, false},
 };
 
-void PrintTo(const unreadable_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const unreadable_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class romdump_unreadable : public romdump_run,
-                           public ::testing::WithParamInterface<unreadable_case> {};
+class romdump_unreadable : public romdump_run, public ::testing::WithParamInterface<unreadable_case> {};
 
 TEST_P(romdump_unreadable, reports_and_leaves_tqb_bin_alone)
 {
@@ -143,9 +148,7 @@ TEST_P(romdump_unreadable, reports_and_leaves_tqb_bin_alone)
     std::string reason;
     std::string rom = rom_bytes(0x55, 0xAA, 64);
     switch (c.source) {
-    case source_missing:
-        reason = std::strerror(ENOENT);
-        break;
+    case source_missing: reason = std::strerror(ENOENT); break;
     case source_directory:
         ASSERT_EQ(mkdir(memory.c_str(), 0755), 0);
         reason = std::strerror(EISDIR);
@@ -251,4 +254,4 @@ TEST(memory_source, ROMDUMP_MEM_names_the_source_when_not_empty)
     EXPECT_STREQ(memory_source_path(), "/dev/mem");
 }
 
-} // namespace
+}  // namespace

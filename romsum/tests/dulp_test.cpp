@@ -129,10 +129,9 @@ const refused_file refused_files[] = {
     {"block count 0 in a whole block", rom_image(1, header(0)), invalid_line, 254},
     {"signature bytes swapped", rom_image(1, "\xAA\x55\x01"), invalid_line, 254},
     {"text", "Option ROM, version 1\n", invalid_line, 254},
-    {"one byte short", rom_image(1, header(1)).substr(0, 511),
-     "\nFile length 511 does not match image length 512!\n", 252},
-    {"one block too long", rom_image(2, header(1)), "\nFile length 1024 does not match image length 512!\n",
+    {"one byte short", rom_image(1, header(1)).substr(0, 511), "\nFile length 511 does not match image length 512!\n",
      252},
+    {"one block too long", rom_image(2, header(1)), "\nFile length 1024 does not match image length 512!\n", 252},
     {"255 blocks but one byte", rom_image(255, header(255)).substr(0, 130559),
      "\nFile length 130559 does not match image length 130560!\n", 252},
 };
@@ -275,4 +274,4 @@ TEST_F(dulp_run, RandomImagesSumToZeroAndStaySoOnASecondRun)
     }
 }
 
-} // namespace
+}  // namespace

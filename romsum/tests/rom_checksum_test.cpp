@@ -106,4 +106,4 @@ TEST_F(stream_file, CorrectionGoesOverTheLastByteOnly)
     EXPECT_EQ(read_file(path), std::string(511, '\x11') + '\x33');
 }
 
-} // namespace
+}  // namespace

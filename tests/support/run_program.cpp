@@ -82,7 +82,7 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err)
     }
 }
 
-} // namespace
+}  // namespace
 
 program_run run_program(const std::vector<std::string>& argv, const program_options& options)
 {

@@ -6,16 +6,16 @@
 #include <vector>
 
 struct program_run {
-    int exit_status = -1;      // low 8 bits of the exit value; -1 if it did not exit normally
-    std::string out;           // standard output, byte for byte
-    std::string err;           // standard error, byte for byte
+    int exit_status = -1;  // low 8 bits of the exit value; -1 if it did not exit normally
+    std::string out;       // standard output, byte for byte
+    std::string err;       // standard error, byte for byte
 };
 
 struct program_options {
-    std::string working_dir;                 // empty: the test's own
-    std::vector<std::string> set_env;        // "NAME=value" entries added or replaced
-    std::vector<std::string> unset_env;      // names removed from the environment
-    bool on_terminal = false;                // standard output (and error) on a pseudo-terminal
+    std::string working_dir;             // empty: the test's own
+    std::vector<std::string> set_env;    // "NAME=value" entries added or replaced
+    std::vector<std::string> unset_env;  // names removed from the environment
+    bool on_terminal = false;            // standard output (and error) on a pseudo-terminal
 };
 
 // argv[0] is the program's path; it is run directly, no shell.

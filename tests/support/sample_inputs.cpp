@@ -28,7 +28,7 @@ char byte(std::uint32_t v)
     return static_cast<char>(static_cast<unsigned char>(v & 0xFF));
 }
 
-} // namespace
+}  // namespace
 
 std::string random_bytes(std::size_t n, std::uint32_t seed, unsigned alphabet)
 {

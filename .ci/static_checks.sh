@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Static checks over the project's sources: clang-tidy (the checks in .clang-tidy), cppcheck,
+# and clang-format (.clang-format). Any finding fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rm -rf build/lint
+cmake --preset lint >/dev/null
+sources=$(git ls-files '*.cpp' | grep -v '^fuzz/')
+jobs=$(nproc)
+
+echo "clang-tidy"
+# shellcheck disable=SC2086
+printf '%s\n' $sources | xargs -P "$jobs" -n 1 clang-tidy -p build/lint --quiet 2>/dev/null
+# The fuzz targets need clang's fuzzer flags to build; their code is checked on its own.
+for f in fuzz/*.cpp; do
+  clang-tidy --quiet "$f" -- -std=c++20 -Ipacker -Itests/support -Ipacker/tests 2>/dev/null
+done
+
+echo "cppcheck"
+cppcheck --project=build/lint/compile_commands.json --library=googletest \
+  --enable=warning,performance,portability --inline-suppr --quiet --error-exitcode=1
+
+echo "clang-format"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+echo "static checks: clean"
