@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "byte_compare.h"
 #include "console.h"
 #include "file_stream.h"
 #include "glyz_messages.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr long word_bytes = 8;  // compared at a time
 constexpr int hash_bits = 15;
 // Per-position arrays are rings indexed by absolute position: an entry lives as long as its
 // position can be a candidate (the window and the match being inserted), so a slide moves
@@ -61,26 +61,10 @@ unsigned triple_key(long index)
     return static_cast<unsigned>((v * 2654435761U) >> (32 - hash_bits));
 }
 
-std::uint64_t load_word(long index)
-{
-    std::uint64_t w;
-    std::memcpy(&w, window + index, sizeof w);
-    return w;
-}
-
-// Number of equal bytes at a and b, counted from `from`, at most limit.
+// Number of equal bytes at positions a and b, counted from `from`, at most limit.
 long common_length(long a, long b, long from, long limit)
 {
-    long i = from;
-    while (i < limit) {
-        std::uint64_t diff = load_word(a + i) ^ load_word(b + i);
-        if (diff != 0) {
-            i += static_cast<long>(__builtin_ctzll(diff) / 8);
-            return i < limit ? i : limit;
-        }
-        i += word_bytes;
-    }
-    return limit;
+    return equal_bytes(window + a, window + b, from, limit);
 }
 
 // Inserts one position into the tables, positions strictly in order. Near the end of the

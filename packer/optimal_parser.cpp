@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "byte_compare.h"
 #include "packed_stream.h"
 #include "progress.h"
 
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr long word_bytes = 8;                   // compared at a time
 constexpr long positions = max_input_bytes + 1;  // 0..n, where n is the end of the input
 constexpr int hash_bits = 16;
 constexpr long short_longest = 5;  // the short form's longest match
@@ -83,9 +83,7 @@ longest found[max_input_bytes];
 
 std::uint64_t load_word(long index)
 {
-    std::uint64_t w;
-    std::memcpy(&w, text + index, sizeof w);
-    return w;
+    return ::load_word(text + index);
 }
 
 // The first `bytes` bytes at a position, as one number.
@@ -109,19 +107,10 @@ unsigned run_length_key(unsigned b, unsigned ending, long bytes)
     return hash_of(std::uint64_t{run_key(b, ending)} << 32 | static_cast<std::uint64_t>(bytes));
 }
 
-// Number of equal bytes at a and b, counted from `from`, at most limit.
+// Number of equal bytes at positions a and b, counted from `from`, at most limit.
 long common_length(long a, long b, long from, long limit)
 {
-    long i = from;
-    while (i < limit) {
-        std::uint64_t diff = load_word(a + i) ^ load_word(b + i);
-        if (diff != 0) {
-            i += static_cast<long>(__builtin_ctzll(diff) / 8);
-            return i < limit ? i : limit;
-        }
-        i += word_bytes;
-    }
-    return limit;
+    return equal_bytes(text + a, text + b, from, limit);
 }
 
 long window_start(long position)

@@ -4,6 +4,15 @@
 #include "file_stream.h"
 #include "packed_stream.h"
 
+void show_banner(const packer_names& names)
+{
+    console_write("\n");
+    console_write(names.title);
+    console_write(" ");
+    console_write(glyz_text.notice);
+    console_write("\n");
+}
+
 long saving_hundredths(long input_length, long packed_length)
 {
     return 10000 - (packed_length * 10000) / input_length;
@@ -11,11 +20,7 @@ long saving_hundredths(long input_length, long packed_length)
 
 pack_status run_pack_command(int argc, char** argv, const packer_names& names, pack_function pack)
 {
-    console_write("\n");
-    console_write(names.title);
-    console_write(" ");
-    console_write(glyz_text.notice);
-    console_write("\n");
+    show_banner(names);
     if (argc != 3) {
         console_write(names.usage);
         return pack_usage;

@@ -21,6 +21,9 @@ enum pack_status : int {
 // Packs input into output, returns the packed length or -1 after a failed write.
 using pack_function = long (*)(std::FILE* input, std::FILE* output);
 
+// Prints the banner: a line feed, the program's title, a space, the notice, a line feed.
+void show_banner(const packer_names& names);
+
 // The saving shown in the summary, in hundredths of a percent. The packed share is truncated,
 // so a saving that is not a whole number of hundredths comes out rounded up.
 long saving_hundredths(long input_length, long packed_length);

@@ -1,5 +1,7 @@
 #include "unpack_command.h"
 
+#include "pack_command.h"
+
 #include <cstdio>
 
 #include "console.h"
@@ -28,11 +30,7 @@ const char* fault_reason(unpack_fault fault)
 
 unpack_status run_unpack_command(int argc, char** argv)
 {
-    console_write("\n");
-    console_write(unglyz_names.title);
-    console_write(" ");
-    console_write(glyz_text.notice);
-    console_write("\n");
+    show_banner(unglyz_names);
     if (argc != 3) {
         console_write(unglyz_names.usage);
         return unpack_usage;
