@@ -17,25 +17,18 @@ long reference_compress(std::FILE* input, std::FILE* output)
 {
     reset();
     auto valid = static_cast<long>(std::fread(buffer, 1, buffer_size, input));
-    if (valid == 0) {
-        // An empty input: the end marker alone.
-        if (put_bit(output, 0) != 0 || put_bit(output, 1) != 0) {
-            return -1;
-        }
-        put_byte(1);
-        put_byte(0);
-        put_byte(0);
-        return finish(output) != 0 ? -1 : total();
-    }
     for (auto& h : head) {
         h = -1;
     }
     chain[0] = -1;
     head[buffer[0]] = 0;
-    if (put_bit(output, 1) != 0) {
-        return -1;
+    // An empty input gets the end marker alone.
+    if (valid > 0) {
+        if (put_bit(output, 1) != 0) {
+            return -1;
+        }
+        put_byte(buffer[0]);
     }
-    put_byte(buffer[0]);
     long position = 1;
     auto insert = [&](long p) {
         chain[p] = head[buffer[p]];
