@@ -1,12 +1,11 @@
 #include "unpack_command.h"
 
-#include "pack_command.h"
-
 #include <cstdio>
 
 #include "console.h"
 #include "file_stream.h"
 #include "glyz_messages.h"
+#include "pack_command.h"
 
 namespace {
 
