@@ -22,11 +22,6 @@ const std::string output_error = "ERR: Невозможно открыть пр�
 const std::string io_error = "\nERR: Ошибка ввода-вывода.\n";
 const std::string packed = "\rУпаковка завершена.\n";
 
-std::string progress(const char* value)
-{
-    return std::string("\rОбработано ") + value + "%  ";
-}
-
 std::string summary(long input, long packed_length, const char* saving)
 {
     return "  Исходный файл : " + std::to_string(input) + "\n  Упакованный файл : " + std::to_string(packed_length) +
@@ -161,7 +156,7 @@ TEST_F(Glyz, StreamLongerThanTheInputIsNotSummarised)
 {
     write_file(path("aaaa"), "aaaa");
     program_run run = glyz({"aaaa", "out"});
-    EXPECT_EQ(run.out, cp866(banner + progress(" 25.00") + packed + "WARN: Файл aaaa сжать не удалось.\n"));
+    EXPECT_EQ(run.out, cp866(banner) + progress_line(" 25.00") + cp866(packed + "WARN: Файл aaaa сжать не удалось.\n"));
     EXPECT_EQ(run.exit_status, pack_not_packed);
     EXPECT_EQ(to_hex(read_file(path("out"))), "51 00 61 FF 01 00 00");
 

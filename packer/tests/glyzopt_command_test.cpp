@@ -14,21 +14,9 @@
 
 namespace {
 
-std::string cp866(const std::string& utf8)
-{
-    std::string out(utf8.size() + 1, '\0');
-    out.resize(utf8_to_cp866(utf8.c_str(), out.data(), out.size()));
-    return out;
-}
-
 const std::string banner = "\nGLYZOPT 1.00 - упаковщик фонтов для VBIOS, оптимальный разбор. Сборка для Linux.\n";
 const std::string usage = "ERR: Формат вызова: GLYZOPT <infile> <outfile>\n";
 const std::string packed = "\rУпаковка завершена.\n";
-
-std::string progress(const char* value)
-{
-    return std::string("\rОбработано ") + value + "%  ";
-}
 
 class Glyzopt : public ::testing::Test {
 protected:
@@ -83,9 +71,9 @@ TEST_F(Glyzopt, StreamLongerThanTheInputIsNotSummarised)
     program_run run = glyzopt({"aaaa", "out"});
     std::string lines;
     for (const char* value : {"  8.33", " 16.66", " 25.00", " 41.66", " 50.00", " 58.33", " 75.00"}) {
-        lines += progress(value);
+        lines += progress_line(value);
     }
-    EXPECT_EQ(run.out, cp866(banner + lines + packed + "WARN: Файл aaaa сжать не удалось.\n"));
+    EXPECT_EQ(run.out, cp866(banner) + lines + cp866(packed + "WARN: Файл aaaa сжать не удалось.\n"));
     EXPECT_EQ(run.exit_status, pack_not_packed);
     EXPECT_EQ(to_hex(read_file(path("out"))), "51 00 61 FF 01 00 00");
 }

@@ -55,22 +55,11 @@ TEST(MatchFinder, TokensChosenAtTheEdges)
     }
 }
 
-struct shaped_input {
-    std::string name;
-    std::string bytes;
-};
-
 std::vector<shaped_input> shaped_inputs()
 {
     std::vector<shaped_input> inputs;
     for (std::size_t n : {1U, 2U, 3U, 255U, 256U, 257U, 16384U, 16385U, 16386U, 16387U, 24577U}) {
         inputs.push_back({"random " + std::to_string(n), random_bytes(n, static_cast<std::uint32_t>(n))});
-    }
-    for (unsigned alphabet : {1U, 2U, 3U, 5U}) {
-        inputs.push_back({"alphabet " + std::to_string(alphabet), random_bytes(30000, alphabet, alphabet)});
-    }
-    for (unsigned max_run : {3U, 20U, 300U, 1000U}) {
-        inputs.push_back({"runs up to " + std::to_string(max_run), random_runs(40000, max_run, max_run, 3)});
     }
     for (std::uint32_t seed = 1; seed <= 4; ++seed) {
         inputs.push_back({"near repeats " + std::to_string(seed), near_repeats(33000, seed)});
@@ -80,21 +69,7 @@ std::vector<shaped_input> shaped_inputs()
     }
     inputs.push_back({"every other byte same", every_other_same(20000, 3)});
     inputs.push_back({"zero runs", zero_runs(20000)});
-    inputs.push_back({"65520 random", random_bytes(65520, 65520)});
-    inputs.push_back({"65520 one value", std::string(65520, 'a')});
-    inputs.push_back({"65520 near repeats", near_repeats(65520, 9)});
-    inputs.push_back({"65520 zero runs", zero_runs(65520)});
-    inputs.push_back({"65520 every other byte same", every_other_same(65520, 5)});
-    inputs.push_back({"65520 few values", random_bytes(65520, 11, 2)});
-    std::string font = read_file(GLYZ_SAMPLE_FONT);
-    inputs.push_back({"sample font", font});
-    inputs.push_back({"sample font, sixteen times", [&] {
-                          std::string fonts;
-                          for (int i = 0; i < 16; ++i) {
-                              fonts += font;
-                          }
-                          return fonts.substr(0, 65520);
-                      }()});
+    append_shared_shapes(inputs, read_file(GLYZ_SAMPLE_FONT));
     return inputs;
 }
 

@@ -279,48 +279,23 @@ std::string glyph_like_font(std::uint32_t seed)
     return font;
 }
 
-struct shaped_input {
-    std::string name;
-    std::string bytes;
-};
-
 std::vector<shaped_input> shaped_inputs()
 {
     std::vector<shaped_input> inputs;
     for (std::size_t n : {1U, 2U, 3U, 255U, 256U, 257U, 16385U, 24577U}) {
         inputs.push_back({"random " + std::to_string(n), random_bytes(n, static_cast<std::uint32_t>(n))});
     }
-    for (unsigned alphabet : {1U, 2U, 3U, 5U}) {
-        inputs.push_back({"alphabet " + std::to_string(alphabet), random_bytes(30000, alphabet, alphabet)});
-    }
-    for (unsigned max_run : {3U, 20U, 300U, 1000U}) {
-        inputs.push_back({"runs up to " + std::to_string(max_run), random_runs(40000, max_run, max_run, 3)});
-    }
     for (std::size_t period : {2U, 7U, 255U, 256U, 8191U, 8192U, 8193U}) {
         inputs.push_back({"period " + std::to_string(period), periodic(26000, period, 7)});
     }
     inputs.push_back({"no repeats", matchless(30000)});
     inputs.push_back({"glyph-like font", glyph_like_font(1)});
-    inputs.push_back({"65520 random", random_bytes(65520, 65520)});
-    inputs.push_back({"65520 one value", std::string(65520, 'a')});
-    inputs.push_back({"65520 near repeats", near_repeats(65520, 9)});
-    inputs.push_back({"65520 zero runs", zero_runs(65520)});
-    inputs.push_back({"65520 every other byte same", every_other_same(65520, 5)});
-    inputs.push_back({"65520 two values", random_bytes(65520, 11, 2)});
     std::string fonts;
     for (std::uint32_t seed = 1; fonts.size() < 65520; ++seed) {
         fonts += glyph_like_font(seed % 3 + 1);
     }
     inputs.push_back({"65520 glyph-like fonts", fonts.substr(0, 65520)});
-#ifdef GLYZ_SAMPLE_FONT
-    std::string font = read_file(GLYZ_SAMPLE_FONT);
-    inputs.push_back({"sample font", font});
-    std::string sixteen;
-    for (int i = 0; i < 16; ++i) {
-        sixteen += font;
-    }
-    inputs.push_back({"sample font, sixteen times", sixteen.substr(0, 65520)});
-#endif
+    append_shared_shapes(inputs, read_file(GLYZ_SAMPLE_FONT));
     return inputs;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console.h"
+#include "sample_inputs.h"
 #include "match_finder.h"
 
 namespace {
@@ -83,6 +84,28 @@ long pack_into_full_device(long (*engine)(std::FILE*, std::FILE*), const std::st
 std::string progress_line(const char* value)
 {
     return cp866(std::string("\rОбработано ") + value + "%  ");
+}
+
+void append_shared_shapes(std::vector<shaped_input>& inputs, const std::string& sample_font)
+{
+    for (unsigned alphabet : {1U, 2U, 3U, 5U}) {
+        inputs.push_back({"alphabet " + std::to_string(alphabet), random_bytes(30000, alphabet, alphabet)});
+    }
+    for (unsigned max_run : {3U, 20U, 300U, 1000U}) {
+        inputs.push_back({"runs up to " + std::to_string(max_run), random_runs(40000, max_run, max_run, 3)});
+    }
+    inputs.push_back({"65520 random", random_bytes(65520, 65520)});
+    inputs.push_back({"65520 one value", std::string(65520, 'a')});
+    inputs.push_back({"65520 near repeats", near_repeats(65520, 9)});
+    inputs.push_back({"65520 zero runs", zero_runs(65520)});
+    inputs.push_back({"65520 every other byte same", every_other_same(65520, 5)});
+    inputs.push_back({"65520 two values", random_bytes(65520, 11, 2)});
+    inputs.push_back({"sample font", sample_font});
+    std::string sixteen;
+    for (int i = 0; i < 16; ++i) {
+        sixteen += sample_font;
+    }
+    inputs.push_back({"sample font, sixteen times", sixteen.substr(0, 65520)});
 }
 
 unpacked unpack_bytes(const std::string& stream)

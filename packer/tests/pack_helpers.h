@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "packed_stream.h"
 
@@ -19,6 +20,17 @@ std::string progress_line(const char* value);
 
 // Throws when a stdio call in a test's own setup failed, so the test cannot go on unawares.
 void check_io(bool succeeded, const char* what);
+
+// A named generated input for the tests that run over many shapes.
+struct shaped_input {
+    std::string name;
+    std::string bytes;
+};
+
+// Appends the hard shapes both packers are checked on: small alphabets, runs, the 65520-byte
+// shapes (random, one value, near repeats, zero runs, every other byte equal, two values) and
+// the sample font, once and sixteen times over.
+void append_shared_shapes(std::vector<shaped_input>& inputs, const std::string& sample_font);
 
 // Unpacks a stream; the bytes, or the fault found.
 struct unpacked {
