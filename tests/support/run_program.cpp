@@ -7,6 +7,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -48,8 +51,9 @@ std::vector<char*> c_strings(std::vector<std::string>& strings)
     return result;
 }
 
-// Reads both descriptors to their end without letting either pipe fill up.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err)
+// Reads both descriptors to their end without letting either pipe fill up; false when the
+// deadline passed first (the descriptors are then closed).
+bool drain(int out_fd, int err_fd, std::string& out, std::string& err, std::chrono::steady_clock::time_point deadline)
 {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string* sinks[2] = {&out, &err};
@@ -59,7 +63,21 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err)
     }
     char chunk[65536];
     while (open_count > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            for (auto& f : fds) {
+                if (f.fd >= 0) {
+                    close(f.fd);
+                }
+            }
+            return false;
+        }
+        const int ready = poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        if (ready == 0) {
+            continue;
+        }
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -80,6 +98,7 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err)
             }
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -124,6 +143,9 @@ program_run run_program(const std::vector<std::string>& argv, const program_opti
         if (!options.on_terminal) {
             close(err_pipe[0]);
         }
+        for (int fd : options.closed_fds) {
+            close(fd);
+        }
         if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) {
             _exit(126);
         }
@@ -136,7 +158,11 @@ program_run run_program(const std::vector<std::string>& argv, const program_opti
     }
 
     program_run run;
-    drain(out_pipe[0], err_pipe[0], run.out, run.err);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.time_limit_seconds);
+    if (!drain(out_pipe[0], err_pipe[0], run.out, run.err, deadline)) {
+        run.timed_out = true;
+        kill(pid, SIGKILL);
+    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

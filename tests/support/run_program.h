@@ -6,9 +6,10 @@
 #include <vector>
 
 struct program_run {
-    int exit_status = -1;  // low 8 bits of the exit value; -1 if it did not exit normally
-    std::string out;       // standard output, byte for byte
-    std::string err;       // standard error, byte for byte
+    int exit_status = -1;    // low 8 bits of the exit value; -1 if it did not exit normally
+    bool timed_out = false;  // killed after options.time_limit_seconds
+    std::string out;         // standard output, byte for byte
+    std::string err;         // standard error, byte for byte
 };
 
 struct program_options {
@@ -16,6 +17,8 @@ struct program_options {
     std::vector<std::string> set_env;    // "NAME=value" entries added or replaced
     std::vector<std::string> unset_env;  // names removed from the environment
     bool on_terminal = false;            // standard output (and error) on a pseudo-terminal
+    std::vector<int> closed_fds;         // of 0, 1, 2: left closed in the program, as `>&-` does
+    int time_limit_seconds = 60;         // then the program is killed (a hang fails, never stalls)
 };
 
 // argv[0] is the program's path; it is run directly, no shell.
