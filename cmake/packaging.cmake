@@ -3,7 +3,7 @@ include(GNUInstallDirs)
 # The documents go under the package's own name, as Debian keeps them.
 set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/glyz-tools)
 
-set(glyz_programs GLYZ GLYZOPT UNGLYZ romdump dulp)
+set(glyz_programs GLYZ GLYZOPT UNGLYZ romdump dulp mkfontrom)
 foreach(program IN LISTS glyz_programs)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

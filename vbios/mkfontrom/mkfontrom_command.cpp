@@ -1,0 +1,68 @@
+#include "mkfontrom_command.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "file_stream.h"
+#include "font_rom.h"
+#include "mkfontrom_messages.h"
+
+namespace {
+
+unsigned char glyphs[max_font_bytes];
+
+// True when the output names the font file: opening it for writing would empty the font.
+bool names_the_font(const char* font_name, const char* output_name)
+{
+    std::FILE* font = open_input(font_name);
+    if (font == nullptr) {
+        return false;
+    }
+    bool same = is_same_file(font, output_name);
+    static_cast<void>(std::fclose(font));  // only looked at
+    return same;
+}
+
+}  // namespace
+
+mkfontrom_status run_mkfontrom(int argc, char** argv)
+{
+    bool show = argc > 1 && std::strcmp(argv[1], "--show") == 0;
+    if (argc != (show ? 4 : 3)) {
+        std::fputs(mkfontrom_text.usage, stdout);
+        return mkfontrom_usage;
+    }
+    const char* font_name = argv[show ? 2 : 1];
+    const char* output_name = argv[show ? 3 : 2];
+
+    font_load font = load_font_file(font_name, glyphs);
+    if (font.status == font_status::unreadable) {
+        std::printf(mkfontrom_text.cannot_read, font_name);
+        return mkfontrom_bad_font;
+    }
+    if (font.status == font_status::bad_length) {
+        std::printf(mkfontrom_text.bad_length, font_name, font.length_bytes);
+        return mkfontrom_bad_font;
+    }
+    if (names_the_font(font_name, output_name)) {
+        std::printf(mkfontrom_text.same_file, output_name);
+        return mkfontrom_same_file;
+    }
+    font_rom rom = build_font_rom(glyphs, font.height, show);
+    if (rom.image_bytes == 0) {
+        std::fputs(mkfontrom_text.pack_failed, stdout);
+        return mkfontrom_write_failed;
+    }
+    std::FILE* output = std::fopen(output_name, "wb+");
+    if (output == nullptr) {
+        std::printf(mkfontrom_text.cannot_create, output_name);
+        return mkfontrom_cannot_create;
+    }
+    if (write_font_rom(output, rom.image_bytes) != 0) {
+        std::printf(mkfontrom_text.write_failed, output_name);
+        return mkfontrom_write_failed;
+    }
+    std::printf(mkfontrom_text.made, output_name, rom.image_bytes, rom.image_bytes / rom_block_bytes, font.height,
+                font.length_bytes, rom.packed_bytes);
+    return mkfontrom_ok;
+}
