@@ -21,7 +21,7 @@ memory=$work/mem
   head -c $((0x100000 - 0xC0000 - 128 * 512)) /dev/zero
 } > "$memory"
 cp "$build/samples/font8x16.bin" "$work/font8x16.bin"
-export PATH="$build/packer:$build/romdump:$build/romsum:$PATH"
+export PATH="$build/packer:$build/romdump:$build/romsum:$build/vbios/mkfontrom:$PATH"
 export ROMDUMP_MEM=$memory
 
 commands=$(sed -n '/<!-- worked session -->/,/<!-- end of worked session -->/p' "$readme" |
