@@ -26,6 +26,7 @@ double seconds_since(clock_type::time_point start)
 pid_t start_qemu(const std::vector<std::string>& arguments, const std::string& output_path)
 {
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (const std::string& a : arguments) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }

@@ -76,7 +76,8 @@ grid_check check_grid(const screen_image& screen, const std::string& glyphs, lon
                 if (lit(screen, left + x, top + y) != expected) {
                     if (check.wrong_pixels == 0) {
                         char where[64];
-                        std::snprintf(where, sizeof where, "code %02lXh, pixel (%ld, %ld)", code, x, y);
+                        static_cast<void>(
+                            std::snprintf(where, sizeof where, "code %02lXh, pixel (%ld, %ld)", code, x, y));
                         check.first_wrong = where;
                     }
                     ++check.wrong_pixels;
