@@ -7,22 +7,22 @@
 #include "rom_header.h"
 
 constexpr long glyph_count = 256;
-constexpr long max_glyph_height = 32;  // bytes per glyph
-constexpr long max_font_bytes = glyph_count * max_glyph_height;
+constexpr long max_glyph_bytes = 32;  // bytes per glyph
+constexpr long max_font_bytes = glyph_count * max_glyph_bytes;
 
 // Where the init code keeps the bytes that mkfontrom sets.
 constexpr long rom_block_count_offset = 2;
 constexpr long glyph_height_offset = 6;
 constexpr long show_flag_offset = 7;
 
-enum class font_status {
+enum class raw_font_status {
     ok,
     unreadable,  // missing, a folder, or a read failed
     bad_length,  // not 256 glyphs of 1..32 bytes
 };
 
 struct font_load {
-    font_status status;
+    raw_font_status status;
     long height;        // bytes per glyph when ok
     long length_bytes;  // the file's length as found; -1 when it could not be told
 };

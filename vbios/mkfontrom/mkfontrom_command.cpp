@@ -49,11 +49,11 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     const char* output_name = argv[show ? 3 : 2];
 
     font_load font = load_font_file(font_name, glyphs);
-    if (font.status == font_status::unreadable) {
+    if (font.status == raw_font_status::unreadable) {
         say(mkfontrom_text.cannot_read, font_name);
         return mkfontrom_bad_font;
     }
-    if (font.status == font_status::bad_length) {
+    if (font.status == raw_font_status::bad_length) {
         say(mkfontrom_text.bad_length, font_name, font.length_bytes);
         return mkfontrom_bad_font;
     }
