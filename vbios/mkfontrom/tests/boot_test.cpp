@@ -41,10 +41,14 @@ font console_font(const std::string& path)
     return {path, psf.substr(4, static_cast<std::size_t>(256 * height)), height};
 }
 
-std::string make_rom(const temp_dir& dir, const font& f)
+std::string make_rom(const temp_dir& dir, const font& f, bool show = true)
 {
     write_file(dir.file("font.bin"), f.glyphs);
-    program_run made = run_program({MKFONTROM_PROGRAM, "--show", dir.file("font.bin"), dir.file("font.rom")});
+    std::vector<std::string> argv = {MKFONTROM_PROGRAM, dir.file("font.bin"), dir.file("font.rom")};
+    if (show) {
+        argv.insert(argv.begin() + 1, "--show");
+    }
+    program_run made = run_program(argv);
     EXPECT_EQ(made.exit_status, 0) << made.out;
     return read_file(dir.file("font.rom"));
 }
@@ -59,15 +63,37 @@ void correct_checksum(std::string& rom)
     rom.back() = static_cast<char>((256 - (sum & 0xFFU)) & 0xFFU);
 }
 
-boot_run boot_to_marker(const temp_dir& dir, const std::string& rom_path)
+boot_run boot(const temp_dir& dir, const std::string& rom_path, const std::vector<boot_step>& steps)
 {
     boot_request request;
     request.rom = rom_path;
     request.folder = dir.path();
-    request.wait_for_marker = "!";
-    request.screendump = dir.file("screen.ppm");
+    request.steps = steps;
     request.time_limit_seconds = boot_time_limit_seconds;
     return boot_qemu(request);
+}
+
+// The file name in quotes: the monitor would read a bare / as division.
+boot_step screendump(const temp_dir& dir)
+{
+    return {boot_step::monitor, "screendump \"" + dir.file("screen.ppm") + "\""};
+}
+
+// Once every option ROM has had its turn, SeaBIOS looks for a boot device; there is none.
+const boot_step boot_went_on = {boot_step::seabios_log, "No bootable device."};
+
+// The base memory size in the BIOS data area, read back after the boot went on.
+boot_step save_base_memory_size(const temp_dir& dir)
+{
+    return {boot_step::monitor, "pmemsave 0x413 2 \"" + dir.file("base-memory") + "\""};
+}
+
+long base_memory_kb(const temp_dir& dir)
+{
+    std::string bytes = read_file(dir.file("base-memory"));
+    return bytes.size() != 2
+               ? -1
+               : static_cast<unsigned char>(bytes[0]) | static_cast<long>(static_cast<unsigned char>(bytes[1])) << 8;
 }
 
 TEST(FontRomBoot, EveryGlyphShowsOnTheScreenPixelForPixel)
@@ -82,12 +108,14 @@ TEST(FontRomBoot, EveryGlyphShowsOnTheScreenPixelForPixel)
         ASSERT_FALSE(f.glyphs.empty());
         temp_dir dir;
         make_rom(dir, f);
-        boot_run run = boot_to_marker(dir, dir.file("font.rom"));
+        // After the picture a key lets the ROM return, and the boot goes on.
+        boot_run run =
+            boot(dir, dir.file("font.rom"),
+                 {{boot_step::debug_console, "!"}, screendump(dir), {boot_step::monitor, "sendkey ret"}, boot_went_on});
         ASSERT_TRUE(run.started) << run.qemu_output;
-        ASSERT_TRUE(run.waited_for) << "no marker within the time limit\n" << run.seabios_log;
+        ASSERT_GE(run.steps_done, 2) << "no marker within the time limit\n" << run.seabios_log;
         EXPECT_EQ(run.debug_console, "!");
         EXPECT_NE(run.seabios_log.find("Running option rom at "), std::string::npos);
-        ASSERT_TRUE(run.screen_taken);
         screen_image screen = read_ppm(read_file(dir.file("screen.ppm")));
         ASSERT_TRUE(screen.ok);
         // AX=1110h sets as many rows as the 400 scan lines hold.
@@ -95,6 +123,7 @@ TEST(FontRomBoot, EveryGlyphShowsOnTheScreenPixelForPixel)
         EXPECT_EQ(screen.height, 400 / f.height * f.height);
         grid_check check = check_grid(screen, f.glyphs, f.height);
         EXPECT_EQ(check.wrong_pixels, 0) << "first at " << check.first_wrong;
+        EXPECT_TRUE(run.completed) << "the boot did not go on after the key\n" << run.seabios_log;
         std::printf("8x%ld font (%s): marker %.2f s after QEMU started\n", f.height, f.name.c_str(), run.seconds);
 
         if (f.name == "the sample font") {
@@ -103,6 +132,24 @@ TEST(FontRomBoot, EveryGlyphShowsOnTheScreenPixelForPixel)
             EXPECT_EQ(png.exit_status, 0) << png.err;
         }
     }
+}
+
+TEST(FontRomBoot, APlainRomRunsAndGivesItsScratchMemoryBack)
+{
+    // SeaBIOS keeps whatever an option ROM leaves taken off the base memory size, so the size
+    // after the boot tells whether the ROM gave its 8 KB back.
+    temp_dir bare;
+    boot_run without = boot(bare, "", {boot_went_on, save_base_memory_size(bare)});
+    ASSERT_TRUE(without.completed) << without.seabios_log;
+    ASSERT_GT(base_memory_kb(bare), 0);
+
+    temp_dir dir;
+    make_rom(dir, sample_font(), false);
+    boot_run run = boot(dir, dir.file("font.rom"), {boot_went_on, save_base_memory_size(dir)});
+    ASSERT_TRUE(run.completed) << run.seabios_log;
+    EXPECT_NE(run.seabios_log.find("Running option rom at "), std::string::npos);
+    EXPECT_EQ(run.debug_console, "");
+    EXPECT_EQ(base_memory_kb(dir), base_memory_kb(bare));
 }
 
 TEST(FontRomBoot, TheStockVgaFontFailsTheSameCheck)
@@ -115,9 +162,8 @@ TEST(FontRomBoot, TheStockVgaFontFailsTheSameCheck)
     rom[6] = 0;
     correct_checksum(rom);
     write_file(dir.file("stock.rom"), rom);
-    boot_run run = boot_to_marker(dir, dir.file("stock.rom"));
-    ASSERT_TRUE(run.waited_for) << run.seabios_log;
-    ASSERT_TRUE(run.screen_taken);
+    boot_run run = boot(dir, dir.file("stock.rom"), {{boot_step::debug_console, "!"}, screendump(dir)});
+    ASSERT_TRUE(run.completed) << run.seabios_log;
     screen_image screen = read_ppm(read_file(dir.file("screen.ppm")));
     EXPECT_EQ(screen.height, 400);
     grid_check check = check_grid(screen, f.glyphs, f.height);
@@ -132,13 +178,8 @@ TEST(FontRomBoot, SeabiosRefusesTheRomWithItsLastByteChanged)
     ASSERT_FALSE(rom.empty());
     rom.back() = static_cast<char>(rom.back() + 1);
     write_file(dir.file("changed.rom"), rom);
-    boot_request request;
-    request.rom = dir.file("changed.rom");
-    request.folder = dir.path();
-    request.wait_for_log = "No bootable device.";  // every option ROM's turn is over
-    request.time_limit_seconds = boot_time_limit_seconds;
-    boot_run run = boot_qemu(request);
-    ASSERT_TRUE(run.waited_for) << run.seabios_log;
+    boot_run run = boot(dir, dir.file("changed.rom"), {boot_went_on});
+    ASSERT_TRUE(run.completed) << run.seabios_log;
     EXPECT_NE(run.seabios_log.find(
                   "Found option rom with bad checksum: loc=0x000cc800 len=" + std::to_string(rom.size()) + " sum=1\n"),
               std::string::npos)

@@ -118,7 +118,7 @@ boot_run boot_qemu(const boot_request& request)
     const std::string socket_path = request.folder + "/monitor.sock";
     const std::string output_path = request.folder + "/qemu.out";
     // Software emulation only: a guest was seen to hang under KVM here.
-    const std::vector<std::string> arguments = {
+    std::vector<std::string> arguments = {
         "qemu-system-x86_64",
         "-machine",
         "pc,accel=tcg",
@@ -128,8 +128,6 @@ boot_run boot_qemu(const boot_request& request)
         "-display",
         "none",
         "-no-reboot",
-        "-option-rom",
-        request.rom,
         "-chardev",
         "file,id=debug,path=" + debug_path,
         "-device",
@@ -141,6 +139,9 @@ boot_run boot_qemu(const boot_request& request)
         "-monitor",
         "unix:" + socket_path + ",server=on,wait=off",
     };
+    if (!request.rom.empty()) {
+        arguments.insert(arguments.end(), {"-option-rom", request.rom});
+    }
     clock_type::time_point start = clock_type::now();
     auto limit =
         std::chrono::duration_cast<clock_type::duration>(std::chrono::duration<double>(request.time_limit_seconds));
@@ -151,27 +152,33 @@ boot_run boot_qemu(const boot_request& request)
     }
     int monitor = connect_monitor(socket_path, deadline);
     run.started = monitor >= 0;
-    while (run.started && clock_type::now() < deadline) {
-        if (request.wait_for_marker.empty()
-                ? read_file(log_path).find(request.wait_for_log) != std::string::npos
-                : read_file(debug_path).find(request.wait_for_marker) != std::string::npos) {
-            run.waited_for = true;
+    for (const boot_step& step : request.steps) {
+        if (!run.started || pid < 0 || clock_type::now() >= deadline) {
+            break;
+        }
+        bool done = false;
+        if (step.kind == boot_step::monitor) {
+            done = send_command(monitor, step.text, deadline);
+        }
+        while (step.kind != boot_step::monitor && !done && clock_type::now() < deadline) {
+            const std::string& path = step.kind == boot_step::debug_console ? debug_path : log_path;
+            done = read_file(path).find(step.text) != std::string::npos;
+            int status = 0;
+            if (!done && waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;  // it ended by itself
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!done) {
+            break;
+        }
+        if (++run.steps_done == 1) {
             run.seconds = seconds_since(start);
-            break;
         }
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;  // it ended by itself
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (run.waited_for && !request.screendump.empty()) {
-        // The file name in quotes: the monitor would read a bare / as division.
-        run.screen_taken = send_command(monitor, "screendump \"" + request.screendump + "\"", deadline) &&
-                           file_exists(request.screendump);
-    }
-    if (pid > 0 && (monitor < 0 || !run.waited_for)) {
+    run.completed = run.started && run.steps_done == static_cast<long>(request.steps.size());
+    if (pid > 0 && !run.completed) {
         kill(pid, SIGKILL);  // a failed run ends at once
     } else if (pid > 0) {
         std::string quit = "quit\n";

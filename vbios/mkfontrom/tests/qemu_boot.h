@@ -5,24 +5,30 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+// One thing the run does, in order: wait for bytes on port E9h or for a text in SeaBIOS's
+// log, or send a command to the monitor and wait for its answer.
+struct boot_step {
+    enum { debug_console, seabios_log, monitor } kind;
+    std::string text;
+};
 
 struct boot_run {
     bool started = false;       // QEMU was started and its monitor answered
-    bool waited_for = false;    // what the run waited for came before the time limit
-    bool screen_taken = false;  // the screendump was written
-    double seconds = -1;        // from the start of QEMU to what the run waited for
+    bool completed = false;     // every step was done before the time limit
+    long steps_done = 0;        // the steps done, in order
+    double seconds = -1;        // from the start of QEMU to the end of the first step
     std::string debug_console;  // bytes the machine wrote to port E9h
     std::string seabios_log;    // SeaBIOS's log from port 402h
     std::string qemu_output;    // QEMU's own standard output and error
 };
 
 struct boot_request {
-    std::string rom;                 // given as -option-rom
-    std::string folder;              // for the logs, the socket and the screendump
-    std::string wait_for_marker;     // wait for these bytes on port E9h, or
-    std::string wait_for_log;        // for this text in SeaBIOS's log
-    std::string screendump;          // a PPM taken once the marker came; empty: none
-    double time_limit_seconds = 30;  // the run is killed after this
+    std::string rom;                 // given as -option-rom; empty: none
+    std::string folder;              // for the logs and the monitor's socket
+    std::vector<boot_step> steps;    // then QEMU is told to quit
+    double time_limit_seconds = 30;  // for the whole run; then QEMU is killed
 };
 
 boot_run boot_qemu(const boot_request& request);
