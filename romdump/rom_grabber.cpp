@@ -42,6 +42,22 @@ const char* reason_for(memory_read result, const char* early_end)
 
 }  // namespace
 
+bool show_information(int argc, char** argv)
+{
+    if (argc != 2) {
+        return false;
+    }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        say("%s", romdump_text.help);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        say("%s", romdump_text.version);
+        return true;
+    }
+    return false;
+}
+
 romdump_status grab_video_rom(const char* source)
 {
     int memory = open_physical_memory(source);

@@ -14,6 +14,10 @@ enum romdump_status : int {
     romdump_write_failed = -1,  // a write or the close of "tqb.bin" failed; seen as 255
 };
 
+// `--help` or `--version` as the only argument: prints the answer and returns true. Any
+// other arguments are ignored by the grabber, false.
+bool show_information(int argc, char** argv);
+
 // Reads the ROM from the memory source (see physical_memory.h), then creates "tqb.bin" and
 // writes the image to it. A bad header is reported and the image copied all the same.
 romdump_status grab_video_rom(const char* source);

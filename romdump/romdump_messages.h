@@ -7,6 +7,8 @@ struct romdump_texts {
     const char* cannot_create;  // the reason
     const char* no_header;      // reasons for a source that ends early
     const char* short_image;
+    const char* help;     // for --help
+    const char* version;  // the one line of --version
 };
 
 inline constexpr romdump_texts romdump_text = {
@@ -15,4 +17,11 @@ inline constexpr romdump_texts romdump_text = {
     .cannot_create = "Cannot create tqb.bin: %s\n",
     .no_header = "the source ends before the ROM header",
     .short_image = "the source ends inside the ROM image",
+    .help = "Usage: romdump\n"
+            "Copies the video BIOS ROM at C000:0000 into tqb.bin in the current folder, as\n"
+            "long as its header says. Reads /dev/mem, or the file named by ROMDUMP_MEM.\n"
+            "  --help     show this help\n"
+            "  --version  show the version\n"
+            "See the manual page: man romdump\n",
+    .version = "romdump 1.00\n",
 };
