@@ -40,6 +40,15 @@ bool names_the_font(const char* font_name, const char* output_name)
 
 mkfontrom_status run_mkfontrom(int argc, char** argv)
 {
+    // Only as the whole command line: beside other arguments each is a file name.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        say("%s", mkfontrom_text.help);
+        return mkfontrom_ok;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        say("%s", mkfontrom_text.version);
+        return mkfontrom_ok;
+    }
     bool show = argc > 1 && std::strcmp(argv[1], "--show") == 0;
     if (argc != (show ? 4 : 3)) {
         say("%s", mkfontrom_text.usage);

@@ -182,7 +182,9 @@ boot_run boot_qemu(const boot_request& request)
         kill(pid, SIGKILL);  // a failed run ends at once
     } else if (pid > 0) {
         std::string quit = "quit\n";
-        static_cast<void>(write(monitor, quit.data(), quit.size()));
+        if (write(monitor, quit.data(), quit.size()) != static_cast<ssize_t>(quit.size())) {
+            kill(pid, SIGKILL);
+        }
     }
     if (pid > 0) {
         end_qemu(pid, clock_type::now() + std::chrono::seconds(5));
