@@ -70,7 +70,7 @@ grid_check check_grid(const screen_image& screen, const std::string& glyphs, lon
         long top = (grid_first_row + code / 32) * glyph_height;
         bool line_drawing = code >= 0xB0 && code <= 0xDF;
         for (long y = 0; y < glyph_height; ++y) {
-            auto row = static_cast<unsigned char>(glyphs[static_cast<std::size_t>(code * glyph_height + y)]);
+            unsigned row = static_cast<unsigned char>(glyphs[static_cast<std::size_t>(code * glyph_height + y)]);
             for (long x = 0; x < cell_width; ++x) {
                 bool expected = x < 8 ? ((row >> (7 - x)) & 1U) != 0 : line_drawing && (row & 1U) != 0;
                 if (lit(screen, left + x, top + y) != expected) {
