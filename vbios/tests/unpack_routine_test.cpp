@@ -2,6 +2,7 @@
 // the unpacked bytes, the final SI and DI, DF, and that nothing else in memory changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct routine {
 
 const routine routines[] = {
     {"small", GLYZ_UNPACK_SMALL_BIN},
+    {"fast", GLYZ_UNPACK_FAST_BIN},
 };
 
 std::string code_of(const routine& r)
@@ -71,10 +73,74 @@ TEST_P(unpack_routine, shared_shapes_by_both_packers_unpack_as_the_reader_reads_
             if (stream.size() > 0xFFFF - 0x10) {
                 continue;  // cannot lie in one segment with the routine's SI
             }
+            // The output must end inside the segment: the last byte at FFFFh at the latest.
             const auto end_di = static_cast<std::uint16_t>(0x10000 - input.bytes.size());
-            for (const std::uint16_t di : {std::uint16_t{0}, std::uint16_t{0x0333}, end_di}) {
+            const auto odd_di = static_cast<std::uint16_t>(end_di >= 0x0333 ? 0x0333 : (end_di - 1) | 1);
+            for (const std::uint16_t di : {std::uint16_t{0}, odd_di, end_di}) {
                 expect_same_as_reader(GetParam(), stream, 0x0010, di, input.name);
             }
+        }
+    }
+}
+
+// Streams made of random tokens of every form, also those the packers never write: the
+// extended form with a length of 2..9, a long match at a distance of at most 255, short
+// matches overlapping their own output, distance 8192.
+TEST_P(unpack_routine, random_tokens_of_every_form_unpack_as_the_reader_reads_them)
+{
+    std::mt19937 random(20261223);
+    const auto below = [&random](long n) { return static_cast<long>(random() % static_cast<std::uint32_t>(n)); };
+    for (int n = 0; n < 300; ++n) {
+        stream_builder builder;
+        std::string literal;
+        long produced = 0;
+        const long tokens = 1 + below(120);
+        for (long t = 0; t < tokens; ++t) {
+            // Distances at the ends of each range are likelier than the rest.
+            const long far = std::min(produced, window_bytes);
+            const long near = std::min(produced, max_near_distance);
+            const bool farthest = below(4) == 0;
+            const long distance_far = farthest ? far : 1 + below(std::max(far, 1L));
+            const long distance_near = farthest ? near : 1 + below(std::max(near, 1L));
+            long length = 0;
+            switch (produced == 0 ? 0 : below(6)) {
+            case 0:
+                literal.assign(static_cast<std::size_t>(1 + below(20)), '\0');
+                for (char& c : literal) {
+                    c = static_cast<char>(below(256));
+                }
+                builder.literals(literal);
+                produced += static_cast<long>(literal.size());
+                break;
+            case 1:  // short form, overlapping its output when the distance is below the length
+                length = 2 + below(4);
+                builder.match(length, distance_near);
+                break;
+            case 2:  // short or long form, as the packer chooses
+                length = 3 + below(7);
+                builder.match(length, distance_far);
+                break;
+            case 3:
+                length = 2 + below(255);
+                builder.extended(length, distance_far);
+                break;
+            case 4:  // extended form with lengths the packers write without c
+                length = 2 + below(8);
+                builder.extended(length, distance_near);
+                break;
+            default:  // long form at a distance the short form could reach
+                length = 6 + below(4);
+                builder.match(length, distance_near);
+                break;
+            }
+            produced += length;
+        }
+        const std::string stream = builder.end();
+        const auto di = static_cast<std::uint16_t>(below(3) == 0 ? 0x10000 - produced : below(0x10001 - produced));
+        expect_same_as_reader(GetParam(), stream, static_cast<std::uint16_t>(below(0x8000)), di,
+                              "random stream " + std::to_string(n) + ": " + token_summary(stream));
+        if (HasFailure()) {
+            return;
         }
     }
 }
