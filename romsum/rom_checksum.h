@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
+// Opens the named image for reading and writing ("rb+"), without waiting on a FIFO or a
+// device: nullptr when it cannot be opened or is not a regular file. Nothing has been read then.
+std::FILE* open_rom_image(const char* name);
+
 // The header fields as read; -1 where the file ended or a read failed before the field.
 struct rom_header_fields {
     long signature;    // bytes 0 and 1 as a little-endian word
@@ -28,6 +32,7 @@ image_sum sum_image(std::FILE* stream, long image_bytes);
 // The last byte that brings the whole image to a sum of 0 modulo 256.
 std::uint8_t correction_byte(std::uint8_t sum);
 
-// Puts the correction byte over the last byte of the file and closes the stream, which writes
-// it out. 0, or -1 when the seek, the write or the close failed; the stream is closed either way.
-int write_correction(std::FILE* stream, std::uint8_t correction);
+// Puts the correction byte over the last byte of the image, at image_bytes - 1 (the byte the sum
+// left out, wherever the file ends by now), and closes the stream, which writes it out. 0, or -1
+// when the seek, the write or the close failed; the stream is closed either way.
+int write_correction(std::FILE* stream, long image_bytes, std::uint8_t correction);
