@@ -9,8 +9,8 @@ inline constexpr const char* rom_file_name = "tqb.bin";
 // Exit statuses, one per kind of end.
 enum romdump_status : int {
     romdump_ok = 0,
-    romdump_cannot_read = 1,    // the memory source cannot be opened or ends early
-    romdump_cannot_create = 2,  // "tqb.bin" cannot be created
+    romdump_cannot_read = 1,    // the memory source cannot be opened, is no file or device, or ends early
+    romdump_cannot_create = 2,  // "tqb.bin" cannot be created, or is the memory source
     romdump_write_failed = -1,  // a write or the close of "tqb.bin" failed; seen as 255
 };
 

@@ -1,8 +1,13 @@
 #include "physical_memory.h"
 #include "rom_grabber.h"
+#include "standard_streams.h"
 
 // Arguments are ignored: the grabber always copies the ROM at C000:0000 into tqb.bin.
 int main()
 {
+    // Before any file is opened, so tqb.bin can never be handed descriptor 0, 1 or 2.
+    if (!ensure_standard_streams()) {
+        return romdump_cannot_read;
+    }
     return grab_video_rom(memory_source_path());
 }
