@@ -54,16 +54,18 @@ std::FILE* create_rom_file(const memory_source& memory, const char*& reason)
         return nullptr;
     }
     struct stat st {};
+    bool known = fstat(fd, &st) == 0;
     std::FILE* rom_file = nullptr;
-    if (fstat(fd, &st) != 0) {
-        reason = std::strerror(errno);
-    } else if (st.st_dev == memory.device && st.st_ino == memory.inode) {
+    if (known && st.st_dev == memory.device && st.st_ino == memory.inode) {
         reason = romdump_text.same_as_source;
-    } else if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+    } else {
         // A device or a FIFO has nothing to truncate, as with "wb+".
-        reason = std::strerror(errno);
-    } else if ((rom_file = fdopen(fd, "wb+")) == nullptr) {
-        reason = std::strerror(errno);
+        if (known && (!S_ISREG(st.st_mode) || ftruncate(fd, 0) == 0)) {
+            rom_file = fdopen(fd, "wb+");
+        }
+        if (rom_file == nullptr) {
+            reason = std::strerror(errno);
+        }
     }
     if (rom_file == nullptr) {
         // Nothing was written through it.
