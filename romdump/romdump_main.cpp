@@ -1,5 +1,6 @@
 #include "physical_memory.h"
 #include "rom_grabber.h"
+#include "romdump_command.h"
 #include "standard_streams.h"
 
 // Arguments are ignored: the grabber always copies the ROM at C000:0000 into tqb.bin.
@@ -9,5 +10,5 @@ int main()
     if (!ensure_standard_streams()) {
         return romdump_cannot_read;
     }
-    return grab_video_rom(memory_source_path());
+    return run_romdump(memory_source_path());
 }

@@ -43,7 +43,7 @@ dulp_status run_dulp(int argc, char** argv)
     }
 
     rom_header_fields header = read_rom_header(rom);
-    if (!is_option_rom_header(header.signature, header.block_count)) {
+    if (!is_option_rom_header(header)) {
         close_unchanged(rom);
         say(dulp_text.invalid_file);
         return dulp_invalid_file;

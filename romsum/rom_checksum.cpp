@@ -26,11 +26,8 @@ std::FILE* open_rom_image(const char* name)
 
 rom_header_fields read_rom_header(std::FILE* stream)
 {
-    int low = std::fgetc(stream);
-    int high = low == EOF ? EOF : std::fgetc(stream);
-    long signature = high == EOF ? -1 : static_cast<long>(low) | static_cast<long>(high) << 8;
-    int block_count = std::fgetc(stream);
-    return {signature, block_count == EOF ? -1 : static_cast<long>(block_count)};
+    unsigned char bytes[rom_header_bytes];
+    return decode_rom_header(bytes, std::fread(bytes, 1, sizeof bytes, stream));
 }
 
 long rom_file_length(std::FILE* stream)

@@ -4,17 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "rom_header.h"
+
 // Opens the named image for reading and writing ("rb+"), without waiting on a FIFO or a
 // device: nullptr when it cannot be opened or is not a regular file. Nothing has been read then.
 std::FILE* open_rom_image(const char* name);
 
-// The header fields as read; -1 where the file ended or a read failed before the field.
-struct rom_header_fields {
-    long signature;    // bytes 0 and 1 as a little-endian word
-    long block_count;  // byte 2
-};
-
-// Reads the three header bytes from the current position (the start of a freshly opened file).
+// Reads the three header bytes from the current position (the start of a freshly opened file);
+// a field is -1 where the file ended or a read failed before it.
 rom_header_fields read_rom_header(std::FILE* stream);
 
 // Length in bytes of the file behind the stream, -1 when it cannot be told.

@@ -189,7 +189,7 @@ TEST_P(romdump_unreadable, reports_and_leaves_tqb_bin_alone)
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.out, "Cannot read the video BIOS from " + memory + ": " + reason + "\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.exit_status, romdump_cannot_read);
+    EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(file_exists(output), c.old_file);
     EXPECT_TRUE(read_file(output) == (c.old_file ? old_image : "")) << "tqb.bin was touched";
 }
@@ -206,7 +206,7 @@ TEST_F(romdump_run, tqb_bin_that_is_a_directory_cannot_be_created)
         program_run r = run();
         EXPECT_EQ(r.out, std::string("Cannot create tqb.bin: ") + std::strerror(EISDIR) + "\n");
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.exit_status, romdump_cannot_create);
+        EXPECT_EQ(r.exit_status, 2);
     }
     struct stat st;
     ASSERT_EQ(stat(output.c_str(), &st), 0);
@@ -222,7 +222,7 @@ TEST_F(romdump_run, read_only_folder_refuses_tqb_bin)
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
     program_run r = run();
     EXPECT_EQ(r.out, std::string("Cannot create tqb.bin: ") + std::strerror(EACCES) + "\n");
-    EXPECT_EQ(r.exit_status, romdump_cannot_create);
+    EXPECT_EQ(r.exit_status, 2);
     EXPECT_FALSE(file_exists(output));
 }
 
@@ -331,6 +331,39 @@ TEST(romdump_status, failures_are_distinct)
     for (int i = 0; i < 4; ++i) {
         for (int j = i + 1; j < 4; ++j) {
             EXPECT_NE(statuses[i], statuses[j]);
+        }
+    }
+}
+
+// The grabber itself prints nothing: a source it cannot read comes back as the status and the
+// reason that the command tells (tqb.bin is not reached, so the test's own folder is safe).
+TEST(grab_video_rom, unreadable_source_comes_back_as_status_and_reason)
+{
+    temp_dir dir;
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    write_memory(dir.file("short.img"), rom_bytes(0x55, 0xAA, 4).substr(0, 1000));
+    write_memory(dir.file("no_header.img"), "\x55");
+    struct reason_case {
+        std::string source;
+        romdump_reason reason;
+        int error_number;
+    };
+    const reason_case cases[] = {
+        {dir.file("missing.img"), romdump_system_error, ENOENT},
+        {dir.file("fifo"), romdump_not_memory, 0},
+        {dir.path(), romdump_not_memory, 0},
+        {dir.file("no_header.img"), romdump_no_header, 0},
+        {dir.file("short.img"), romdump_short_image, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        testing::internal::CaptureStdout();
+        romdump_result result = grab_video_rom(c.source.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.reason, c.reason);
+        if (c.reason == romdump_system_error) {
+            EXPECT_EQ(result.error_number, c.error_number);
         }
     }
 }

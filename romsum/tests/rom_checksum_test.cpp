@@ -55,7 +55,7 @@ TEST_F(stream_file, HeaderFieldsAndTheirTest)
         EXPECT_EQ(std::fclose(stream), 0);
         EXPECT_EQ(header.signature, c.signature);
         EXPECT_EQ(header.block_count, c.block_count);
-        EXPECT_EQ(is_option_rom_header(header.signature, header.block_count), c.is_header);
+        EXPECT_EQ(is_option_rom_header(header), c.is_header);
     }
 }
 
