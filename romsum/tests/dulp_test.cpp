@@ -210,6 +210,8 @@ TEST_F(dulp_run, FailedWriteOfTheCorrectionByteIsReported)
     write_file(dir.file("vbios.rom"), image);
     program_options options = in_dir();
     options.time_limit_seconds = 20;
+    // A sanitizer build's leak check cannot run under a tracer and would end the run with 1.
+    options.set_env = {"LSAN_OPTIONS=detect_leaks=0"};
     program_run run = run_program({strace, "-f", "-o", "/dev/null", "-P", dir.file("vbios.rom"), "-e", "trace=write",
                                    "-e", "inject=write:error=ENOSPC", DULP_PATH, "vbios.rom"},
                                   options);
