@@ -35,6 +35,22 @@ const char* reason_text(const romdump_result& result)
 
 }  // namespace
 
+bool show_information(int argc, char** argv)
+{
+    if (argc != 2) {
+        return false;
+    }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        say("%s", romdump_text.help);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        say("%s", romdump_text.version);
+        return true;
+    }
+    return false;
+}
+
 int run_romdump(const char* source)
 {
     romdump_result result = grab_video_rom(source);

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "dulp_messages.h"
 #include "rom_checksum.h"
@@ -31,6 +32,15 @@ void close_unchanged(std::FILE* rom)
 
 dulp_status run_dulp(int argc, char** argv)
 {
+    // Only as the whole command line: with another argument each is a file name as always.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        say("%s", dulp_text.help);
+        return dulp_ok;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        say("%s", dulp_text.version);
+        return dulp_ok;
+    }
     if (argc != 2) {
         say(dulp_text.syntax);
         return dulp_usage;
