@@ -7,7 +7,9 @@
 #     copy of 0xC0000.. (the monitor's pmemsave), as long as the ROM's header says;
 #   - for a synthetic ROM (ROM = a block count), also byte-identical to the ROM file itself;
 #   - dulp printed the checksum line of tqb.bin and left the file summing to 0, both on tqb.bin
-#     and on a copy whose last byte was changed.
+#     and on a copy whose last byte was changed;
+#   - romdump on an image made of the display's PCI ROM file (/sys/bus/pci/devices/*/rom) at
+#     0xC0000 gives tqb.bin too.
 #
 # usage: romdump_guest.sh KERNEL WORKDIR ROMDUMP_STATIC DULP_STATIC HOST_DULP ROM
 #   ROM: a block count 1..255 for a synthetic ROM with a bare RETF init, or "qemu" for QEMU's
@@ -40,14 +42,14 @@ for tool in qemu-system-x86_64 cpio base64 md5sum od; do
 done
 
 rm -rf "$work"
-mkdir -p "$work/root/bin" "$work/root/dev" "$work/root/proc" "$work/root/tmp"
+mkdir -p "$work"/root/{bin,dev,proc,sys,tmp}
 cd "$work" || fail "cannot enter $work"
 
 # --- the initramfs ---
 cp "$busybox" root/bin/busybox
 cp "$romdump" root/bin/romdump
 cp "$dulp" root/bin/dulp
-for applet in sh mount base64 md5sum od tail wc dd cp printf sleep; do
+for applet in sh mount base64 md5sum od tail wc dd cp printf sleep cat mkdir; do
   ln -s busybox "root/bin/$applet"
 done
 cat >root/init <<EOF
@@ -55,6 +57,7 @@ cat >root/init <<EOF
 export PATH=/bin
 mount -t devtmpfs devtmpfs /dev
 mount -t proc proc /proc
+mount -t sysfs sysfs /sys
 cd /tmp
 send() {
   echo "$marker: begin \$1"
@@ -78,6 +81,19 @@ dulp spoiled.bin >spoiled.out
 echo "$marker: spoiled dulp status \$?"
 send spoiled.out
 echo "$marker: md5 spoiled after dulp \$(md5sum <spoiled.bin)"
+# Each display's own PCI ROM file, placed at 0xC0000 of an image for romdump to read.
+for device in /sys/bus/pci/devices/*; do
+  case \$(cat \$device/class) in 0x03*) ;; *) continue ;; esac
+  role=secondary
+  [ "\$(cat \$device/boot_vga 2>/dev/null)" = 1 ] && role=primary
+  mkdir \$role
+  echo 1 >\$device/rom
+  dd if=\$device/rom of=\$role/memory.img bs=64K seek=12 2>/dev/null
+  echo 0 >\$device/rom
+  (cd \$role && ROMDUMP_MEM=memory.img romdump)
+  echo "$marker: \$role pci romdump status \$?"
+  echo "$marker: md5 \$role pci \$(md5sum <\$role/tqb.bin)"
+done
 echo "$marker: done"
 # The host saves the guest's memory through the monitor and then ends QEMU.
 while :; do sleep 1000; done
@@ -85,27 +101,35 @@ EOF
 chmod +x root/init
 (cd root && find . | cpio -o -H newc --quiet) >initramfs.cpio || fail "cannot make the initramfs"
 
-# --- the video ROM ---
+# --- the video ROMs ---
+# make_rom BLOCKS FILE: 55 AA n, RETF at the init entry, the PCI data structure that SeaBIOS and
+# Linux look for (QEMU's VGA is PCI 1234:1111, display class 03 00 00; one image), random bytes
+# everywhere else, and the correction byte.
+make_rom() {
+  local n
+  n=$(printf %02x "$1")
+  head -c $(($1 * 512)) /dev/urandom >"$2"
+  printf "\x55\xaa\\x$n\xcb" | dd of="$2" conv=notrunc status=none
+  printf '\x20\x00\x00\x00' | dd of="$2" bs=1 seek=$((0x18)) conv=notrunc status=none
+  printf "PCIR\x34\x12\x11\x11\x00\x00\x18\x00\x00\x00\x00\x03\\x$n\x00\x00\x00\x00\x80\x00\x00" |
+    dd of="$2" bs=1 seek=$((0x20)) conv=notrunc status=none
+  "$host_dulp" "$2" >/dev/null || fail "host dulp could not fix $2"
+}
 vga=VGA
 if [ "$rom" != qemu ]; then
-  # 55 AA n, RETF at the init entry, the PCI data structure SeaBIOS looks for (QEMU's VGA is
-  # PCI 1234:1111, display class 03 00 00), random bytes everywhere else, and the correction byte.
-  head -c $((rom * 512)) /dev/urandom >rom.bin
-  header="\x55\xaa\\x$(printf %02x "$rom")\xcb"
-  pcir="PCIR\x34\x12\x11\x11\x00\x00\x18\x00\x00\x00\x00\x03\\x$(printf %02x "$rom")\x00\x00\x00\x00\x80\x00\x00"
-  printf "$header" | dd of=rom.bin conv=notrunc status=none
-  printf '\x20\x00\x00\x00' | dd of=rom.bin bs=1 seek=$((0x18)) conv=notrunc status=none
-  printf "$pcir" | dd of=rom.bin bs=1 seek=$((0x20)) conv=notrunc status=none
-  "$host_dulp" rom.bin >/dev/null || fail "host dulp could not fix rom.bin"
+  make_rom "$rom" rom.bin
   vga="VGA,romfile=$work/rom.bin"
 fi
+# A second display (class 03 80 00, not VGA), which Linux reads from the card, not from a
+# copy in memory.
+make_rom 200 secondary.bin
 
 # --- the boot ---
 mkfifo monitor.in || fail "cannot make the monitor's pipe"
 exec 3<>monitor.in
 start=$(date +%s.%N)
 qemu-system-x86_64 -machine pc,accel=tcg -nodefaults -m 256 -display none -no-reboot \
-  -device "$vga" -kernel "$kernel" -initrd initramfs.cpio \
+  -device "$vga" -device "secondary-vga,romfile=$work/secondary.bin" -kernel "$kernel" -initrd initramfs.cpio \
   -append "console=ttyS0 quiet loglevel=3 panic=-1 rdinit=/init" \
   -serial file:serial.log -monitor stdio <monitor.in >monitor.log 2>qemu.err &
 qemu=$!
@@ -142,6 +166,9 @@ line() {
 sum8() {
   od -An -v -tu1 "$1" | awk '{ for (i = 1; i <= NF; i++) s += $i } END { print s % 256 }'
 }
+md5() {
+  md5sum <"$1" | sed 's/ *-$//'
+}
 [ "$(line 'romdump status')" = 0 ] || fail "romdump ended with status $(line 'romdump status')"
 receive tqb.bin tqb.bin
 receive romdump.out romdump.out
@@ -156,6 +183,13 @@ cmp -n "$size" tqb.bin memory.bin || fail "tqb.bin differs from the guest's memo
 if [ "$rom" != qemu ]; then
   cmp tqb.bin rom.bin || fail "tqb.bin differs from the ROM file"
 fi
+# The PCI ROM files: for the display that the BIOS started, Linux gives the copy at 0xC0000 that
+# the BIOS ran; for the other, the ROM as the card holds it.
+for role in primary secondary; do
+  [ "$(line "$role pci romdump status")" = 0 ] || fail "romdump on the $role display's PCI ROM failed"
+done
+[ "$(line 'md5 primary pci')" = "$(md5 tqb.bin)" ] || fail "the primary display's PCI ROM file did not give tqb.bin"
+[ "$(line 'md5 secondary pci')" = "$(md5 secondary.bin)" ] || fail "the secondary display's PCI ROM file did not give its ROM"
 
 # dulp: the sum of all bytes but the last, and a file that sums to 0 afterwards.
 head -c $((size - 1)) tqb.bin >fixed.bin
@@ -163,7 +197,7 @@ sum=$(sum8 fixed.bin)
 printf "\\$(printf %03o $(((256 - sum) % 256)))" >>fixed.bin
 [ "$(sum8 fixed.bin)" = 0 ] || fail "the host's own correction is wrong"
 printf '\nChecksum = 0x%02Xh\n' "$sum" >dulp.expected
-fixed=$(md5sum <fixed.bin | sed 's/ *-$//')
+fixed=$(md5 fixed.bin)
 for run in '' 'spoiled '; do
   [ "$(line "${run}dulp status")" = 0 ] || fail "${run}dulp ended with status $(line "${run}dulp status")"
   [ "$(line "md5 ${run}after dulp")" = "$fixed" ] || fail "${run}dulp left a file that is not tqb.bin corrected"
