@@ -15,9 +15,15 @@
 #   ROM: a block count 1..255 for a synthetic ROM with a bare RETF init, or "qemu" for QEMU's
 #   own VGA BIOS.
 # Exit status: 0 passed, 1 failed, 77 skipped (no kernel or busybox, outside CI).
+# WORKDIR keeps everything afterwards: the ROMs (random but for their headers), the initramfs,
+# the serial log, the saved memory and what came back.
 set -uo pipefail
 
 kernel=$1 work=$2 romdump=$3 dulp=$4 host_dulp=$5 rom=$6
+# The work is done inside WORKDIR.
+for path in kernel work romdump dulp host_dulp; do
+  printf -v "$path" %s "$(realpath -m "${!path}")"
+done
 boot_limit_s=150 # one guest boot, from QEMU's start to the guest's last marker
 marker=glyz-guest
 
@@ -36,7 +42,9 @@ missing() {
 
 [ -s "$kernel" ] || missing "no guest kernel at $kernel (run .ci/fetch_guest_kernel.sh build/guest-kernel)"
 busybox=$(command -v busybox) || missing "no busybox (Debian package busybox-static)"
-file -L "$busybox" | grep -q 'statically linked' || missing "$busybox is not statically linked (busybox-static)"
+if command -v file >/dev/null && ! file -L "$busybox" | grep -q 'statically linked'; then
+  missing "$busybox is not statically linked (Debian package busybox-static)"
+fi
 for tool in qemu-system-x86_64 cpio base64 md5sum od; do
   command -v "$tool" >/dev/null || missing "no $tool"
 done
