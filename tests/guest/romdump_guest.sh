@@ -20,7 +20,7 @@
 set -uo pipefail
 
 kernel=$1 work=$2 romdump=$3 dulp=$4 host_dulp=$5 rom=$6
-# The work is done inside WORKDIR.
+# Paths may be relative to where the script starts; it works inside WORKDIR.
 for path in kernel work romdump dulp host_dulp; do
   printf -v "$path" %s "$(realpath -m "${!path}")"
 done
