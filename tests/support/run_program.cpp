@@ -190,8 +190,21 @@ program_run run_program(const std::vector<std::string>& argv, const program_opti
         run.timed_out = true;
         kill(pid, SIGKILL);
     }
+    // The output can end long before the program does (its standard streams closed), so the
+    // wait keeps to the same deadline.
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) {
+            break;
+        }
+        if (done == 0 && std::chrono::steady_clock::now() >= deadline && !run.timed_out) {
+            run.timed_out = true;
+            kill(pid, SIGKILL);
+        }
+        if (done == 0) {
+            usleep(1000);
+        }
     }
     run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;

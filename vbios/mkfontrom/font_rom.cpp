@@ -83,5 +83,5 @@ int write_font_rom(std::FILE* output, long image_bytes)
         static_cast<void>(std::fclose(output));  // the failure is reported already
         return -1;
     }
-    return write_correction(output, correction_byte(sum.sum));
+    return write_correction(output, image_bytes, correction_byte(sum.sum));
 }

@@ -11,7 +11,7 @@
 ; ROMs reserve memory during POST.
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
-; Stack: 20 bytes of saved registers, 6 for unpack_small, and what INT 10h and INT 16h take.
+; Stack: 20 bytes of saved registers, 4 for unpack_small, and what INT 10h and INT 16h take.
 cpu 8086
 bits 16
 org 0
@@ -167,10 +167,6 @@ write_char:
 loaded_text:    db "Font ROM (mkfontrom): 8x", 0
 end_text:       db " font loaded", 13, 10, 0
 
-%ifdef UNPACK_STAND_IN
-%include "unpack_stand_in.asm"
-%else
 %include "unpack_small.asm"
-%endif
 
 font_stream:                            ; the packed font follows
