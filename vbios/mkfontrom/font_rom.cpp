@@ -4,7 +4,6 @@
 
 #include "console.h"
 #include "embedded_code.h"
-#include "file_stream.h"
 #include "optimal_parser.h"
 #include "rom_checksum.h"
 
@@ -20,25 +19,6 @@ bool close_stream(std::FILE* stream)
 }
 
 }  // namespace
-
-font_load load_font_file(const char* path, unsigned char (&glyphs)[max_font_bytes])
-{
-    std::FILE* in = open_input(path);
-    if (in == nullptr) {
-        return {raw_font_status::unreadable, 0, -1};
-    }
-    long length = stream_length(in);
-    if (length <= 0 || length > max_font_bytes || length % glyph_count != 0) {
-        static_cast<void>(std::fclose(in));  // only read: nothing to lose
-        return {raw_font_status::bad_length, 0, length};
-    }
-    std::size_t read = std::fread(glyphs, 1, static_cast<std::size_t>(length), in);
-    bool read_ok = read == static_cast<std::size_t>(length) && std::ferror(in) == 0;
-    if (std::fclose(in) != 0 || !read_ok) {
-        return {raw_font_status::unreadable, 0, length};
-    }
-    return {raw_font_status::ok, length / glyph_count, length};
-}
 
 font_rom build_font_rom(const unsigned char* glyphs, long height, bool show)
 {

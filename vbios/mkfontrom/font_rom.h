@@ -15,21 +15,6 @@ constexpr long rom_block_count_offset = 2;
 constexpr long glyph_height_offset = 6;
 constexpr long show_flag_offset = 7;
 
-enum class raw_font_status {
-    ok,
-    unreadable,  // missing, a folder, or a read failed
-    bad_length,  // not 256 glyphs of 1..32 bytes
-};
-
-struct font_load {
-    raw_font_status status;
-    long height;        // bytes per glyph when ok
-    long length_bytes;  // the file's length as found; -1 when it could not be told
-};
-
-// Reads a font file of raw glyphs, 256 glyphs of H bytes each (H = length / 256), into glyphs.
-font_load load_font_file(const char* path, unsigned char (&glyphs)[max_font_bytes]);
-
 struct font_rom {
     long image_bytes;   // 0 when the packing failed
     long packed_bytes;  // the packed font's length

@@ -5,12 +5,13 @@
 #include <cstring>
 
 #include "file_stream.h"
+#include "font_file.h"
 #include "font_rom.h"
 #include "mkfontrom_messages.h"
 
 namespace {
 
-unsigned char glyphs[max_font_bytes];
+font_glyphs loaded;
 
 // Prints a message-table text and shows it at once.
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -57,20 +58,16 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     const char* font_name = argv[show ? 2 : 1];
     const char* output_name = argv[show ? 3 : 2];
 
-    font_load font = load_font_file(font_name, glyphs);
-    if (font.status == raw_font_status::unreadable) {
-        say(mkfontrom_text.cannot_read, font_name);
-        return mkfontrom_bad_font;
-    }
-    if (font.status == raw_font_status::bad_length) {
-        say(mkfontrom_text.bad_length, font_name, font.length_bytes);
+    font_status status = read_font_file(font_name, loaded);
+    if (status != font_status::ok) {
+        say(mkfontrom_text.bad_font, font_name, font_status_text(status));
         return mkfontrom_bad_font;
     }
     if (names_the_font(font_name, output_name)) {
         say(mkfontrom_text.same_file, output_name);
         return mkfontrom_same_file;
     }
-    font_rom rom = build_font_rom(glyphs, font.height, show);
+    font_rom rom = build_font_rom(loaded.bytes, loaded.height, show);
     if (rom.image_bytes == 0) {
         say("%s", mkfontrom_text.pack_failed);
         return mkfontrom_write_failed;
@@ -84,7 +81,7 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         say(mkfontrom_text.write_failed, output_name);
         return mkfontrom_write_failed;
     }
-    say(mkfontrom_text.made, output_name, rom.image_bytes, rom.image_bytes / rom_block_bytes, font.height,
-        font.length_bytes, rom.packed_bytes);
+    say(mkfontrom_text.made, output_name, rom.image_bytes, rom.image_bytes / rom_block_bytes, long{loaded.height},
+        loaded.height * glyph_count, rom.packed_bytes);
     return mkfontrom_ok;
 }

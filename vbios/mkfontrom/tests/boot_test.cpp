@@ -19,32 +19,37 @@ struct font {
     std::string name;
     std::string glyphs;
     long height;
+    std::string file;  // given to mkfontrom as it is; empty: the glyphs as a raw font file
 };
 
 font sample_font()
 {
     std::string glyphs = read_file(GLYZ_SAMPLE_FONT);
-    return {"the sample font", glyphs, static_cast<long>(glyphs.size() / 256)};
+    return {"the sample font", glyphs, static_cast<long>(glyphs.size() / 256), ""};
 }
 
-// The glyphs of a gzipped PSF1 console font with 256 glyphs: a 4-byte header (36 04, mode,
-// bytes per glyph), then the glyphs.
+// A gzipped PSF1 console font with 256 glyphs, made into a ROM as it is. Its glyphs, taken the
+// plain way for the check: a 4-byte header (36 04, mode, bytes per glyph), then the glyphs.
 font console_font(const std::string& path)
 {
     program_run gunzip = run_program({"/bin/sh", "-c", "exec gzip -dc -- \"$1\"", "sh", path});
     const std::string& psf = gunzip.out;
     if (gunzip.exit_status != 0 || psf.size() < 4 || psf.compare(0, 2, "\x36\x04") != 0 || (psf[2] & 1) != 0) {
         ADD_FAILURE() << path << " is not a 256-glyph PSF1 font (console-setup-linux installed?)";
-        return {path, "", 0};
+        return {path, "", 0, ""};
     }
     long height = static_cast<unsigned char>(psf[3]);
-    return {path, psf.substr(4, static_cast<std::size_t>(256 * height)), height};
+    return {path, psf.substr(4, static_cast<std::size_t>(256 * height)), height, path};
 }
 
 std::string make_rom(const temp_dir& dir, const font& f, bool show = true)
 {
-    write_file(dir.file("font.bin"), f.glyphs);
-    std::vector<std::string> argv = {MKFONTROM_PROGRAM, dir.file("font.bin"), dir.file("font.rom")};
+    std::string font_file = f.file;
+    if (font_file.empty()) {
+        font_file = dir.file("font.bin");
+        write_file(font_file, f.glyphs);
+    }
+    std::vector<std::string> argv = {MKFONTROM_PROGRAM, font_file, dir.file("font.rom")};
     if (show) {
         argv.insert(argv.begin() + 1, "--show");
     }
