@@ -20,19 +20,35 @@ bool close_stream(std::FILE* stream)
 
 }  // namespace
 
-font_rom build_font_rom(const unsigned char* glyphs, long height, bool show)
+font_rom_code init_code(font_rom_kind kind)
 {
+    return kind == font_rom_kind::resident ? font_rom_code{font_rom_resident, font_rom_resident_bytes}
+                                           : font_rom_code{font_rom_init, font_rom_init_bytes};
+}
+
+long resident_kb(long height)
+{
+    const unsigned char* code = font_rom_resident + resident_code_bytes_offset;
+    long block_bytes = (code[0] | code[1] << 8) + height * glyph_count;
+    return (block_bytes + 1023) / 1024;
+}
+
+font_rom build_font_rom(const unsigned char* glyphs, long height, font_rom_kind kind, bool show)
+{
+    font_rom_code code = init_code(kind);
     std::memset(image, 0, sizeof image);
-    std::memcpy(image, font_rom_init, static_cast<std::size_t>(font_rom_init_bytes));
+    std::memcpy(image, code.bytes, static_cast<std::size_t>(code.length));
     image[glyph_height_offset] = static_cast<unsigned char>(height);
-    image[show_flag_offset] = show ? 1 : 0;
+    // A resident ROM shows that its font outlasts what a program calls.
+    unsigned calls = kind == font_rom_kind::resident ? show_calls : 0;
+    image[show_flag_offset] = static_cast<unsigned char>(show ? show_grid | calls : 0);
 
     // The packer works on streams: the glyphs and the room after the code serve as two.
     long font_bytes = height * glyph_count;
-    long room = max_rom_bytes - font_rom_init_bytes - 1;  // the correction byte stays free
+    long room = max_rom_bytes - code.length - 1;  // the correction byte stays free
     std::memcpy(font, glyphs, static_cast<std::size_t>(font_bytes));
     std::FILE* input = fmemopen(font, static_cast<std::size_t>(font_bytes), "rb");
-    std::FILE* packed = fmemopen(image + font_rom_init_bytes, static_cast<std::size_t>(room), "wb");
+    std::FILE* packed = fmemopen(image + code.length, static_cast<std::size_t>(room), "wb");
     long packed_bytes = -1;
     if (input != nullptr && packed != nullptr) {
         console_quiet();  // the packer's progress lines are not this program's
@@ -43,7 +59,7 @@ font_rom build_font_rom(const unsigned char* glyphs, long height, bool show)
     if (packed_bytes < 0 || !input_closed || !packed_closed) {
         return {0, 0};
     }
-    long used = font_rom_init_bytes + packed_bytes + 1;
+    long used = code.length + packed_bytes + 1;
     long blocks = (used + rom_block_bytes - 1) / rom_block_bytes;
     image[rom_block_count_offset] = static_cast<unsigned char>(blocks);
     return {blocks * rom_block_bytes, packed_bytes};

@@ -17,24 +17,18 @@ bits 16
 org 0
 
 scratch_kb      equ 8                   ; room for 256 glyphs of up to 32 bytes
-bios_data       equ 40h
-base_memory_kb  equ 13h                 ; offsets in the BIOS data area
-video_mode      equ 49h
-debug_port      equ 0E9h                ; QEMU's debug console; nothing listens on a PC
-grid_row        equ 8                   ; where --show puts code 00h
-grid_column     equ 8
-screen_columns  equ 80
+%include "font_rom_defs.asm"
 
         db      55h, 0AAh
         db      0                       ; block count
         jmp     near init               ; the init entry, offset 3
 
 ; Parameters, at fixed offsets.
-%if ($ - $$) != 6
+%if ($ - $$) != glyph_height_at
 %error "the parameter bytes must start at offset 6"
 %endif
 glyph_height:   db 0                    ; H, 1..32; any other value loads nothing
-show_flag:      db 0                    ; not 0: show every code and wait for a key
+show_flag:      db 0                    ; show_grid, show_calls (font_rom_defs.asm)
         ; The words at 18h and 1Ah point to PCI and PnP headers: 0, there are none.
         times 1Ch - ($ - $$) db 0
 
@@ -82,22 +76,13 @@ init:
         mov     si, loaded_text
         call    write_text
         mov     al, [glyph_height]
-        aam                             ; AH = tens, AL = units
-        xchg    al, ah
-        or      al, al
-        jz      .units
-        add     al, '0'
-        call    write_char
-.units:
-        mov     al, ah
-        add     al, '0'
-        call    write_char
+        call    write_number
         mov     si, end_text
         call    write_text
 
 .shown:
-        cmp     byte [show_flag], 0
-        je      .done
+        test    byte [show_flag], show_grid
+        jz      .done
         call    show_codes
 .done:
         pop     es
@@ -112,61 +97,10 @@ init:
         popf
         retf
 
-; Writes every code 00h..FFh into text memory, 32 to a row, tells the debug console, and
-; waits for a key so the screen stays still. Clobbers AX, CX, DI, ES.
-show_codes:
-        mov     ax, 0B800h
-        push    ds
-        xor     cx, cx
-        mov     ds, cx
-        cmp     byte [bios_data * 16 + video_mode], 7
-        pop     ds
-        jne     .colour
-        mov     ax, 0B000h              ; the monochrome text buffer
-.colour:
-        mov     es, ax
-        mov     di, (grid_row * screen_columns + grid_column) * 2
-        mov     ax, 0700h               ; attribute 07h, code 00h
-.row:
-        mov     cx, 32
-.cell:
-        stosw
-        inc     al
-        loop    .cell
-        add     di, (screen_columns - 32) * 2
-        or      al, al                  ; 0 again after code FFh
-        jnz     .row
-        mov     al, '!'
-        out     debug_port, al
-        xor     ah, ah
-        int     16h
-        ret
-
-; Teletype output of the NUL-terminated text at DS:SI. Clobbers AX, SI.
-write_text:
-        lodsb
-        or      al, al
-        jz      .done
-        call    write_char
-        jmp     write_text
-.done:
-        ret
-
-; Teletype output of AL on page 0. Keeps every register.
-write_char:
-        push    ax
-        push    bx
-        mov     ah, 0Eh
-        xor     bh, bh
-        mov     bl, 07h
-        int     10h
-        pop     bx
-        pop     ax
-        ret
-
 loaded_text:    db "Font ROM (mkfontrom): 8x", 0
 end_text:       db " font loaded", 13, 10, 0
 
+%include "font_rom_show.asm"
 %include "unpack_small.asm"
 
 font_stream:                            ; the packed font follows
