@@ -205,12 +205,15 @@ boot_step save_memory(const temp_dir& dir, const std::string& name, unsigned lon
     return {boot_step::monitor, range + ("\"" + dir.file(name) + "\"")};
 }
 
-// The base memory size in KB of a boot without a font ROM.
-long bare_base_memory_kb()
+// The base memory size in KB of a boot without a font ROM; how long it took to be over.
+long bare_base_memory_kb(double* seconds = nullptr)
 {
     temp_dir bare;
     boot_run run = boot(bare, "", {boot_went_on, save_base_memory_size(bare)});
     EXPECT_TRUE(run.completed) << run.seabios_log;
+    if (seconds != nullptr) {
+        *seconds = run.seconds;
+    }
     return base_memory_kb(bare);
 }
 
@@ -322,7 +325,8 @@ TEST(ResidentFontRomBoot, ALoadOnceRomUnderTheSameCallsFailsTheCheck)
 // the resident font; the memory stays taken.
 TEST(ResidentFontRomBoot, TheBootGoesOnInTheResidentFont)
 {
-    long bare_kb = bare_base_memory_kb();
+    double bare_seconds = 0;
+    long bare_kb = bare_base_memory_kb(&bare_seconds);
     font f = sample_font();
     temp_dir dir;
     make_rom(dir, f, {});
@@ -352,8 +356,8 @@ TEST(ResidentFontRomBoot, TheBootGoesOnInTheResidentFont)
     font other = console_font("/usr/share/consolefonts/Lat15-VGA16.psf.gz");
     EXPECT_GT(check_text(screen, text, other.glyphs, other.height).cells.wrong_pixels, 100);
     std::printf("resident ROM without --show: %ld cells of SeaBIOS's text checked; boot over %.2f s after QEMU "
-                "started\n",
-                check.cells_checked, run.seconds);
+                "started, %.2f s without the ROM\n",
+                check.cells_checked, run.seconds, bare_seconds);
 }
 
 }  // namespace
