@@ -12,6 +12,7 @@
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
 ; Stack: 20 bytes of saved registers, 4 for unpack_small, and what INT 10h and INT 16h take.
+; Size: 358 bytes with unpack_small, before the packed font.
 cpu 8086
 bits 16
 org 0
