@@ -1,4 +1,4 @@
-; The font ROM: an option ROM whose init entry unpacks the font that follows this code and
+; The load-once font ROM: an option ROM whose init entry unpacks the font that follows this code and
 ; loads it as the text-mode font (INT 10h AX=1110h), so every later text shows in it.
 ; mkfontrom sets the block count and the parameter bytes, appends the packed font at
 ; font_stream, pads to whole blocks and puts the correction byte last.
@@ -12,7 +12,8 @@
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
 ; Stack: 20 bytes of saved registers, 4 for unpack_small, and what INT 10h and INT 16h take.
-; Size: 358 bytes with unpack_small, before the packed font.
+; Size: 535 bytes with the --show routines and unpack_small, before the packed font. Its font
+; lasts until the next mode set; font_rom_resident.asm is the ROM whose font stays.
 cpu 8086
 bits 16
 org 0
