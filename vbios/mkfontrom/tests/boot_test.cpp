@@ -330,13 +330,20 @@ TEST(ResidentFontRomBoot, TheBootGoesOnInTheResidentFont)
     font f = sample_font();
     temp_dir dir;
     make_rom(dir, f, {});
-    boot_run run = boot(
-        dir, dir.file("font.rom"),
-        {boot_went_on, screendump(dir), save_memory(dir, "text", 0xB8000, 80 * 25 * 2), save_base_memory_size(dir)});
+    boot_run run = boot(dir, dir.file("font.rom"),
+                        {boot_went_on, screendump(dir), save_memory(dir, "text", 0xB8000, 80 * 25 * 2),
+                         save_base_memory_size(dir), save_memory(dir, "int10-vector", 0x40, 4)});
     ASSERT_TRUE(run.completed) << run.seabios_log;
     EXPECT_NE(run.seabios_log.find("Running option rom at "), std::string::npos);
     EXPECT_NE(run.seabios_log.find("Booting from "), std::string::npos) << run.seabios_log;
     EXPECT_EQ(base_memory_kb(dir), bare_kb - 5);
+    // The rest of POST left INT 10h hooked: the vector points into the block.
+    std::string vector = read_file(dir.file("int10-vector"));
+    ASSERT_EQ(vector.size(), 4U);
+    auto byte = [&vector](std::size_t i) { return static_cast<unsigned long>(static_cast<unsigned char>(vector[i])); };
+    unsigned long handler = (byte(2) | byte(3) << 8) * 16 + (byte(0) | byte(1) << 8);
+    EXPECT_GE(handler, static_cast<unsigned long>(bare_kb - 5) * 1024);
+    EXPECT_LT(handler, static_cast<unsigned long>(bare_kb) * 1024);
 
     std::string text = read_file(dir.file("text"));
     std::string characters;
