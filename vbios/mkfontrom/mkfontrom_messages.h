@@ -17,10 +17,10 @@ struct mkfontrom_texts {
 
 inline constexpr mkfontrom_texts mkfontrom_text = {
     .usage = "Usage: mkfontrom [--resident | --once] [--show] <font> <outfile>\n"
-             "Makes an option ROM that loads the font (raw glyphs, or a PSF1 or PSF2 console font,\n"
-             "gzip-compressed or not; 8 pixels wide, 1 to 32 high) as the text-mode font and, but\n"
-             "with --once, keeps it there through every mode set. With --show the ROM also shows\n"
-             "every character and waits for a key.\n",
+             "Makes an option ROM that loads the font (raw glyphs, or a PSF1 or PSF2 console\n"
+             "font, gzip-compressed or not; 8 pixels wide, 1 to 32 high) as the text-mode font\n"
+             "and, but with --once, keeps it there through every mode set. With --show the ROM\n"
+             "also shows every character and waits for a key.\n",
     .bad_font = "%s: %s\n",
     .same_file = "The output file %s is the font file itself\n",
     .cannot_create = "Cannot create %s\n",
@@ -30,11 +30,12 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
     .made_resident = ", resident in %ld KB of base memory\n",
     .made_once = ", loaded once\n",
     .help = "Usage: mkfontrom [--resident | --once] [--show] <font> <outfile>\n"
-            "Makes an option ROM that loads the font as the text-mode font when the BIOS runs it\n"
-            "at boot. The font: raw glyphs (256 glyphs of 1 to 32 bytes each), or a PSF1 or PSF2\n"
-            "console font of glyphs 8 pixels wide and 1 to 32 high, gzip-compressed or not.\n"
-            "  --resident  the default: the ROM keeps the font in the top KB of base memory and\n"
-            "              loads it again after every mode set (INT 10h)\n"
+            "Makes an option ROM that loads the font as the text-mode font when the BIOS runs\n"
+            "it at boot. The font: raw glyphs (256 glyphs of 1 to 32 bytes each), or a PSF1\n"
+            "or PSF2 console font of glyphs 8 pixels wide and 1 to 32 high, gzip-compressed\n"
+            "or not.\n"
+            "  --resident  the default: the ROM keeps the font in the top KB of base memory\n"
+            "              and loads it again after every mode set (INT 10h)\n"
             "  --once      the ROM loads the font once and keeps no memory\n"
             "  --show      the ROM also shows every character and waits for a key\n"
             "  --help      show this help\n"
