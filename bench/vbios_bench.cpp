@@ -68,6 +68,31 @@ operand decode_modrm(unsigned char modrm)
     return {true, base_index[rm] + displacement, mod == 1 ? 1U : (mod == 2 ? 2U : 0U)};
 }
 
+// Instructions without a ModR/M operand: opcodes first..last, their clocks (the taken count
+// for a conditional jump, JCXZ or LOOP beside it) and their length in bytes.
+struct fixed_form {
+    unsigned char first;
+    unsigned char last;
+    unsigned clocks;
+    unsigned taken_clocks;
+    unsigned length;
+};
+constexpr fixed_form fixed_forms[] = {
+    {0x06, 0x06, 10, 0, 1}, {0x0E, 0x0E, 10, 0, 1}, {0x16, 0x16, 10, 0, 1},  // PUSH segment
+    {0x1E, 0x1E, 10, 0, 1}, {0x07, 0x07, 8, 0, 1},  {0x17, 0x17, 8, 0, 1},   // POP segment
+    {0x1F, 0x1F, 8, 0, 1},  {0x40, 0x4F, 2, 0, 1},                           // INC/DEC reg16
+    {0x50, 0x57, 11, 0, 1}, {0x58, 0x5F, 8, 0, 1},                           // PUSH/POP reg16
+    {0x70, 0x7F, 4, 16, 2},                                                  // Jcc
+    {0x91, 0x97, 3, 0, 1},  {0x98, 0x98, 2, 0, 1},  {0x99, 0x99, 5, 0, 1},   // XCHG AX CBW CWD
+    {0xA8, 0xA8, 4, 0, 2},  {0xA9, 0xA9, 4, 0, 3},                           // TEST AL/AX, imm
+    {0xB0, 0xB7, 4, 0, 2},  {0xB8, 0xBF, 4, 0, 3},                           // MOV reg, imm
+    {0xC3, 0xC3, 8, 0, 1},  {0xD4, 0xD4, 83, 0, 2},                          // RET AAM
+    {0xE2, 0xE2, 5, 17, 2}, {0xE3, 0xE3, 6, 18, 2},                          // LOOP JCXZ
+    {0xE8, 0xE8, 19, 0, 3}, {0xE9, 0xE9, 15, 0, 3}, {0xEB, 0xEB, 15, 0, 2},  // CALL JMP
+    {0xF4, 0xF4, 0, 0, 1},                                                   // the caller's HLT
+    {0xF8, 0xFD, 2, 0, 1},                                                   // CLC STC CLI STI CLD STD
+};
+
 void observe(void* context, std::uint16_t ip, std::uint16_t cx)
 {
     estimate& e = *static_cast<estimate*>(context);
@@ -97,31 +122,24 @@ void observe(void* context, std::uint16_t ip, std::uint16_t cx)
     unsigned clocks = 0;
     unsigned taken = 0;  // non-zero: a jump whose clocks depend on whether it is taken
     unsigned length = 1;
-    if (op < 0x40 && (op & 7U) < 4) {  // ALU r/m with reg: ADD OR ADC SBB AND SUB XOR CMP
+    const fixed_form* fixed = nullptr;
+    for (const fixed_form& f : fixed_forms) {
+        if (op >= f.first && op <= f.last) {
+            fixed = &f;
+        }
+    }
+    if (fixed != nullptr) {
+        clocks = fixed->clocks;
+        taken = fixed->taken_clocks;
+        length = fixed->length;
+    } else if (op < 0x40 && (op & 7U) < 4) {  // ALU r/m with reg: ADD OR ADC SBB AND SUB XOR CMP
         const bool to_memory = (op & 2U) == 0;
         const bool compare = (op & 0x38U) == 0x38U;
         clocks = !m.memory ? 3 : (to_memory && !compare ? 16 + m.ea_clocks : 9 + m.ea_clocks);
         length = 2 + m.extra_bytes;
-    } else if (op < 0x40 && (op & 7U) == 4) {  // ALU AL, imm8
+    } else if (op < 0x40 && (op & 6U) == 4) {  // ALU AL, imm8 or AX, imm16
         clocks = 4;
-        length = 2;
-    } else if (op < 0x40 && (op & 7U) == 5) {  // ALU AX, imm16
-        clocks = 4;
-        length = 3;
-    } else if (op == 0x06 || op == 0x0E || op == 0x16 || op == 0x1E) {
-        clocks = 10;  // PUSH segment
-    } else if (op == 0x07 || op == 0x17 || op == 0x1F) {
-        clocks = 8;  // POP segment
-    } else if (op >= 0x40 && op <= 0x4F) {
-        clocks = 2;  // INC/DEC reg16
-    } else if (op >= 0x50 && op <= 0x57) {
-        clocks = 11;  // PUSH reg16
-    } else if (op >= 0x58 && op <= 0x5F) {
-        clocks = 8;  // POP reg16
-    } else if (op >= 0x70 && op <= 0x7F) {
-        clocks = 4;
-        taken = 16;
-        length = 2;
+        length = (op & 1U) != 0 ? 3 : 2;
     } else if (op >= 0x80 && op <= 0x83) {  // ALU r/m, imm
         const bool compare = reg_field == 7;
         clocks = !m.memory ? 4 : (compare ? 10 + m.ea_clocks : 17 + m.ea_clocks);
@@ -132,68 +150,25 @@ void observe(void* context, std::uint16_t ip, std::uint16_t cx)
     } else if (op == 0x86 || op == 0x87) {  // XCHG r/m, reg
         clocks = m.memory ? 17 + m.ea_clocks : 4;
         length = 2 + m.extra_bytes;
-    } else if (op >= 0x88 && op <= 0x8B) {  // MOV
-        const bool to_memory = op < 0x8A;
+    } else if ((op >= 0x88 && op <= 0x8C) || op == 0x8E) {  // MOV, also with a segment register
+        const bool to_memory = op == 0x88 || op == 0x89 || op == 0x8C;
         clocks = !m.memory ? 2 : (to_memory ? 9 + m.ea_clocks : 8 + m.ea_clocks);
-        length = 2 + m.extra_bytes;
-    } else if (op == 0x8C || op == 0x8E) {  // MOV with a segment register
-        clocks = !m.memory ? 2 : (op == 0x8C ? 9 + m.ea_clocks : 8 + m.ea_clocks);
         length = 2 + m.extra_bytes;
     } else if (op == 0x8D) {  // LEA
         clocks = 2 + m.ea_clocks;
         length = 2 + m.extra_bytes;
-    } else if (op >= 0x91 && op <= 0x97) {
-        clocks = 3;  // XCHG AX, reg16
-    } else if (op == 0x98) {
-        clocks = 2;  // CBW
-    } else if (op == 0x99) {
-        clocks = 5;  // CWD
     } else if (op == 0xA4 || op == 0xA5) {
         clocks = rep ? 9U + 17U * cx : 18;  // MOVSB/MOVSW
     } else if (op == 0xAA || op == 0xAB) {
         clocks = rep ? 9U + 10U * cx : 11;  // STOSB/STOSW
     } else if (op == 0xAC || op == 0xAD) {
         clocks = rep ? 9U + 13U * cx : 12;  // LODSB/LODSW
-    } else if (op == 0xA8) {
-        clocks = 4;  // TEST AL, imm8
-        length = 2;
-    } else if (op == 0xA9) {
-        clocks = 4;
-        length = 3;
-    } else if (op >= 0xB0 && op <= 0xB7) {
-        clocks = 4;  // MOV reg8, imm8
-        length = 2;
-    } else if (op >= 0xB8 && op <= 0xBF) {
-        clocks = 4;  // MOV reg16, imm16
-        length = 3;
-    } else if (op == 0xC3) {
-        clocks = 8;                         // RET
     } else if (op == 0xD0 || op == 0xD1) {  // shift or rotate by 1
         clocks = m.memory ? 15 + m.ea_clocks : 2;
         length = 2 + m.extra_bytes;
     } else if (op == 0xD2 || op == 0xD3) {  // shift or rotate by CL
         clocks = (m.memory ? 20 + m.ea_clocks : 8) + 4U * (cx & 0xFFU);
         length = 2 + m.extra_bytes;
-    } else if (op == 0xD4) {
-        clocks = 83;  // AAM
-        length = 2;
-    } else if (op == 0xE2) {
-        clocks = 5;  // LOOP
-        taken = 17;
-        length = 2;
-    } else if (op == 0xE3) {
-        clocks = 6;  // JCXZ
-        taken = 18;
-        length = 2;
-    } else if (op == 0xE8) {
-        clocks = 19;  // CALL near
-        length = 3;
-    } else if (op == 0xE9 || op == 0xEB) {
-        clocks = 15;  // JMP
-    } else if (op == 0xF4) {
-        clocks = 0;  // the caller's HLT, not counted
-    } else if (op >= 0xF8 && op <= 0xFD) {
-        clocks = 2;                                            // CLC STC CLI STI CLD STD
     } else if ((op == 0xFE || op == 0xFF) && reg_field < 2) {  // INC/DEC r/m
         clocks = m.memory ? 15 + m.ea_clocks : 3;
         length = 2 + m.extra_bytes;
