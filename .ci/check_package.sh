@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Builds the Debian package and the tarball, unpacks the package into a temporary folder and
-# runs the programs found there on a sample, to prove the package is whole.
+# Builds the Debian package and the tarball, has lintian check the package (any error or
+# warning fails), unpacks it into a temporary folder and runs the programs found there on a
+# sample, to prove the package is whole.
 set -euo pipefail
 build=${1:-build/default}
 (cd "$build" && cpack -G "DEB;TGZ" >/dev/null 2>&1)
-deb=$(ls "$build"/glyz-tools-*.deb)
+deb=$(ls "$build"/glyz-tools_*.deb)
+# Root is warned against (on standard error), not refused; CI runs as root.
+if ! findings=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1); then
+  printf '%s\n' "$findings"
+  echo "lintian: $deb has errors or warnings"
+  exit 1
+fi
+echo "lintian: no error, no warning in $(basename "$deb")"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
@@ -33,6 +41,12 @@ head -c $((0xC0000)) /dev/zero > "$work/memory.img"
 (cd "$work" && "$bin/dulp" tqb.bin >/dev/null)
 sum=$(od -An -tu1 -v "$work/tqb.bin" | awk '{for (i = 1; i <= NF; i++) s += $i} END {print s % 256}')
 [ "$sum" -eq 0 ]
+# Make a font ROM of the sample font: whole blocks that sum to 0.
+if [ -x "$bin/mkfontrom" ]; then
+  (cd "$work" && "$bin/mkfontrom" font.bin font.rom >/dev/null)
+  sum=$(od -An -tu1 -v "$work/font.rom" | awk '{for (i = 1; i <= NF; i++) s += $i} END {print s % 256}')
+  [ "$sum" -eq 0 ] && [ $(($(stat -c %s "$work/font.rom") % 512)) -eq 0 ]
+fi
 for page in "$root"/usr/share/man/man1/*.1*; do
   [ -e "$page" ] || continue
   zcat -f "$page" | preconv | groff -k -T utf8 -man -ww -z

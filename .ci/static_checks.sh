@@ -6,7 +6,14 @@ cd "$(dirname "$0")/.."
 
 rm -rf build/lint
 cmake --preset lint >/dev/null
-sources=$(git ls-files '*.cpp' | grep -v '^fuzz/')
+# Sources made by the build (the font ROM's init code as an array) must exist to be read.
+cmake --build build/lint --target font_rom_init_code >/dev/null
+# The project's sources, found without git (a fresh machine may have none): every file of the
+# tree but those in build folders and hidden folders such as .git.
+list_sources() {
+  find . \( -path ./build -o -path './.*' \) -prune -o -type f \( "$@" \) -print | sed 's|^\./||' | sort
+}
+sources=$(list_sources -name '*.cpp' | grep -v '^fuzz/')
 jobs=$(nproc)
 
 echo "clang-tidy"
@@ -23,6 +30,6 @@ cppcheck --project=build/lint/compile_commands.json --library=googletest \
   --enable=warning,performance,portability --inline-suppr --quiet --error-exitcode=1
 
 echo "clang-format"
-git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+list_sources -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 
 echo "static checks: clean"

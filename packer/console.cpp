@@ -10,6 +10,7 @@ namespace {
 
 std::FILE* sink = nullptr;  // standard output unless console_use says otherwise
 console_charset charset = console_charset::cp866;
+bool quiet = false;  // console_quiet was called: nothing goes out
 
 constexpr std::size_t max_format_bytes = 512;
 char converted[max_format_bytes];
@@ -81,6 +82,9 @@ namespace {
 // status of its own: the run reports what happened to the files.
 void show(std::FILE* to, const char* bytes, std::size_t n)
 {
+    if (quiet) {
+        return;
+    }
     static_cast<void>(std::fwrite(bytes, 1, n, to));
     static_cast<void>(std::fflush(to));
 }
@@ -103,6 +107,11 @@ void console_use(std::FILE* to, console_charset set)
 {
     sink = to;
     charset = set;
+}
+
+void console_quiet()
+{
+    quiet = true;
 }
 
 void console_write(const char* text)

@@ -13,6 +13,9 @@ enum class console_charset { cp866, utf8 };
 void console_setup();
 // Where the texts go and in which character set (tests use this; programs use console_setup).
 void console_use(std::FILE* sink, console_charset charset);
+// From now on nothing is printed: for a program that packs as one step of its own work and
+// does not show the packer's lines.
+void console_quiet();
 
 // Prints a message-table text as it stands (no conversions).
 void console_write(const char* text);

@@ -198,6 +198,9 @@ TEST_F(Glyz, WriteFailuresAreReported)
 
 TEST_F(Glyz, Utf8OnAUtf8Terminal)
 {
+    if (!pseudo_terminal_available()) {
+        GTEST_SKIP() << "no pseudo-terminal";
+    }
     program_options terminal;
     terminal.on_terminal = true;
     terminal.set_env = {"LC_ALL=C.UTF-8"};
