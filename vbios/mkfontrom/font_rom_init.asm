@@ -1,6 +1,6 @@
-; The load-once font ROM: an option ROM whose init entry unpacks the font that follows this code and
-; loads it as the text-mode font (INT 10h AX=1110h), so every later text shows in it.
-; mkfontrom sets the block count and the parameter bytes, appends the packed font at
+; The load-once font ROM: an option ROM whose init entry unpacks the font that follows this
+; code and loads it as the text-mode font (INT 10h AX=1110h), so every later text shows in
+; it. mkfontrom sets the block count and the parameter bytes, appends the packed font at
 ; font_stream, pads to whole blocks and puts the correction byte last.
 ;
 ; Scratch memory: the font is unpacked into the top 8 KB of base memory, which the ROM takes
