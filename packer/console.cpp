@@ -25,67 +25,91 @@ const char* to_cp866(const char* text)
     return converted;
 }
 
-// CP866 code of a Cyrillic code point, or 0 when CP866 has none.
-unsigned char cp866_cyrillic(unsigned long code_point)
+// The upper half of CP866, 0x80..0xFF, as Unicode code points.
+constexpr unsigned short cp866_upper[128] = {
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C,
+    0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429,
+    0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436,
+    0x0437, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F, 0x0401, 0x0451, 0x0404, 0x0454, 0x0407,
+    0x0457, 0x040E, 0x045E, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
+};
+
+// The code point of the UTF-8 character at s and its length in *length, or -1 (length 1)
+// when s begins no well-formed character: a stray continuation byte, a cut sequence, an
+// overlong form, a surrogate or a value beyond U+10FFFF.
+long decode_utf8(const unsigned char* s, std::size_t* length)
 {
-    if (code_point >= 0x410 && code_point <= 0x43F) {  // А..Я, а..п
-        return static_cast<unsigned char>(0x80 + (code_point - 0x410));
+    *length = 1;
+    unsigned char lead = s[0];
+    if (lead < 0x80) {
+        return lead;
     }
-    if (code_point >= 0x440 && code_point <= 0x44F) {  // р..я
-        return static_cast<unsigned char>(0xE0 + (code_point - 0x440));
+    std::size_t extra = 0;
+    long code_point = 0;
+    long smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        code_point = lead & 0x1F;
+        smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        code_point = lead & 0x0F;
+        smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        code_point = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        return -1;
     }
-    if (code_point == 0x401) {  // Ё
-        return 0xF0;
+    for (std::size_t i = 1; i <= extra; ++i) {
+        if ((s[i] & 0xC0U) != 0x80) {  // also the terminating NUL
+            return -1;
+        }
+        code_point = (code_point << 6) | (s[i] & 0x3F);
     }
-    if (code_point == 0x451) {  // ё
-        return 0xF1;
+    if (code_point < smallest || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+        return -1;
     }
-    return 0;
+    *length = extra + 1;
+    return code_point;
 }
 
 }  // namespace
 
+unsigned char cp866_character(const char* text, std::size_t* length)
+{
+    long code_point = decode_utf8(reinterpret_cast<const unsigned char*>(text), length);
+    if (code_point >= 0 && code_point < 0x80) {
+        return static_cast<unsigned char>(code_point);
+    }
+    for (std::size_t i = 0; i < sizeof cp866_upper / sizeof cp866_upper[0] && code_point > 0; ++i) {
+        if (cp866_upper[i] == code_point) {
+            return static_cast<unsigned char>(0x80 + i);
+        }
+    }
+    return 0;
+}
+
 std::size_t utf8_to_cp866(const char* text, char* out, std::size_t out_size)
 {
     std::size_t n = 0;
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    while (*s != 0 && n + 1 < out_size) {
-        unsigned long code_point = *s;
-        int extra = 0;
-        if (*s >= 0xF0) {
-            code_point = *s & 0x07U;
-            extra = 3;
-        } else if (*s >= 0xE0) {
-            code_point = *s & 0x0FU;
-            extra = 2;
-        } else if (*s >= 0xC0) {
-            code_point = *s & 0x1FU;
-            extra = 1;
-        }
-        ++s;
-        for (; extra > 0 && (*s & 0xC0U) == 0x80; --extra, ++s) {
-            code_point = (code_point << 6) | (*s & 0x3FU);
-        }
-        unsigned char b = code_point < 0x80 ? static_cast<unsigned char>(code_point) : cp866_cyrillic(code_point);
+    while (*text != '\0' && n + 1 < out_size) {
+        std::size_t length = 0;
+        unsigned char b = cp866_character(text, &length);
         out[n++] = static_cast<char>(b != 0 ? b : '?');
+        text += length;
     }
     if (out_size > 0) {
         out[n] = '\0';
     }
     return n;
 }
-
-namespace {
-
-// Writes the bytes and shows them at once. A console that cannot be written to has no exit
-// status of its own: the run reports what happened to the files.
-void show(std::FILE* to, const char* bytes, std::size_t n)
-{
-    static_cast<void>(std::fwrite(bytes, 1, n, to));
-    static_cast<void>(std::fflush(to));
-}
-
-}  // namespace
 
 void console_setup()
 {
@@ -105,23 +129,70 @@ void console_use(std::FILE* to, console_charset set)
     charset = set;
 }
 
-void console_write(const char* text)
-{
-    std::FILE* to = sink != nullptr ? sink : stdout;
-    if (charset == console_charset::cp866) {
-        text = to_cp866(text);
-    }
-    show(to, text, std::strlen(text));
-}
-
 namespace {
 
-char line[max_format_bytes + 256];
-char argument[max_format_bytes];  // the table text given to console_argument last
+// One print is gathered here and written out in pieces when it is longer, so no text is cut.
+char line[max_format_bytes];
+std::size_t line_used = 0;
 
-// Appends value in decimal, right-aligned in at least width columns, padded with pad.
-std::size_t put_number(char* out, std::size_t n, std::size_t cap, unsigned long value, bool negative, unsigned base,
-                       std::size_t width, char pad)
+std::FILE* console_sink()
+{
+    return sink != nullptr ? sink : stdout;
+}
+
+// A console that cannot be written to has no exit status of its own: the run reports what
+// happened to the files.
+void write_out()
+{
+    static_cast<void>(std::fwrite(line, 1, line_used, console_sink()));
+    line_used = 0;
+}
+
+void put(char c)
+{
+    if (line_used == sizeof line) {
+        write_out();
+    }
+    line[line_used++] = c;
+}
+
+// Writes what is gathered and shows it at once.
+void show()
+{
+    write_out();
+    static_cast<void>(std::fflush(console_sink()));
+}
+
+void put_text(const char* text)
+{
+    for (; *text != '\0'; ++text) {
+        put(*text);
+    }
+}
+
+// A %s argument in the console's character set; what CP866 cannot show passes as it is.
+void put_argument(const char* text)
+{
+    if (charset == console_charset::utf8) {
+        put_text(text);
+        return;
+    }
+    while (*text != '\0') {
+        std::size_t length = 0;
+        unsigned char b = cp866_character(text, &length);
+        if (b != 0) {
+            put(static_cast<char>(b));
+        } else {
+            for (std::size_t i = 0; i < length; ++i) {
+                put(text[i]);
+            }
+        }
+        text += length;
+    }
+}
+
+// Appends value, right-aligned in at least width columns, padded with pad.
+void put_number(unsigned long value, bool negative, unsigned base, std::size_t width, char pad)
 {
     char digits[24];
     std::size_t count = 0;
@@ -132,23 +203,21 @@ std::size_t put_number(char* out, std::size_t n, std::size_t cap, unsigned long 
     if (negative) {
         digits[count++] = '-';
     }
-    for (std::size_t i = count; i < width && n < cap; ++i) {
-        out[n++] = pad;
+    for (std::size_t i = count; i < width; ++i) {
+        put(pad);
     }
-    while (count > 0 && n < cap) {
-        out[n++] = digits[--count];
+    while (count > 0) {
+        put(digits[--count]);
     }
-    return n;
 }
 
 // The conversions the message tables use: %s, %ld with an optional width and 0 flag, %02X
 // (of an unsigned int) and %%. Anything else is copied as it stands.
-std::size_t format_line(char* out, std::size_t cap, const char* format, va_list args)
+void format_line(const char* format, va_list args)
 {
-    std::size_t n = 0;
-    for (const char* f = format; *f != '\0' && n < cap; ++f) {
+    for (const char* f = format; *f != '\0'; ++f) {
         if (*f != '%') {
-            out[n++] = *f;
+            put(*f);
             continue;
         }
         const char* start = f++;
@@ -162,52 +231,41 @@ std::size_t format_line(char* out, std::size_t cap, const char* format, va_list 
             width = width * 10 + static_cast<std::size_t>(*f++ - '0');
         }
         if (*f == '%') {
-            out[n++] = '%';
+            put('%');
         } else if (*f == 's') {
-            for (const char* text = va_arg(args, const char*); *text != '\0' && n < cap; ++text) {
-                out[n++] = *text;
-            }
+            put_argument(va_arg(args, const char*));
         } else if (f[0] == 'l' && f[1] == 'd') {
             long value = va_arg(args, long);
             unsigned long magnitude =
                 value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-            n = put_number(out, n, cap, magnitude, value < 0, 10, width, pad);
+            put_number(magnitude, value < 0, 10, width, pad);
             ++f;
         } else if (*f == 'X') {
-            n = put_number(out, n, cap, va_arg(args, unsigned), false, 16, width, pad);
+            put_number(va_arg(args, unsigned), false, 16, width, pad);
         } else {
-            for (const char* c = start; c <= f && *c != '\0' && n < cap; ++c) {
-                out[n++] = *c;
+            for (const char* c = start; c <= f && *c != '\0'; ++c) {
+                put(*c);
             }
             if (*f == '\0') {
                 break;
             }
         }
     }
-    return n;
 }
 
 }  // namespace
 
-const char* console_argument(const char* text)
+void console_write(const char* text)
 {
-    if (charset == console_charset::utf8) {
-        return text;
-    }
-    utf8_to_cp866(text, argument, sizeof argument);
-    return argument;
+    put_text(charset == console_charset::cp866 ? to_cp866(text) : text);
+    show();
 }
 
 void console_print(const char* format, ...)
 {
-    std::FILE* to = sink != nullptr ? sink : stdout;
-    const char* text = format;
-    if (charset == console_charset::cp866) {
-        text = to_cp866(format);
-    }
     va_list args;
     va_start(args, format);
-    std::size_t n = format_line(line, sizeof line, text, args);
+    format_line(charset == console_charset::cp866 ? to_cp866(format) : format, args);
     va_end(args);
-    show(to, line, n);
+    show();
 }

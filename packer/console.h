@@ -16,13 +16,16 @@ void console_use(std::FILE* sink, console_charset charset);
 
 // Prints a message-table text as it stands (no conversions).
 void console_write(const char* text);
-// printf-style print of a message-table text. Only the format is converted: arguments such
-// as file names pass through as the bytes the user gave.
+// printf-style print of a message-table text, the whole of it whatever its length. A %s
+// argument (a table text or a file name) is sent in the console's character set as well;
+// bytes that are not UTF-8, or characters that CP866 lacks, go out as they are.
 void console_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// A message-table text made ready to stand for a %s of console_print, in the console's
-// character set. Holds one such text at a time.
-const char* console_argument(const char* text);
 
 // Converts UTF-8 text to CP866 into out (NUL-terminated, cut to fit). A character that
-// CP866 lacks becomes '?'. Returns the number of bytes written, without the NUL.
+// CP866 lacks, or a byte that is not UTF-8, becomes '?'. Returns the number of bytes
+// written, without the NUL.
 std::size_t utf8_to_cp866(const char* text, char* out, std::size_t out_size);
+
+// The CP866 code of the UTF-8 character at text, or 0 when it is not valid UTF-8 or CP866
+// lacks it; *length is set to the bytes it spans (1 for a byte that begins no character).
+unsigned char cp866_character(const char* text, std::size_t* length);

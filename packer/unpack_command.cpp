@@ -54,7 +54,7 @@ unpack_status run_unpack_command(int argc, char** argv)
     }
     unpack_result result = unpack(packed, packed_bytes, unpacked);
     if (result.fault != unpack_fault::none) {
-        console_print(unglyz_text.damaged, console_argument(fault_reason(result.fault)), result.offset);
+        console_print(unglyz_text.damaged, fault_reason(result.fault), result.offset);
         return unpack_damaged;
     }
 

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "console.h"
 
 #include "pack_command.h"
 #include "pack_helpers.h"
@@ -40,6 +43,13 @@ protected:
         return run_program(argv, options);
     }
     std::string path(const char* name) const { return dir.file(name); }
+    static program_options terminal()
+    {
+        program_options options;
+        options.on_terminal = true;
+        options.set_env = {"LC_ALL=C.UTF-8"};
+        return options;
+    }
     temp_dir dir;
 };
 
@@ -160,15 +170,72 @@ TEST_F(Glyz, StreamLongerThanTheInputIsNotSummarised)
     EXPECT_EQ(run.exit_status, pack_not_packed);
     EXPECT_EQ(to_hex(read_file(path("out"))), "51 00 61 FF 01 00 00");
 
-    // The name is printed as the bytes given, whatever the console's character set.
+    EXPECT_EQ(glyz({"aaaa", "out"}, terminal()).out,
+              banner + "\rОбработано  25.00%  " + packed + "WARN: Файл aaaa сжать не удалось.\n");
+
     std::string noise = random_bytes(65520, 4);
-    write_file(path("шум"), noise);
-    run = glyz({"шум", "out"});
-    std::string warning = cp866("WARN: Файл ") + "шум" + cp866(" сжать не удалось.\n");
-    EXPECT_EQ(run.out.substr(run.out.size() - warning.size()), warning);
+    write_file(path("noise"), noise);
+    run = glyz({"noise", "out"});
     EXPECT_EQ(run.out.find(cp866("  Исходный")), std::string::npos);
     EXPECT_EQ(run.exit_status, pack_not_packed);
     EXPECT_GT(read_file(path("out")).size(), 65536U);
+}
+
+TEST_F(Glyz, FileNamesInTheWarningAreInTheConsolesCharacterSet)
+{
+    // Over 1000 bytes, through nested folders: the line comes out whole.
+    std::string long_name;
+    for (int i = 0; i < 6; ++i) {
+        long_name += std::string(200, static_cast<char>('a' + i));
+        ASSERT_EQ(mkdir(path(long_name.c_str()).c_str(), 0755), 0);
+        long_name += "/";
+    }
+    long_name += "шрифт";
+    const struct {
+        std::string name;
+        std::string shown;  // in CP866
+    } cases[] = {
+        {"шрифт", cp866("шрифт")},
+        {"Ёлка №2", "\xF0\xAB\xAA\xA0 \xFC"
+                    "2"},
+        {"名字", "名字"},            // CP866 has no such characters: as given
+        {"\xFF\xC3(", "\xFF\xC3("},  // not UTF-8: as given
+        {long_name, long_name.substr(0, long_name.size() - 10) + cp866("шрифт")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 20));
+        write_file(path(c.name.c_str()), "aaaa");
+        std::string warning = cp866("WARN: Файл ") + c.shown + cp866(" сжать не удалось.\n");
+        program_run run = glyz({c.name, "out"});
+        ASSERT_GE(run.out.size(), warning.size());
+        EXPECT_EQ(run.out.substr(run.out.size() - warning.size()), warning);
+        EXPECT_EQ(run.exit_status, pack_not_packed);
+        // A UTF-8 terminal is given the name as it stands.
+        std::string utf8_warning = "WARN: Файл " + c.name + " сжать не удалось.\n";
+        run = glyz({c.name, "out"}, terminal());
+        ASSERT_GE(run.out.size(), utf8_warning.size());
+        EXPECT_EQ(run.out.substr(run.out.size() - utf8_warning.size()), utf8_warning);
+    }
+    // What a user reads through iconv.
+    program_run run = glyz({"шрифт", "out"});
+    EXPECT_NE(cp866_to_utf8(run.out).find("WARN: Файл шрифт сжать не удалось.\n"), std::string::npos);
+}
+
+// The converter against the system's own table: every byte of CP866's upper half.
+TEST_F(Glyz, Cp866AgreesWithIconv)
+{
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        std::string utf8 = cp866_to_utf8(std::string(1, static_cast<char>(b)));
+        SCOPED_TRACE(b);
+        std::size_t length = 0;
+        EXPECT_EQ(cp866_character(utf8.c_str(), &length), b);
+        EXPECT_EQ(length, utf8.size());
+    }
+    const char* not_cp866[] = {"\xE2\x82\xAC", "\xC3\xA9", "\xC0\x80", "\xED\xA0\x80", "\x80", "\xD0"};
+    for (const char* text : not_cp866) {
+        std::size_t length = 0;
+        EXPECT_EQ(cp866_character(text, &length), 0);
+    }
 }
 
 TEST_F(Glyz, WriteFailuresAreReported)
@@ -198,9 +265,7 @@ TEST_F(Glyz, WriteFailuresAreReported)
 
 TEST_F(Glyz, Utf8OnAUtf8Terminal)
 {
-    program_options terminal;
-    terminal.on_terminal = true;
-    terminal.set_env = {"LC_ALL=C.UTF-8"};
+    program_options terminal = Glyz::terminal();
     EXPECT_EQ(glyz({}, terminal).out, banner + usage);
 
     terminal.set_env = {"LC_ALL=C"};

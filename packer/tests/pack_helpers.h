@@ -70,6 +70,10 @@ std::string longest_stream();
 // The console bytes of a text as a program prints it to a pipe.
 std::string cp866(const std::string& utf8);
 
+// The text of CP866 bytes as UTF-8, converted by the system's iconv (a reader of the console
+// through `iconv -f CP866 -t UTF-8`).
+std::string cp866_to_utf8(const std::string& cp866_bytes);
+
 // "51 00 61" -> the three bytes.
 std::string hex(const char* text);
 std::string to_hex(const std::string& bytes);
