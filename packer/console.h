@@ -20,12 +20,3 @@ void console_write(const char* text);
 // argument (a table text or a file name) is sent in the console's character set as well;
 // bytes that are not UTF-8, or characters that CP866 lacks, go out as they are.
 void console_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Converts UTF-8 text to CP866 into out (NUL-terminated, cut to fit). A character that
-// CP866 lacks, or a byte that is not UTF-8, becomes '?'. Returns the number of bytes
-// written, without the NUL.
-std::size_t utf8_to_cp866(const char* text, char* out, std::size_t out_size);
-
-// The CP866 code of the UTF-8 character at text, or 0 when it is not valid UTF-8 or CP866
-// lacks it; *length is set to the bytes it spans (1 for a byte that begins no character).
-unsigned char cp866_character(const char* text, std::size_t* length);

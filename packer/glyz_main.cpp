@@ -10,5 +10,5 @@ int main(int argc, char** argv)
         return pack_io_error;
     }
     console_setup();
-    return run_pack_command(argc, argv, glyz_names, compress);
+    return run_pack_command(argc, argv, glyz_names, glyz::compress);
 }

@@ -3,6 +3,9 @@
 #include "console.h"
 #include "file_stream.h"
 #include "packed_stream.h"
+#include "progress.h"
+
+using glyz::max_input_bytes;
 
 namespace {
 
@@ -68,13 +71,8 @@ pack_status run_pack_command(int argc, char** argv, const packer_names& names, p
         return pack_output_error;
     }
 
-    std::FILE* bytes = fmemopen(input_bytes, static_cast<std::size_t>(input_length), "rb");
-    if (bytes == nullptr) {
-        console_write(glyz_text.io_error);
-        return pack_io_error;
-    }
-    long packed_length = pack(bytes, output);
-    static_cast<void>(std::fclose(bytes));  // a stream over memory: nothing to write out
+    progress_display line;
+    long packed_length = pack(input_bytes, input_length, output, progress_on_console(line));
     if (packed_length < 0) {
         console_write(glyz_text.io_error);
         return pack_io_error;

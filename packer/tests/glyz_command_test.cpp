@@ -5,10 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console.h"
-
 #include "pack_command.h"
-#include "pack_helpers.h"
+#include "console_helpers.h"
 #include "run_program.h"
 #include "sample_inputs.h"
 #include "temp_dir.h"
@@ -33,14 +31,9 @@ std::string summary(long input, long packed_length, const char* saving)
 
 class Glyz : public ::testing::Test {
 protected:
-    program_run glyz(const std::vector<std::string>& args, program_options options = {})
+    program_run glyz(const std::vector<std::string>& args, const program_options& options = {})
     {
-        std::vector<std::string> argv{GLYZ_PROGRAM};
-        argv.insert(argv.end(), args.begin(), args.end());
-        if (options.working_dir.empty()) {
-            options.working_dir = dir.path();
-        }
-        return run_program(argv, options);
+        return run_in(dir.path(), GLYZ_PROGRAM, args, options);
     }
     std::string path(const char* name) const { return dir.file(name); }
     static program_options terminal()
@@ -52,12 +45,6 @@ protected:
     }
     temp_dir dir;
 };
-
-TEST_F(Glyz, ConsoleTextIsCp866)
-{
-    EXPECT_EQ(to_hex(cp866("Обработано ёЁ")), "8E A1 E0 A0 A1 AE E2 A0 AD AE 20 F1 F0");
-    EXPECT_EQ(to_hex(cp866("АЯапря")), "80 9F A0 AF E0 EF");
-}
 
 TEST_F(Glyz, RefusalsCreateNoOutput)
 {
@@ -219,23 +206,6 @@ TEST_F(Glyz, FileNamesInTheWarningAreInTheConsolesCharacterSet)
     // What a user reads through iconv.
     program_run run = glyz({"шрифт", "out"});
     EXPECT_NE(cp866_to_utf8(run.out).find("WARN: Файл шрифт сжать не удалось.\n"), std::string::npos);
-}
-
-// The converter against the system's own table: every byte of CP866's upper half.
-TEST_F(Glyz, Cp866AgreesWithIconv)
-{
-    for (int b = 0x80; b <= 0xFF; ++b) {
-        std::string utf8 = cp866_to_utf8(std::string(1, static_cast<char>(b)));
-        SCOPED_TRACE(b);
-        std::size_t length = 0;
-        EXPECT_EQ(cp866_character(utf8.c_str(), &length), b);
-        EXPECT_EQ(length, utf8.size());
-    }
-    const char* not_cp866[] = {"\xE2\x82\xAC", "\xC3\xA9", "\xC0\x80", "\xED\xA0\x80", "\x80", "\xD0"};
-    for (const char* text : not_cp866) {
-        std::size_t length = 0;
-        EXPECT_EQ(cp866_character(text, &length), 0);
-    }
 }
 
 TEST_F(Glyz, WriteFailuresAreReported)

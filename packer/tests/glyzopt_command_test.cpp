@@ -4,10 +4,9 @@
 
 #include <string>
 
-#include "console.h"
 #include "optimal_parser.h"
 #include "pack_command.h"
-#include "pack_helpers.h"
+#include "console_helpers.h"
 #include "run_program.h"
 #include "sample_inputs.h"
 #include "temp_dir.h"
@@ -20,14 +19,7 @@ const std::string packed = "\rУпаковка завершена.\n";
 
 class Glyzopt : public ::testing::Test {
 protected:
-    program_run glyzopt(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> argv{GLYZOPT_PROGRAM};
-        argv.insert(argv.end(), args.begin(), args.end());
-        program_options options;
-        options.working_dir = dir.path();
-        return run_program(argv, options);
-    }
+    program_run glyzopt(const std::vector<std::string>& args) { return run_in(dir.path(), GLYZOPT_PROGRAM, args); }
     std::string path(const char* name) const { return dir.file(name); }
     temp_dir dir;
 };
@@ -49,7 +41,7 @@ TEST_F(Glyzopt, PacksAndReportsTheSaving)
     write_file(path("font"), font);
     program_run run = glyzopt({"font", "out"});
     std::string stream = read_file(path("out"));
-    EXPECT_EQ(stream, pack_with(compress_optimal, font));
+    EXPECT_EQ(stream, pack_with(glyz::compress_optimal, font));
     EXPECT_EQ(unpack_bytes(stream).bytes, font);
     auto size = static_cast<long>(stream.size());
     long saving = saving_hundredths(65520, size);

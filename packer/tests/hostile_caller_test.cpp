@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "file_stream.h"
-#include "pack_helpers.h"
+#include "console_helpers.h"
 #include "run_program.h"
 #include "sample_inputs.h"
 #include "temp_dir.h"
@@ -38,15 +38,6 @@ const program_case programs[] = {
      pack(random_bytes(20000, 12)), 2},
 };
 
-program_run run_in(const temp_dir& dir, const char* program, const std::vector<std::string>& args,
-                   program_options options = {})
-{
-    std::vector<std::string> argv{program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    options.working_dir = dir.path();
-    return run_program(argv, options);
-}
-
 TEST(HostileCaller, ClosedStandardStreamsChangeNoFile)
 {
     const std::vector<int> closed_sets[] = {{0}, {1}, {2}, {0, 1}, {1, 2}, {0, 1, 2}};
@@ -54,7 +45,7 @@ TEST(HostileCaller, ClosedStandardStreamsChangeNoFile)
         SCOPED_TRACE(p.name);
         temp_dir normal;
         write_file(normal.file("in"), p.input);
-        program_run expected = run_in(normal, p.path, {"in", "out"});
+        program_run expected = run_in(normal.path(), p.path, {"in", "out"});
         ASSERT_EQ(expected.exit_status, 0);
         for (const auto& closed : closed_sets) {
             SCOPED_TRACE(::testing::PrintToString(closed));
@@ -62,7 +53,7 @@ TEST(HostileCaller, ClosedStandardStreamsChangeNoFile)
             write_file(dir.file("in"), p.input);
             program_options options;
             options.closed_fds = closed;
-            program_run r = run_in(dir, p.path, {"in", "out"}, options);
+            program_run r = run_in(dir.path(), p.path, {"in", "out"}, options);
             EXPECT_EQ(r.exit_status, 0);
             EXPECT_EQ(read_file(dir.file("out")), read_file(normal.file("out")));
             EXPECT_EQ(read_file(dir.file("in")), p.input);
@@ -80,7 +71,7 @@ TEST(HostileCaller, FifosAndDevicesAreTheInputError)
             SCOPED_TRACE(input);
             program_options options;
             options.time_limit_seconds = 10;  // a hang fails here
-            program_run r = run_in(dir, p.path, {input, "out"}, options);
+            program_run r = run_in(dir.path(), p.path, {input, "out"}, options);
             EXPECT_FALSE(r.timed_out);
             EXPECT_EQ(r.out, cp866(p.banner + input_error));
             EXPECT_EQ(r.exit_status, 2);
@@ -108,7 +99,7 @@ TEST(HostileCaller, ReadErrorsAreTheIoError)
             write_file(dir.file("in"), p.input);
             program_options options;
             options.time_limit_seconds = 30;
-            program_run r = run_in(dir, "/usr/bin/strace",
+            program_run r = run_in(dir.path(), "/usr/bin/strace",
                                    {"-f", "-o", "/dev/null", "-P", "in", "-e", "trace=read", "-e",
                                     "inject=read:error=EIO:when=" + std::to_string(when), p.path, "in", "out"},
                                    options);
@@ -132,7 +123,7 @@ TEST(HostileCaller, PackersRefuseAFileWhoseContentIsNotItsSize)
         }
         SCOPED_TRACE(p.name);
         temp_dir dir;
-        program_run r = run_in(dir, p.path, {odd, "out"});
+        program_run r = run_in(dir.path(), p.path, {odd, "out"});
         EXPECT_EQ(r.out, cp866(p.banner + io_error));
         EXPECT_EQ(r.exit_status, 6);
         EXPECT_FALSE(file_exists(dir.file("out")));

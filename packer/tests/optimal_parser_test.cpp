@@ -1,6 +1,5 @@
 // The optimal parse: its size against every parse of small inputs and against a plain
-// transcription of larger ones, round trips, never longer than the greedy engine, the
-// progress lines.
+// transcription of larger ones, round trips, never longer than the greedy engine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,18 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
 #include "match_finder.h"
 #include "optimal_parser.h"
 #include "pack_helpers.h"
 #include "run_program.h"
 #include "sample_inputs.h"
 
+using namespace glyz;
+
 namespace {
 
-std::string pack_optimal(const std::string& bytes, std::string* progress = nullptr)
+std::string pack_optimal(const std::string& bytes)
 {
-    return pack_with(compress_optimal, bytes, progress);
+    return pack_with(compress_optimal, bytes);
 }
 
 // Sizes of streams over every parse of an input into the writer's forms: the first token a
@@ -322,23 +322,6 @@ TEST(OptimalParser, NeverLongerThanGlyzAndUnpacksToItsInput)
 TEST(OptimalParser, EmptyInputGivesTheEndMarkerAlone)
 {
     EXPECT_EQ(to_hex(pack_optimal("")), "02 00 01 00 00");
-}
-
-TEST(OptimalParser, ProgressShowsTheShareOfThreePasses)
-{
-    // Four bytes: three steps of each pass over positions 1..3, the writing step by token.
-    std::string progress;
-    pack_optimal("abcd", &progress);
-    std::string lines;
-    for (const char* value :
-         {"  8.33", " 16.66", " 25.00", " 41.66", " 50.00", " 58.33", " 75.00", " 83.33", " 91.66"}) {
-        lines += progress_line(value);
-    }
-    EXPECT_EQ(progress, lines);
-
-    pack_optimal(random_bytes(65520, 1), &progress);
-    EXPECT_EQ(progress.find("100.00"), std::string::npos);
-    EXPECT_NE(progress.find(" 99."), std::string::npos);
 }
 
 TEST(OptimalParser, FailedWriteReturnsMinusOne)

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "pack_helpers.h"
+#include "console_helpers.h"
 #include "run_program.h"
 #include "sample_inputs.h"
 #include "temp_dir.h"
 #include "unpack_command.h"
 #include "worked_streams.h"
+
+using glyz::max_input_bytes;
 
 namespace {
 
@@ -35,14 +37,9 @@ std::string summary(std::size_t packed, std::size_t unpacked_length)
 
 class Unglyz : public ::testing::Test {
 protected:
-    program_run run(const char* program, const std::vector<std::string>& args, program_options options = {})
+    program_run run(const char* program, const std::vector<std::string>& args, const program_options& options = {})
     {
-        std::vector<std::string> argv{program};
-        argv.insert(argv.end(), args.begin(), args.end());
-        if (options.working_dir.empty()) {
-            options.working_dir = dir.path();
-        }
-        return run_program(argv, options);
+        return run_in(dir.path(), program, args, options);
     }
     program_run unglyz(const std::vector<std::string>& args, const program_options& options = {})
     {
