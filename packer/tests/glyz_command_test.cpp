@@ -11,6 +11,8 @@
 #include "sample_inputs.h"
 #include "temp_dir.h"
 
+// Exit statuses are written as the numbers README lists.
+
 namespace {
 
 const std::string banner = "\nGLYZ 1.00 - упаковщик фонтов для VBIOS. Сборка для Linux.\n";
@@ -58,15 +60,15 @@ TEST_F(Glyz, RefusalsCreateNoOutput)
         std::string message;
         int status;
     } cases[] = {
-        {{}, usage, pack_usage},
-        {{"font"}, usage, pack_usage},
-        {{"font", "out", "more"}, usage, pack_usage},
-        {{"missing", "out"}, input_error, pack_input_error},
-        {{"folder", "out"}, input_error, pack_input_error},
-        {{"big", "out"}, too_long, pack_too_long},
-        {{"huge", "out"}, too_long, pack_too_long},
-        {{"empty", "out"}, empty_input, pack_too_long},
-        {{"font", "no/such/folder/out"}, output_error, pack_output_error},
+        {{}, usage, 1},
+        {{"font"}, usage, 1},
+        {{"font", "out", "more"}, usage, 1},
+        {{"missing", "out"}, input_error, 2},
+        {{"folder", "out"}, input_error, 2},
+        {{"big", "out"}, too_long, 3},
+        {{"huge", "out"}, too_long, 3},
+        {{"empty", "out"}, empty_input, 3},
+        {{"font", "no/such/folder/out"}, output_error, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -82,7 +84,7 @@ TEST_F(Glyz, TooLongInputLeavesAnExistingOutputAlone)
 {
     write_file(path("big"), std::string(65521, 'x'));
     write_file(path("out"), "keep me");
-    EXPECT_EQ(glyz({"big", "out"}).exit_status, pack_too_long);
+    EXPECT_EQ(glyz({"big", "out"}).exit_status, 3);
     EXPECT_EQ(read_file(path("out")), "keep me");
 }
 
@@ -95,7 +97,7 @@ TEST_F(Glyz, SameFileIsRefusedAndKeepsEveryByte)
         SCOPED_TRACE(output);
         program_run run = glyz({"font", output});
         EXPECT_EQ(run.out, cp866(banner + same_file));
-        EXPECT_EQ(run.exit_status, pack_same_file);
+        EXPECT_EQ(run.exit_status, 4);
         EXPECT_EQ(read_file(path("font")), font);
     }
 }
@@ -109,11 +111,10 @@ TEST_F(Glyz, PacksAndReportsTheSaving)
     std::string stream = read_file(path("out"));
     EXPECT_EQ(stream, pack(font));
     EXPECT_EQ(unpack_bytes(stream).bytes, font);
-    long saving = saving_hundredths(65520, static_cast<long>(stream.size()));
-    char shown[48];
-    static_cast<void>(std::snprintf(shown, sizeof shown, "%ld.%02ld", saving / 100, saving % 100));
-    EXPECT_EQ(run.exit_status, pack_ok);
-    std::string tail = cp866(packed + summary(65520, static_cast<long>(stream.size()), shown));
+    // 1129 bytes: 10000 - 11290000 / 65520 = 10000 - 172 hundredths.
+    EXPECT_EQ(stream.size(), 1129U);
+    EXPECT_EQ(run.exit_status, 0);
+    std::string tail = cp866(packed + summary(65520, 1129, "98.28"));
     ASSERT_GT(run.out.size(), tail.size());
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
     EXPECT_EQ(run.out.substr(0, cp866(banner).size()), cp866(banner));
@@ -146,7 +147,7 @@ TEST_F(Glyz, EqualLengthsPassWithASavingOfZero)
     auto n = static_cast<long>(font.size());
     std::string tail = cp866(summary(n, n, "0.00"));
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
-    EXPECT_EQ(run.exit_status, pack_ok);
+    EXPECT_EQ(run.exit_status, 0);
 }
 
 TEST_F(Glyz, StreamLongerThanTheInputIsNotSummarised)
@@ -154,7 +155,7 @@ TEST_F(Glyz, StreamLongerThanTheInputIsNotSummarised)
     write_file(path("aaaa"), "aaaa");
     program_run run = glyz({"aaaa", "out"});
     EXPECT_EQ(run.out, cp866(banner) + progress_line(" 25.00") + cp866(packed + "WARN: Файл aaaa сжать не удалось.\n"));
-    EXPECT_EQ(run.exit_status, pack_not_packed);
+    EXPECT_EQ(run.exit_status, 7);
     EXPECT_EQ(to_hex(read_file(path("out"))), "51 00 61 FF 01 00 00");
 
     EXPECT_EQ(glyz({"aaaa", "out"}, terminal()).out,
@@ -164,7 +165,7 @@ TEST_F(Glyz, StreamLongerThanTheInputIsNotSummarised)
     write_file(path("noise"), noise);
     run = glyz({"noise", "out"});
     EXPECT_EQ(run.out.find(cp866("  Исходный")), std::string::npos);
-    EXPECT_EQ(run.exit_status, pack_not_packed);
+    EXPECT_EQ(run.exit_status, 7);
     EXPECT_GT(read_file(path("out")).size(), 65536U);
 }
 
@@ -196,7 +197,7 @@ TEST_F(Glyz, FileNamesInTheWarningAreInTheConsolesCharacterSet)
         program_run run = glyz({c.name, "out"});
         ASSERT_GE(run.out.size(), warning.size());
         EXPECT_EQ(run.out.substr(run.out.size() - warning.size()), warning);
-        EXPECT_EQ(run.exit_status, pack_not_packed);
+        EXPECT_EQ(run.exit_status, 7);
         // A UTF-8 terminal is given the name as it stands.
         std::string utf8_warning = "WARN: Файл " + c.name + " сжать не удалось.\n";
         run = glyz({c.name, "out"}, terminal());
@@ -229,7 +230,7 @@ TEST_F(Glyz, WriteFailuresAreReported)
         EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
         EXPECT_EQ(run.out.find(cp866("Исходный")), std::string::npos);
         EXPECT_EQ(run.out.find(cp866(packed)) != std::string::npos, c.tail.size() > io_error.size());
-        EXPECT_EQ(run.exit_status, pack_io_error);
+        EXPECT_EQ(run.exit_status, 6);
     }
 }
 
