@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +100,9 @@ TEST(HostileCaller, ReadErrorsAreTheIoError)
             write_file(dir.file("in"), p.input);
             program_options options;
             options.time_limit_seconds = 30;
+            // LeakSanitizer cannot run under a tracer; the sanitizer build keeps its other checks.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            options.set_env = {std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") + ":detect_leaks=0"};
             program_run r = run_in(dir.path(), "/usr/bin/strace",
                                    {"-f", "-o", "/dev/null", "-P", "in", "-e", "trace=read", "-e",
                                     "inject=read:error=EIO:when=" + std::to_string(when), p.path, "in", "out"},
