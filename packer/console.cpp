@@ -66,12 +66,27 @@ void write_out()
     line_used = 0;
 }
 
-void put(char c)
+inline void put(char c)
 {
-    if (line_used == sizeof line) {
+    if (line_used == sizeof line) [[unlikely]] {
         write_out();
     }
     line[line_used++] = c;
+}
+
+// Appends n bytes, in pieces as the buffer fills.
+void put_bytes(const char* bytes, std::size_t n)
+{
+    while (n > 0) {
+        if (line_used == sizeof line) {
+            write_out();
+        }
+        std::size_t piece = n < sizeof line - line_used ? n : sizeof line - line_used;
+        std::memcpy(line + line_used, bytes, piece);
+        line_used += piece;
+        bytes += piece;
+        n -= piece;
+    }
 }
 
 // Writes what is gathered and shows it at once.
@@ -83,9 +98,7 @@ void show()
 
 void put_text(const char* text)
 {
-    for (; *text != '\0'; ++text) {
-        put(*text);
-    }
+    put_bytes(text, std::strlen(text));
 }
 
 // A %s argument in the console's character set; what CP866 cannot show passes as it is.
@@ -109,7 +122,8 @@ void put_argument(const char* text)
     }
 }
 
-// Appends value, right-aligned in at least width columns, padded with pad.
+// Appends value, right-aligned in at least width columns, padded with pad (before a sign:
+// no table zero-pads a negative number).
 void put_number(unsigned long value, bool negative, unsigned base, std::size_t width, char pad)
 {
     char digits[24];
@@ -133,10 +147,16 @@ void put_number(unsigned long value, bool negative, unsigned base, std::size_t w
 // (of an unsigned int) and %%. Anything else is copied as it stands.
 void format_line(const char* format, va_list args)
 {
-    for (const char* f = format; *f != '\0'; ++f) {
-        if (*f != '%') {
-            put(*f);
-            continue;
+    const char* f = format;
+    for (;;) {
+        // The text up to the next conversion goes out as one piece.
+        const char* text = f;
+        while (*f != '\0' && *f != '%') {
+            ++f;
+        }
+        put_bytes(text, static_cast<std::size_t>(f - text));
+        if (*f == '\0') {
+            return;
         }
         const char* start = f++;
         char pad = ' ';
@@ -161,13 +181,13 @@ void format_line(const char* format, va_list args)
         } else if (*f == 'X') {
             put_number(va_arg(args, unsigned), false, 16, width, pad);
         } else {
-            for (const char* c = start; c <= f && *c != '\0'; ++c) {
-                put(*c);
-            }
+            // Not a conversion of the tables: copied as it stands.
+            put_bytes(start, static_cast<std::size_t>(f - start) + (*f != '\0' ? 1 : 0));
             if (*f == '\0') {
-                break;
+                return;
             }
         }
+        ++f;
     }
 }
 

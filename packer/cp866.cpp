@@ -65,6 +65,13 @@ unsigned char cp866_character(const char* text, std::size_t* length)
     if (code_point >= 0 && code_point < 0x80) {
         return static_cast<unsigned char>(code_point);
     }
+    // The letters А..п and р..я, the most of every text, without a search.
+    if (code_point >= 0x410 && code_point <= 0x43F) {
+        return static_cast<unsigned char>(0x80 + (code_point - 0x410));
+    }
+    if (code_point >= 0x440 && code_point <= 0x44F) {
+        return static_cast<unsigned char>(0xE0 + (code_point - 0x440));
+    }
     for (std::size_t i = 0; i < sizeof cp866_upper / sizeof cp866_upper[0] && code_point > 0; ++i) {
         if (cp866_upper[i] == code_point) {
             return static_cast<unsigned char>(0x80 + i);

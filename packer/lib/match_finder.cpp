@@ -111,7 +111,7 @@ void insert(long index)
 }
 
 // Inserts the positions a match covers, first..last, in order.
-void insert_covered(long first, long last)
+[[gnu::always_inline]] inline void insert_span(long first, long last)
 {
     long fast_end = last < valid_length - 3 ? last : valid_length - 3;
     long index = first;
@@ -128,6 +128,22 @@ void insert_covered(long first, long last)
     run_so_far = run;
     for (; index <= last; ++index) {
         insert(index);
+    }
+}
+
+// A long match's positions in a function of its own, whose loop has the registers to itself.
+[[gnu::noinline]] void insert_long_span(long first, long last)
+{
+    insert_span(first, last);
+}
+
+void insert_covered(long first, long last)
+{
+    constexpr long long_span = 32;  // positions from which the call pays for itself
+    if (last - first >= long_span) {
+        insert_long_span(first, last);
+    } else {
+        insert_span(first, last);
     }
 }
 
@@ -244,11 +260,14 @@ long compress(const unsigned char* input, long length, std::FILE* output, progre
     }
     progress_meter shown{progress, length};
     for (long position = 1; position < valid_length; ++position) {
-        // A failed write ends the run at once: the rest could not be written either.
-        if (write_failed()) [[unlikely]] {
-            return -1;
+        if (shown.is_due(consumed + position)) [[unlikely]] {
+            // A failed write ends the run before the next line is shown: nothing after it
+            // could be written either.
+            if (write_failed()) {
+                return -1;
+            }
+            shown.tell(consumed + position);
         }
-        shown.at(consumed + position);
         long limit = valid_length - position;
         if (limit > max_match_bytes) {
             limit = max_match_bytes;

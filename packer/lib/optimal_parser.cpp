@@ -145,11 +145,14 @@ long write_tokens(long n, std::FILE* output, progress_meter& shown)
     long i = 1;
     unsigned k = literal_form.control_bits;
     while (i < n) {
-        // A failed write ends the run at once: the rest could not be written either.
-        if (write_failed()) [[unlikely]] {
-            return -1;
+        if (shown.is_due(2 * n + i)) [[unlikely]] {
+            // A failed write ends the run before the next line is shown: nothing after it
+            // could be written either.
+            if (write_failed()) {
+                return -1;
+            }
+            shown.tell(2 * n + i);
         }
-        shown.at(2 * n + i);
         long due = cost_at(cost(i), k);
         long far = found[i].far_length;
         long near = found[i].near_length;

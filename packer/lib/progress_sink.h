@@ -22,10 +22,13 @@ struct progress_meter {
 
     void at(long done)
     {
-        if (done >= due) [[unlikely]] {
-            due = sink.report(sink.context, done, total);
+        if (is_due(done)) [[unlikely]] {
+            tell(done);
         }
     }
+    bool is_due(long done) const { return done >= due; }
+    // Out of the engines' loops, so that their registers stay theirs.
+    [[gnu::noinline]] void tell(long done) { due = sink.report(sink.context, done, total); }
 };
 
 }  // namespace glyz

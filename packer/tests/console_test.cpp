@@ -61,6 +61,7 @@ TEST_F(Console, FormatsAsSnprintfDoes)
         {"%3ld.%02ld%%", 100, 0},
         {"%3ld.%02ld%%", 1234, 5},
         {"%02ld", -5, 0},
+        {"%5ld", -42, 0},
         {"x%ldy%ldz", 65520, 73504},
         {"%%%ld%%", 42, 0},
     };
