@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Builds the Debian package and the tarball, unpacks the package into a temporary folder and
-# runs the programs found there on a sample, to prove the package is whole.
+# Builds the Debian package and the tarball, has lintian check the package (any error or
+# warning fails), unpacks it into a temporary folder and runs the programs found there on a
+# sample, to prove the package is whole.
 set -euo pipefail
 build=${1:-build/default}
 (cd "$build" && cpack -G "DEB;TGZ" >/dev/null 2>&1)
-deb=$(ls "$build"/glyz-tools-*.deb)
+deb=$(ls "$build"/glyz-tools_*.deb)
+# Root is warned against (on standard error), not refused; CI runs as root.
+if ! findings=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1); then
+  printf '%s\n' "$findings"
+  echo "lintian: $deb has errors or warnings"
+  exit 1
+fi
+echo "lintian: no error, no warning in $(basename "$deb")"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"

@@ -6,7 +6,12 @@ cd "$(dirname "$0")/.."
 
 rm -rf build/lint
 cmake --preset lint >/dev/null
-sources=$(git ls-files '*.cpp' | grep -v '^fuzz/')
+# The project's sources, found without git (a fresh machine may have none): every file of the
+# tree but those in build folders and hidden folders such as .git.
+list_sources() {
+  find . \( -path ./build -o -path './.*' \) -prune -o -type f \( "$@" \) -print | sed 's|^\./||' | sort
+}
+sources=$(list_sources -name '*.cpp' | grep -v '^fuzz/')
 jobs=$(nproc)
 
 echo "clang-tidy"
@@ -22,6 +27,6 @@ cppcheck --project=build/lint/compile_commands.json --library=googletest \
   --enable=warning,performance,portability --inline-suppr --quiet --error-exitcode=1
 
 echo "clang-format"
-git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+list_sources -name '*.cpp' -o -name '*.h' | xargs clang-format --dry-run --Werror
 
 echo "static checks: clean"

@@ -34,21 +34,41 @@ inline constexpr packer_texts glyz_text = {
 struct packer_names {
     const char* title;  // banner: a line feed, the title, a space, the notice, a line feed
     const char* usage;
+    const char* help;     // after the banner, for --help
+    const char* version;  // the one line of --version
 };
 
 inline constexpr packer_names glyz_names = {
     .title = "GLYZ 1.00 - упаковщик фонтов для VBIOS.",
     .usage = "ERR: Формат вызова: GLYZ <infile> <outfile>\n",
+    .help = "Формат вызова: GLYZ <infile> <outfile>\n"
+            "Упаковывает <infile> (от 1 до 65520 байт) в <outfile>.\n"
+            "  --help     эта справка\n"
+            "  --version  версия программы\n"
+            "Подробнее: man GLYZ\n",
+    .version = "GLYZ 1.00\n",
 };
 
 inline constexpr packer_names glyzopt_names = {
     .title = "GLYZOPT 1.00 - упаковщик фонтов для VBIOS, оптимальный разбор.",
     .usage = "ERR: Формат вызова: GLYZOPT <infile> <outfile>\n",
+    .help = "Формат вызова: GLYZOPT <infile> <outfile>\n"
+            "Упаковывает <infile> (от 1 до 65520 байт) в <outfile> как можно короче.\n"
+            "  --help     эта справка\n"
+            "  --version  версия программы\n"
+            "Подробнее: man GLYZOPT\n",
+    .version = "GLYZOPT 1.00\n",
 };
 
 inline constexpr packer_names unglyz_names = {
     .title = "UNGLYZ 1.00 - распаковщик фонтов для VBIOS.",
     .usage = "ERR: Формат вызова: UNGLYZ <infile> <outfile>\n",
+    .help = "Формат вызова: UNGLYZ <infile> <outfile>\n"
+            "Распаковывает <infile> с проверкой потока и пишет данные в <outfile>.\n"
+            "  --help     эта справка\n"
+            "  --version  версия программы\n"
+            "Подробнее: man UNGLYZ\n",
+    .version = "UNGLYZ 1.00\n",
 };
 
 // UNGLYZ's own texts; the notice, the input error and the I/O error are GLYZ's.

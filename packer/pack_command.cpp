@@ -1,5 +1,7 @@
 #include "pack_command.h"
 
+#include <cstring>
+
 #include "console.h"
 #include "file_stream.h"
 #include "packed_stream.h"
@@ -23,6 +25,23 @@ void show_banner(const packer_names& names)
     console_write("\n");
 }
 
+bool show_information(int argc, char** argv, const packer_names& names)
+{
+    if (argc != 2) {
+        return false;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        console_write(names.version);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        show_banner(names);
+        console_write(names.help);
+        return true;
+    }
+    return false;
+}
+
 long saving_hundredths(long input_length, long packed_length)
 {
     return 10000 - (packed_length * 10000) / input_length;
@@ -30,6 +49,9 @@ long saving_hundredths(long input_length, long packed_length)
 
 pack_status run_pack_command(int argc, char** argv, const packer_names& names, pack_function pack)
 {
+    if (show_information(argc, argv, names)) {
+        return pack_ok;
+    }
     show_banner(names);
     if (argc != 3) {
         console_write(names.usage);

@@ -27,6 +27,10 @@ using pack_function = long (*)(const unsigned char* input, long length, std::FIL
 // Prints the banner: a line feed, the program's title, a space, the notice, a line feed.
 void show_banner(const packer_names& names);
 
+// `--help` (the banner and the help text) or `--version` as the only argument: prints the
+// answer and returns true. Any other command line is left to the command, false.
+bool show_information(int argc, char** argv, const packer_names& names);
+
 // The saving shown in the summary, in hundredths of a percent. The packed share is truncated,
 // so a saving that is not a whole number of hundredths comes out rounded up.
 long saving_hundredths(long input_length, long packed_length);

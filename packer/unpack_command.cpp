@@ -29,6 +29,9 @@ const char* fault_reason(glyz::unpack_fault fault)
 
 unpack_status run_unpack_command(int argc, char** argv)
 {
+    if (show_information(argc, argv, unglyz_names)) {
+        return unpack_ok;
+    }
     show_banner(unglyz_names);
     if (argc != 3) {
         console_write(unglyz_names.usage);

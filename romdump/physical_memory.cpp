@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 const char* memory_source_path()
@@ -11,9 +12,32 @@ const char* memory_source_path()
     return named != nullptr && *named != '\0' ? named : physical_memory_device;
 }
 
-int open_physical_memory(const char* source)
+memory_open open_physical_memory(const char* path, memory_source& source)
 {
-    return open(source, O_RDONLY | O_CLOEXEC);
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return memory_open_failed;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        int reason = errno;
+        close_physical_memory(fd);
+        errno = reason;
+        return memory_open_failed;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
+        close_physical_memory(fd);
+        return memory_open_not_memory;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int reason = errno;
+        close_physical_memory(fd);
+        errno = reason;
+        return memory_open_failed;
+    }
+    source = {fd, st.st_dev, st.st_ino};
+    return memory_open_ok;
 }
 
 memory_read read_physical_memory(int memory, unsigned long address, unsigned char* out, std::size_t count)

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "dulp_messages.h"
 #include "rom_checksum.h"
@@ -31,19 +32,28 @@ void close_unchanged(std::FILE* rom)
 
 dulp_status run_dulp(int argc, char** argv)
 {
+    // Only as the whole command line: with another argument each is a file name as always.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        say("%s", dulp_text.help);
+        return dulp_ok;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        say("%s", dulp_text.version);
+        return dulp_ok;
+    }
     if (argc != 2) {
         say(dulp_text.syntax);
         return dulp_usage;
     }
     const char* rom_name = argv[1];
-    std::FILE* rom = std::fopen(rom_name, "rb+");
+    std::FILE* rom = open_rom_image(rom_name);
     if (rom == nullptr) {
         say(dulp_text.cannot_open, rom_name);
         return dulp_cannot_open;
     }
 
     rom_header_fields header = read_rom_header(rom);
-    if (!is_option_rom_header(header.signature, header.block_count)) {
+    if (!is_option_rom_header(header)) {
         close_unchanged(rom);
         say(dulp_text.invalid_file);
         return dulp_invalid_file;
@@ -64,5 +74,9 @@ dulp_status run_dulp(int argc, char** argv)
         return dulp_cannot_read;
     }
     say(dulp_text.checksum, static_cast<unsigned>(image.sum));
-    return write_correction(rom, correction_byte(image.sum)) == 0 ? dulp_ok : dulp_write_failed;
+    if (write_correction(rom, image_bytes, correction_byte(image.sum)) != 0) {
+        say(dulp_text.cannot_write, rom_name);
+        return dulp_write_failed;
+    }
+    return dulp_ok;
 }

@@ -7,7 +7,7 @@ enum dulp_status : int {
     dulp_usage = -1,            // not exactly one argument
     dulp_write_failed = -1,     // the correction byte could not be written, or the close failed
     dulp_invalid_file = -2,     // no option ROM header
-    dulp_cannot_open = -3,      // missing, a directory, or not open to reading and writing
+    dulp_cannot_open = -3,      // missing, not a regular file, or not open to reading and writing
     dulp_cannot_read = -3,      // a read failed while summing
     dulp_length_mismatch = -4,  // the file is not exactly block count x 512 bytes long
 };

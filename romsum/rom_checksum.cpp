@@ -1,12 +1,33 @@
 #include "rom_checksum.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::FILE* open_rom_image(const char* name)
+{
+    // O_NONBLOCK: a FIFO without a writer would otherwise hold the open (or the first read).
+    int fd = open(name, O_RDWR | O_NONBLOCK);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat st {};
+    int flags = fcntl(fd, F_GETFL);
+    std::FILE* stream = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+        stream = fdopen(fd, "rb+");
+    }
+    if (stream == nullptr) {
+        // Only opened: nothing to lose in the close.
+        static_cast<void>(close(fd));
+    }
+    return stream;
+}
+
 rom_header_fields read_rom_header(std::FILE* stream)
 {
-    int low = std::fgetc(stream);
-    int high = low == EOF ? EOF : std::fgetc(stream);
-    long signature = high == EOF ? -1 : static_cast<long>(low) | static_cast<long>(high) << 8;
-    int block_count = std::fgetc(stream);
-    return {signature, block_count == EOF ? -1 : static_cast<long>(block_count)};
+    unsigned char bytes[rom_header_bytes];
+    return decode_rom_header(bytes, std::fread(bytes, 1, sizeof bytes, stream));
 }
 
 long rom_file_length(std::FILE* stream)
@@ -39,10 +60,10 @@ std::uint8_t correction_byte(std::uint8_t sum)
     return static_cast<std::uint8_t>(256 - sum);
 }
 
-int write_correction(std::FILE* stream, std::uint8_t correction)
+int write_correction(std::FILE* stream, long image_bytes, std::uint8_t correction)
 {
     // The seek also turns the stream from reading to writing.
-    bool written = std::fseek(stream, -1, SEEK_END) == 0 && std::fputc(correction, stream) != EOF;
+    bool written = std::fseek(stream, image_bytes - 1, SEEK_SET) == 0 && std::fputc(correction, stream) != EOF;
     // The byte waits in the stream's buffer; the close writes it to the file.
     int closed = std::fclose(stream);
     return written && closed == 0 ? 0 : -1;

@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 
-// The header fields as read; -1 where the file ended or a read failed before the field.
-struct rom_header_fields {
-    long signature;    // bytes 0 and 1 as a little-endian word
-    long block_count;  // byte 2
-};
+#include "rom_header.h"
 
-// Reads the three header bytes from the current position (the start of a freshly opened file).
+// Opens the named image for reading and writing ("rb+"), without waiting on a FIFO or a
+// device: nullptr when it cannot be opened or is not a regular file. Nothing has been read then.
+std::FILE* open_rom_image(const char* name);
+
+// Reads the three header bytes from the current position (the start of a freshly opened file);
+// a field is -1 where the file ended or a read failed before it.
 rom_header_fields read_rom_header(std::FILE* stream);
 
 // Length in bytes of the file behind the stream, -1 when it cannot be told.
@@ -28,6 +29,7 @@ image_sum sum_image(std::FILE* stream, long image_bytes);
 // The last byte that brings the whole image to a sum of 0 modulo 256.
 std::uint8_t correction_byte(std::uint8_t sum);
 
-// Puts the correction byte over the last byte of the file and closes the stream, which writes
-// it out. 0, or -1 when the seek, the write or the close failed; the stream is closed either way.
-int write_correction(std::FILE* stream, std::uint8_t correction);
+// Puts the correction byte over the last byte of the image, at image_bytes - 1 (the byte the sum
+// left out, wherever the file ends by now), and closes the stream, which writes it out. 0, or -1
+// when the seek, the write or the close failed; the stream is closed either way.
+int write_correction(std::FILE* stream, long image_bytes, std::uint8_t correction);

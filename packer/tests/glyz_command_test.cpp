@@ -158,8 +158,10 @@ TEST_F(Glyz, StreamLongerThanTheInputIsNotSummarised)
     EXPECT_EQ(run.exit_status, 7);
     EXPECT_EQ(to_hex(read_file(path("out"))), "51 00 61 FF 01 00 00");
 
-    EXPECT_EQ(glyz({"aaaa", "out"}, terminal()).out,
-              banner + "\rОбработано  25.00%  " + packed + "WARN: Файл aaaa сжать не удалось.\n");
+    if (pseudo_terminal_available()) {
+        EXPECT_EQ(glyz({"aaaa", "out"}, terminal()).out,
+                  banner + "\rОбработано  25.00%  " + packed + "WARN: Файл aaaa сжать не удалось.\n");
+    }
 
     std::string noise = random_bytes(65520, 4);
     write_file(path("noise"), noise);
@@ -199,10 +201,12 @@ TEST_F(Glyz, FileNamesInTheWarningAreInTheConsolesCharacterSet)
         EXPECT_EQ(run.out.substr(run.out.size() - warning.size()), warning);
         EXPECT_EQ(run.exit_status, 7);
         // A UTF-8 terminal is given the name as it stands.
-        std::string utf8_warning = "WARN: Файл " + c.name + " сжать не удалось.\n";
-        run = glyz({c.name, "out"}, terminal());
-        ASSERT_GE(run.out.size(), utf8_warning.size());
-        EXPECT_EQ(run.out.substr(run.out.size() - utf8_warning.size()), utf8_warning);
+        if (pseudo_terminal_available()) {
+            std::string utf8_warning = "WARN: Файл " + c.name + " сжать не удалось.\n";
+            run = glyz({c.name, "out"}, terminal());
+            ASSERT_GE(run.out.size(), utf8_warning.size());
+            EXPECT_EQ(run.out.substr(run.out.size() - utf8_warning.size()), utf8_warning);
+        }
     }
     // What a user reads through iconv.
     program_run run = glyz({"шрифт", "out"});
@@ -236,6 +240,9 @@ TEST_F(Glyz, WriteFailuresAreReported)
 
 TEST_F(Glyz, Utf8OnAUtf8Terminal)
 {
+    if (!pseudo_terminal_available()) {
+        GTEST_SKIP() << "no pseudo-terminal";
+    }
     program_options terminal = Glyz::terminal();
     EXPECT_EQ(glyz({}, terminal).out, banner + usage);
 

@@ -205,6 +205,9 @@ TEST_F(Unglyz, ReadAndWriteFailuresAreReported)
 
 TEST_F(Unglyz, Utf8OnAUtf8Terminal)
 {
+    if (!pseudo_terminal_available()) {
+        GTEST_SKIP() << "no pseudo-terminal";
+    }
     program_options terminal;
     terminal.on_terminal = true;
     terminal.set_env = {"LC_ALL=C.UTF-8"};

@@ -50,6 +50,21 @@ void write_memory(const std::string& path, const std::string& rom, std::size_t t
     ASSERT_EQ(close(fd), 0);
 }
 
+// romdump in folder, reading the memory source, under a time limit (a source that blocks fails
+// the test instead of holding it).
+program_run run_romdump(const temp_dir& folder, const std::string& source, const std::vector<std::string>& args = {},
+                        const std::vector<int>& closed_fds = {})
+{
+    std::vector<std::string> argv = {ROMDUMP_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    program_options options;
+    options.working_dir = folder.path();
+    options.set_env = {"ROMDUMP_MEM=" + source};
+    options.closed_fds = closed_fds;
+    options.time_limit_seconds = 10;
+    return run_program(argv, options);
+}
+
 class romdump_run : public ::testing::Test {
 protected:
     temp_dir dir;
@@ -58,12 +73,7 @@ protected:
 
     program_run run(const std::vector<std::string>& args = {}, const std::string& source = "")
     {
-        std::vector<std::string> argv = {ROMDUMP_PATH};
-        argv.insert(argv.end(), args.begin(), args.end());
-        program_options options;
-        options.working_dir = dir.path();
-        options.set_env = {"ROMDUMP_MEM=" + (source.empty() ? memory : source)};
-        return run_program(argv, options);
+        return run_romdump(dir, source.empty() ? memory : source, args);
     }
 };
 
@@ -123,12 +133,13 @@ struct unreadable_case {
     int source;  // what the memory source is (see below)
     bool old_file;
 };
-enum { source_missing, source_directory, source_empty, source_ends_in_header, source_ends_in_image };
+enum { source_missing, source_directory, source_fifo, source_empty, source_ends_in_header, source_ends_in_image };
 
 const unreadable_case unreadable_cases[] = {
     {"missing", source_missing, false},
     {"missing_keeps_old_file", source_missing, true},
     {"directory", source_directory, true},
+    {"fifo_without_writer", source_fifo, true},
     {"empty", source_empty, true},
     {"ends_inside_header", source_ends_in_header, true},
     {"ends_inside_image", source_ends_in_image, true},
@@ -151,7 +162,11 @@ TEST_P(romdump_unreadable, reports_and_leaves_tqb_bin_alone)
     case source_missing: reason = std::strerror(ENOENT); break;
     case source_directory:
         ASSERT_EQ(mkdir(memory.c_str(), 0755), 0);
-        reason = std::strerror(EISDIR);
+        reason = "not a file or a memory device";
+        break;
+    case source_fifo:
+        ASSERT_EQ(mkfifo(memory.c_str(), 0644), 0);
+        reason = "not a file or a memory device";
         break;
     case source_empty:
         write_file(memory, "");
@@ -171,9 +186,10 @@ TEST_P(romdump_unreadable, reports_and_leaves_tqb_bin_alone)
         write_file(output, old_image);
     }
     program_run r = run();
+    EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.out, "Cannot read the video BIOS from " + memory + ": " + reason + "\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.exit_status, romdump_cannot_read);
+    EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(file_exists(output), c.old_file);
     EXPECT_TRUE(read_file(output) == (c.old_file ? old_image : "")) << "tqb.bin was touched";
 }
@@ -190,7 +206,7 @@ TEST_F(romdump_run, tqb_bin_that_is_a_directory_cannot_be_created)
         program_run r = run();
         EXPECT_EQ(r.out, std::string("Cannot create tqb.bin: ") + std::strerror(EISDIR) + "\n");
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.exit_status, romdump_cannot_create);
+        EXPECT_EQ(r.exit_status, 2);
     }
     struct stat st;
     ASSERT_EQ(stat(output.c_str(), &st), 0);
@@ -206,28 +222,104 @@ TEST_F(romdump_run, read_only_folder_refuses_tqb_bin)
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
     program_run r = run();
     EXPECT_EQ(r.out, std::string("Cannot create tqb.bin: ") + std::strerror(EACCES) + "\n");
-    EXPECT_EQ(r.exit_status, romdump_cannot_create);
+    EXPECT_EQ(r.exit_status, 2);
     EXPECT_FALSE(file_exists(output));
 }
 
-// A full disc: the small image fails when the close writes it out, the large one in the write.
-TEST_F(romdump_run, failed_write_or_close_is_255)
+// A character device is a memory source: /dev/zero reads as a memory without a ROM.
+TEST_F(romdump_run, character_device_is_read_as_memory)
 {
-    if (access("/dev/full", W_OK) != 0) {
-        GTEST_SKIP() << "no /dev/full";
-    }
-    ASSERT_EQ(symlink("/dev/full", output.c_str()), 0);
-    for (unsigned blocks : {1u, 64u, 255u}) {
-        write_memory(memory, rom_bytes(0x55, 0xAA, blocks));
-        program_run r = run();
-        EXPECT_EQ(r.out, "") << blocks << " blocks";
-        EXPECT_EQ(r.exit_status, 255) << blocks << " blocks";
-    }
-    // Nothing to write: the close succeeds.
-    write_memory(memory, rom_bytes(0x55, 0xAA, 0));
-    program_run r = run();
+    write_file(output, old_image);
+    program_run r = run({}, "/dev/zero");
     EXPECT_EQ(r.out, invalid);
     EXPECT_EQ(r.exit_status, 0);
+    EXPECT_TRUE(file_exists(output));
+    EXPECT_EQ(read_file(output), "");
+}
+
+// tqb.bin that is the memory source, by its own name or by a path to it: refused before it is
+// truncated.
+TEST_F(romdump_run, tqb_bin_that_is_the_memory_source_is_refused)
+{
+    write_memory(output, rom_bytes(0x55, 0xAA, 4));
+    const std::string before = read_file(output);
+    for (const std::string& source : {std::string("tqb.bin"), output, dir.path() + "/./tqb.bin"}) {
+        SCOPED_TRACE(source);
+        program_run r = run({}, source);
+        EXPECT_EQ(r.out, "Cannot create tqb.bin: it is the memory source\n");
+        EXPECT_EQ(r.exit_status, 2);
+        EXPECT_TRUE(read_file(output) == before) << "the memory source was written over";
+    }
+}
+
+// A link from the test's folder to a file outside it: romdump refuses to write over it through
+// the link, and the folder's clean-up leaves the file as it was (bytes and mode).
+TEST(romdump_link, tqb_bin_linked_to_the_memory_source_outside_the_folder)
+{
+    temp_dir outside;
+    const std::string memory = outside.file("memory.img");
+    write_memory(memory, rom_bytes(0x55, 0xAA, 4));
+    ASSERT_EQ(chmod(memory.c_str(), 0640), 0);
+    const std::string before = read_file(memory);
+    {
+        temp_dir work;
+        ASSERT_EQ(symlink(memory.c_str(), work.file("tqb.bin").c_str()), 0);
+        program_run r = run_romdump(work, memory);
+        EXPECT_EQ(r.out, "Cannot create tqb.bin: it is the memory source\n");
+        EXPECT_EQ(r.exit_status, 2);
+    }
+    struct stat st;
+    ASSERT_EQ(stat(memory.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_TRUE(read_file(memory) == before) << "the memory source was written over";
+}
+
+// A full disc: the small image fails when the close writes it out, the large one in the write.
+// tqb.bin is a link to /dev/full, which stays as it was after the folder is gone.
+TEST(romdump_full_disc, failed_write_or_close_is_reported_and_255)
+{
+    struct stat device_before;
+    if (access("/dev/full", W_OK) != 0 || stat("/dev/full", &device_before) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    {
+        temp_dir work;
+        const std::string memory = work.file("memory.img");
+        ASSERT_EQ(symlink("/dev/full", work.file("tqb.bin").c_str()), 0);
+        for (unsigned blocks : {1u, 64u, 255u}) {
+            write_memory(memory, rom_bytes(0x55, 0xAA, blocks));
+            program_run r = run_romdump(work, memory);
+            EXPECT_EQ(r.out, std::string("Cannot write tqb.bin: ") + std::strerror(ENOSPC) + "\n") << blocks;
+            EXPECT_EQ(r.exit_status, 255) << blocks << " blocks";
+        }
+        // Nothing to write: the close succeeds.
+        write_memory(memory, rom_bytes(0x55, 0xAA, 0));
+        program_run r = run_romdump(work, memory);
+        EXPECT_EQ(r.out, invalid);
+        EXPECT_EQ(r.exit_status, 0);
+    }
+    struct stat device_after;
+    ASSERT_EQ(stat("/dev/full", &device_after), 0);
+    EXPECT_EQ(device_after.st_mode, device_before.st_mode);
+}
+
+// With standard descriptors closed, as `romdump >&-` leaves them, tqb.bin holds the image alone,
+// byte for byte as after a normal run, and the status is the same.
+TEST_F(romdump_run, closed_standard_streams_change_neither_tqb_bin_nor_the_status)
+{
+    const std::vector<int> closed_sets[] = {{0}, {1}, {2}, {1, 2}, {0, 1, 2}};
+    for (int second : {0xAA, 0xAB}) {
+        write_memory(memory, rom_bytes(0x55, static_cast<unsigned char>(second), 4), 512);
+        program_run normal = run();
+        const std::string expected = read_file(output);
+        for (const auto& closed : closed_sets) {
+            SCOPED_TRACE(testing::PrintToString(closed) + " closed, header byte " + std::to_string(second));
+            write_file(output, old_image);
+            program_run r = run_romdump(dir, memory, {}, closed);
+            EXPECT_EQ(r.exit_status, normal.exit_status);
+            EXPECT_TRUE(read_file(output) == expected) << "tqb.bin differs from a normal run's";
+        }
+    }
 }
 
 // Exit statuses that a caller can tell apart: from success, from a failed close, and from each other.
@@ -239,6 +331,39 @@ TEST(romdump_status, failures_are_distinct)
     for (int i = 0; i < 4; ++i) {
         for (int j = i + 1; j < 4; ++j) {
             EXPECT_NE(statuses[i], statuses[j]);
+        }
+    }
+}
+
+// The grabber itself prints nothing: a source it cannot read comes back as the status and the
+// reason that the command tells (tqb.bin is not reached, so the test's own folder is safe).
+TEST(grab_video_rom, unreadable_source_comes_back_as_status_and_reason)
+{
+    temp_dir dir;
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    write_memory(dir.file("short.img"), rom_bytes(0x55, 0xAA, 4).substr(0, 1000));
+    write_memory(dir.file("no_header.img"), "\x55");
+    struct reason_case {
+        std::string source;
+        romdump_reason reason;
+        int error_number;
+    };
+    const reason_case cases[] = {
+        {dir.file("missing.img"), romdump_system_error, ENOENT},
+        {dir.file("fifo"), romdump_not_memory, 0},
+        {dir.path(), romdump_not_memory, 0},
+        {dir.file("no_header.img"), romdump_no_header, 0},
+        {dir.file("short.img"), romdump_short_image, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        testing::internal::CaptureStdout();
+        romdump_result result = grab_video_rom(c.source.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.reason, c.reason);
+        if (c.reason == romdump_system_error) {
+            EXPECT_EQ(result.error_number, c.error_number);
         }
     }
 }

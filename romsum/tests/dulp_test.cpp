@@ -161,6 +161,68 @@ TEST_F(dulp_run, MissingFileOrFolderCannotBeOpened)
     EXPECT_EQ(folder.out, "\nCannot open roms!\n");
 }
 
+// A FIFO that nobody writes to and a device are not ROM images: refused at once, never waited on.
+TEST_F(dulp_run, FifoOrDeviceCannotBeOpened)
+{
+    ASSERT_EQ(mkfifo(dir.file("vbios.rom").c_str(), 0644), 0);
+    for (const char* name : {"vbios.rom", "/dev/null"}) {
+        SCOPED_TRACE(name);
+        program_options options = in_dir();
+        options.time_limit_seconds = 5;
+        program_run run = run_program({DULP_PATH, name}, options);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_status, 253);
+        EXPECT_EQ(run.out, std::string("\nCannot open ") + name + "!\n");
+    }
+}
+
+// With standard descriptors closed, as `dulp x.rom >&-` leaves them, the image is still only the
+// image: every byte as after a normal run, and the same status.
+TEST_F(dulp_run, ClosedStandardStreamsChangeNeitherTheFileNorTheStatus)
+{
+    const std::vector<int> closed_sets[] = {{0}, {1}, {2}, {1, 2}, {0, 1, 2}};
+    const std::string images[] = {rom_image(1, header(1) + '\x10'), rom_image(1, header(0))};
+    for (const auto& image : images) {
+        write_file(dir.file("vbios.rom"), image);
+        program_run normal = dulp({"vbios.rom"});
+        std::string expected = read_file(dir.file("vbios.rom"));
+        for (const auto& closed : closed_sets) {
+            SCOPED_TRACE(testing::PrintToString(closed) + " closed, status " + std::to_string(normal.exit_status));
+            write_file(dir.file("vbios.rom"), image);
+            program_options options = in_dir();
+            options.closed_fds = closed;
+            program_run run = run_program({DULP_PATH, "vbios.rom"}, options);
+            EXPECT_EQ(run.exit_status, normal.exit_status);
+            EXPECT_TRUE(read_file(dir.file("vbios.rom")) == expected) << "the image differs from a normal run's";
+        }
+    }
+}
+
+// The correction byte's write fails (strace injects the error into the image's writes alone):
+// the checksum line, then the failure, status 255.
+TEST_F(dulp_run, FailedWriteOfTheCorrectionByteIsReported)
+{
+    const char* strace = "/usr/bin/strace";
+    if (access(strace, X_OK) != 0) {
+        GTEST_SKIP() << "no strace";
+    }
+    std::string image = rom_image(1, header(1) + '\x10');
+    write_file(dir.file("vbios.rom"), image);
+    program_options options = in_dir();
+    options.time_limit_seconds = 20;
+    // A sanitizer build's leak check cannot run under a tracer and would end the run with 1.
+    options.set_env = {"LSAN_OPTIONS=detect_leaks=0"};
+    program_run run = run_program({strace, "-f", "-o", "/dev/null", "-P", dir.file("vbios.rom"), "-e", "trace=write",
+                                   "-e", "inject=write:error=ENOSPC", DULP_PATH, "vbios.rom"},
+                                  options);
+    if (run.exit_status == 1 && run.out.empty()) {
+        GTEST_SKIP() << "strace cannot trace here: " << run.err;
+    }
+    EXPECT_EQ(run.out, checksum_line(0x10) + "\nCannot write vbios.rom!\n");
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_EQ(read_file(dir.file("vbios.rom")), image);
+}
+
 constexpr uid_t unprivileged_id = 65534;
 
 // Runs argv as the unprivileged user from a forked child and hands its run back; false when

@@ -55,7 +55,7 @@ TEST_F(stream_file, HeaderFieldsAndTheirTest)
         EXPECT_EQ(std::fclose(stream), 0);
         EXPECT_EQ(header.signature, c.signature);
         EXPECT_EQ(header.block_count, c.block_count);
-        EXPECT_EQ(is_option_rom_header(header.signature, header.block_count), c.is_header);
+        EXPECT_EQ(is_option_rom_header(header), c.is_header);
     }
 }
 
@@ -94,16 +94,21 @@ TEST_F(stream_file, FailedWriteIsReportedAndLeavesTheFileAsItWas)
 {
     std::string image = std::string(511, '\x11') + '\x22';
     std::FILE* stream = open_with(image, "rb");
-    EXPECT_EQ(write_correction(stream, 0x33), -1);
+    EXPECT_EQ(write_correction(stream, 512, 0x33), -1);
     EXPECT_EQ(read_file(path), image);
 }
 
-TEST_F(stream_file, CorrectionGoesOverTheLastByteOnly)
+TEST_F(stream_file, CorrectionGoesOverTheLastByteOfTheImageOnly)
 {
     std::string image = std::string(511, '\x11') + '\x22';
     std::FILE* stream = open_with(image, "rb+");
-    EXPECT_EQ(write_correction(stream, 0x33), 0);
+    EXPECT_EQ(write_correction(stream, 512, 0x33), 0);
     EXPECT_EQ(read_file(path), std::string(511, '\x11') + '\x33');
+
+    // A file that grew after its length was checked: the byte still goes where the sum ended.
+    stream = open_with(image + "grown", "rb+");
+    EXPECT_EQ(write_correction(stream, 512, 0x44), 0);
+    EXPECT_EQ(read_file(path), std::string(511, '\x11') + '\x44' + "grown");
 }
 
 }  // namespace

@@ -101,7 +101,31 @@ bool drain(int out_fd, int err_fd, std::string& out, std::string& err, std::chro
     return true;
 }
 
+// The master side of a new pseudo-terminal whose other side can be opened, or -1.
+int open_terminal_master()
+{
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master >= 0 && (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname(master) == nullptr)) {
+        close(master);
+        return -1;
+    }
+    return master;
+}
+
 }  // namespace
+
+bool pseudo_terminal_available()
+{
+    int master = open_terminal_master();
+    int child = master < 0 ? -1 : open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (child >= 0) {
+        close(child);
+    }
+    if (master >= 0) {
+        close(master);
+    }
+    return child >= 0;
+}
 
 program_run run_program(const std::vector<std::string>& argv, const program_options& options)
 {
@@ -114,11 +138,14 @@ program_run run_program(const std::vector<std::string>& argv, const program_opti
     int err_pipe[2] = {-1, -1};
     int pty_child = -1;
     if (options.on_terminal) {
-        int master = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        int master = open_terminal_master();
+        pty_child = master < 0 ? -1 : open(ptsname(master), O_RDWR | O_NOCTTY);
+        if (pty_child < 0) {
+            if (master >= 0) {
+                close(master);
+            }
             throw std::runtime_error("no pseudo-terminal");
         }
-        pty_child = open(ptsname(master), O_RDWR | O_NOCTTY);
         // Raw output: the terminal passes bytes as the program wrote them ("\n" stays "\n").
         termios mode{};
         tcgetattr(pty_child, &mode);
@@ -163,8 +190,21 @@ program_run run_program(const std::vector<std::string>& argv, const program_opti
         run.timed_out = true;
         kill(pid, SIGKILL);
     }
+    // The output can end long before the program does (its standard streams closed), so the
+    // wait keeps to the same deadline.
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) {
+            break;
+        }
+        if (done == 0 && std::chrono::steady_clock::now() >= deadline && !run.timed_out) {
+            run.timed_out = true;
+            kill(pid, SIGKILL);
+        }
+        if (done == 0) {
+            usleep(1000);
+        }
     }
     run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;

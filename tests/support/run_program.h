@@ -21,6 +21,10 @@ struct program_options {
     int time_limit_seconds = 60;         // then the program is killed (a hang fails, never stalls)
 };
 
+// Whether a pseudo-terminal can be opened here, both sides (a bare chroot or container may
+// have none); a test that needs on_terminal skips without one.
+bool pseudo_terminal_available();
+
 // argv[0] is the program's path; it is run directly, no shell.
 program_run run_program(const std::vector<std::string>& argv, const program_options& options = {});
 

@@ -17,10 +17,15 @@ temp_dir::temp_dir()
 temp_dir::~temp_dir()
 {
     std::error_code ignored;
-    // Tests may leave read-only folders behind; make them writable so they can go.
+    // Tests may leave read-only folders behind; make them writable so they can go. A link is
+    // never followed: what it points to may lie outside the folder (a link to /dev/full).
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+        if (it->is_symlink(ignored)) {
+            continue;
+        }
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add | std::filesystem::perm_options::nofollow,
                                      ignored);
     }
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);

@@ -1,0 +1,72 @@
+#include "romdump_command.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "rom_grabber.h"
+#include "romdump_messages.h"
+
+namespace {
+
+// Prints a message and shows it at once. A console that fails is let go: the exit status
+// reports the copy, and a run that failed already has its own status.
+__attribute__((format(printf, 1, 2))) void say(const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    static_cast<void>(std::vprintf(format, args));
+    va_end(args);
+    static_cast<void>(std::fflush(stdout));
+}
+
+const char* reason_text(const romdump_result& result)
+{
+    switch (result.reason) {
+    case romdump_system_error: return std::strerror(result.error_number);
+    case romdump_no_header: return romdump_text.no_header;
+    case romdump_short_image: return romdump_text.short_image;
+    case romdump_not_memory: return romdump_text.not_memory;
+    case romdump_same_as_source: return romdump_text.same_as_source;
+    case romdump_no_reason: break;
+    }
+    return "";
+}
+
+}  // namespace
+
+bool show_information(int argc, char** argv)
+{
+    if (argc != 2) {
+        return false;
+    }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        say("%s", romdump_text.help);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        say("%s", romdump_text.version);
+        return true;
+    }
+    return false;
+}
+
+int run_romdump(const char* source)
+{
+    romdump_result result = grab_video_rom(source);
+    switch (result.status) {
+    case romdump_cannot_read: say(romdump_text.cannot_read, source, reason_text(result)); break;
+    // The header is told only once tqb.bin exists, so the two messages never share a line.
+    case romdump_cannot_create: say(romdump_text.cannot_create, reason_text(result)); break;
+    case romdump_ok:
+    case romdump_write_failed:
+        if (!result.header_valid) {
+            say("%s", romdump_text.invalid_rom);
+        }
+        if (result.status == romdump_write_failed) {
+            say(romdump_text.cannot_write, reason_text(result));
+        }
+        break;
+    }
+    return result.status;
+}

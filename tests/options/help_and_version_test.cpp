@@ -1,0 +1,120 @@
+// --help and --version as the only argument, for every program: the bytes printed, the
+// status, and no file touched. With anything else beside them the words are file names (or,
+// for romdump, ignored) as they always were.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+#include "console_helpers.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string packer_help(const std::string& title, const std::string& name, const std::string& what)
+{
+    return cp866("\n" + title + " Сборка для Linux.\nФормат вызова: " + name + " <infile> <outfile>\n" + what +
+                 "\n  --help     эта справка\n  --version  версия программы\nПодробнее: man " + name + "\n");
+}
+
+std::string english_help(const std::string& usage, const std::string& what, const std::string& name)
+{
+    return "Usage: " + usage + "\n" + what + "\n  --help     show this help\n  --version  show the version\n" +
+           "See the manual page: man " + name + "\n";
+}
+
+const std::string glyz_help = packer_help("GLYZ 1.00 - упаковщик фонтов для VBIOS.", "GLYZ",
+                                          "Упаковывает <infile> (от 1 до 65520 байт) в <outfile>.");
+const std::string glyzopt_help =
+    packer_help("GLYZOPT 1.00 - упаковщик фонтов для VBIOS, оптимальный разбор.", "GLYZOPT",
+                "Упаковывает <infile> (от 1 до 65520 байт) в <outfile> как можно короче.");
+const std::string unglyz_help = packer_help("UNGLYZ 1.00 - распаковщик фонтов для VBIOS.", "UNGLYZ",
+                                            "Распаковывает <infile> с проверкой потока и пишет данные в <outfile>.");
+const std::string dulp_help =
+    english_help("dulp file.rom",
+                 "Fixes the checksum byte of the option ROM image in file.rom in place: the last\n"
+                 "byte is set so that all bytes sum to 0 modulo 256.",
+                 "dulp");
+const std::string romdump_help =
+    english_help("romdump",
+                 "Copies the video BIOS ROM at C000:0000 into tqb.bin in the current folder, as\n"
+                 "long as its header says. Reads /dev/mem, or the file named by ROMDUMP_MEM.",
+                 "romdump");
+
+std::vector<std::string> entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* d = opendir(folder.c_str());
+    if (d == nullptr) {
+        return names;
+    }
+    for (const dirent* e = readdir(d); e != nullptr; e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    closedir(d);
+    return names;
+}
+
+TEST(HelpAndVersion, AnswerOnlyAsTheWholeCommandLine)
+{
+    const std::string glyz_banner = cp866("\nGLYZ 1.00 - упаковщик фонтов для VBIOS. Сборка для Linux.\n");
+    const std::string unglyz_banner = cp866("\nUNGLYZ 1.00 - распаковщик фонтов для VBIOS. Сборка для Linux.\n");
+    struct option_case {
+        const char* program;
+        std::vector<std::string> args;
+        std::string out;
+        int status;
+    } cases[] = {
+        {GLYZ_PROGRAM, {"--help"}, glyz_help, 0},
+        {GLYZ_PROGRAM, {"--version"}, "GLYZ 1.00\n", 0},
+        {GLYZOPT_PROGRAM, {"--help"}, glyzopt_help, 0},
+        {GLYZOPT_PROGRAM, {"--version"}, "GLYZOPT 1.00\n", 0},
+        {UNGLYZ_PROGRAM, {"--help"}, unglyz_help, 0},
+        {UNGLYZ_PROGRAM, {"--version"}, "UNGLYZ 1.00\n", 0},
+        {DULP_PROGRAM, {"--help"}, dulp_help, 0},
+        {DULP_PROGRAM, {"--version"}, "dulp 1.00\n", 0},
+        {ROMDUMP_PROGRAM, {"--help"}, romdump_help, 0},
+        {ROMDUMP_PROGRAM, {"--version"}, "romdump 1.00\n", 0},
+        // Not alone, or not exactly the word: the command line means what it always meant.
+        {GLYZ_PROGRAM,
+         {"--help", "--version", "out"},
+         glyz_banner + cp866("ERR: Формат вызова: GLYZ <infile> <outfile>\n"),
+         1},
+        {GLYZ_PROGRAM, {"-h"}, glyz_banner + cp866("ERR: Формат вызова: GLYZ <infile> <outfile>\n"), 1},
+        {GLYZ_PROGRAM, {"--version", "out"}, glyz_banner + cp866("ERR: Невозможно открыть входной файл.\n"), 2},
+        {UNGLYZ_PROGRAM, {"--help", "out"}, unglyz_banner + cp866("ERR: Невозможно открыть входной файл.\n"), 2},
+        {DULP_PROGRAM, {"--help", "x"}, "\nSyntax: dulp file.rom!\n", 255},
+        {DULP_PROGRAM, {"--Version"}, "\nCannot open --Version!\n", 253},
+        {ROMDUMP_PROGRAM,
+         {"--help", "--version"},
+         "Cannot read the video BIOS from missing.img: No such file or directory\n",
+         1},
+        {ROMDUMP_PROGRAM, {"-h"}, "Cannot read the video BIOS from missing.img: No such file or directory\n", 1},
+    };
+    for (const auto& c : cases) {
+        temp_dir dir;
+        std::vector<std::string> argv{c.program};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string command;
+        for (const auto& word : argv) {
+            command += word + " ";
+        }
+        SCOPED_TRACE(command);
+        program_options options;
+        options.working_dir = dir.path();
+        // Should romdump grab, it reads a source that is not there and says so.
+        options.set_env = {"ROMDUMP_MEM=missing.img"};
+        program_run run = run_program(argv, options);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_status, c.status);
+        EXPECT_TRUE(entries(dir.path()).empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// A real-mode machine in the x86emu emulator that runs an unpack routine as a BIOS would:
+// a near CALL with DS:SI on the stream and ES:DI on the output, then a HLT.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Segments of the machine: the routine, the stream, the output, the stack.
+constexpr std::uint16_t code_segment = 0x1000;
+constexpr std::uint16_t stream_segment = 0x2000;
+constexpr std::uint16_t output_segment = 0x3000;
+constexpr std::uint16_t stack_segment = 0x4000;
+constexpr std::uint16_t routine_offset = 0x0100;            // the routine's first byte in its segment
+constexpr unsigned long long instruction_cap = 40'000'000;  // a wrong routine ends here
+
+// Told of each instruction before it runs: its offset in the code segment and CX.
+using instruction_observer = void (*)(void* context, std::uint16_t ip, std::uint16_t cx);
+
+struct routine_run {
+    bool returned;                    // came back to the caller, SP as before, within the cap
+    bool direction_clear;             // DF = 0 on return
+    bool only_output_written;         // memory outside the output bytes and the stack is as before
+    std::uint16_t si;                 // on return
+    std::uint16_t di;                 // on return
+    unsigned long long instructions;  // executed by the routine, the CALL and the HLT included
+    std::string output;               // the bytes from the starting DI up to the final DI
+};
+
+// Runs `code` (a flat binary, loaded at routine_offset) on `stream` placed at stream_si in
+// its segment, writing from output_di on. DF is set on entry, the other registers hold
+// junk, so the routine must not rely on them.
+routine_run run_routine(const std::string& code, const std::string& stream, std::uint16_t stream_si,
+                        std::uint16_t output_di, instruction_observer observer = nullptr, void* context = nullptr);
+
+// The flat binary of a routine assembled by the build: the whole file, or "" when unreadable.
+std::string read_routine(const char* path);

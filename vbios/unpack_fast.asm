@@ -1,0 +1,110 @@
+; unpack_fast: unpacks a packed stream (16-bit control words, literals, short and long
+; matches, end marker) in as few 8086 clocks as possible.
+;
+; Call:    near CALL.
+; In:      DS:SI = first byte of the packed stream (its first control word),
+;          ES:DI = where the unpacked bytes go.
+; Out:     ES:DI = one past the last unpacked byte, DS:SI = one past the end marker, DF = 0.
+; Clobbers AX, BX, CX, DX, BP and the other flags; keeps DS, ES, SS, SP. Stack: the
+;          return address and 2 bytes more. Interrupts may stay enabled.
+; Limits:  the stream and the unpacked bytes each lie within one 64 KB segment: SI and DI
+;          wrap at FFFFh, so a caller must make sure that SI + stream length and DI +
+;          unpacked length do not pass 10000h. The stream is trusted: run UNGLYZ on it first.
+;          8086 instructions only, position independent, no memory of its own.
+;
+; Control bits are taken inline; a match is copied with REP MOVSW (REP STOSB for a run at
+; distance 1), with DS switched to the output segment for the copy.
+
+cpu 8086
+
+; Takes the next control bit into CF. The next control word is read as soon as the 16th
+; bit of a word is used, before any data byte that follows: in the matching reload_word,
+; placed out of the way, where LODSW, XCHG and MOV keep CF.
+%macro take_bit 1
+        shr     bp, 1
+        dec     bl
+        jz      .reload%1
+.taken%1:
+%endmacro
+%macro reload_word 1
+.reload%1:
+        lodsw
+        xchg    ax, bp
+        mov     bl, 16
+        jmp     .taken%1
+%endmacro
+
+unpack_fast:
+        cld
+        mov     dx, ds                  ; the stream's segment, for DS after each copy
+        xor     cx, cx                  ; CX = 0 between tokens
+        lodsw
+        xchg    ax, bp                  ; the first control word
+        mov     bl, 16                  ; its bits left
+.next:
+        take_bit 1
+        jnc     .match
+        movsb                           ; literal
+        take_bit 2
+        jnc     .match
+        movsb
+        jmp     .next
+        reload_word 1
+        reload_word 2
+.match:
+        take_bit 3
+        jc      .long
+        take_bit 4
+        adc     cx, cx                  ; h
+        take_bit 5
+        adc     cx, cx                  ; l
+        inc     cx
+        inc     cx                      ; length 2 + 2h + l
+        lodsb
+        mov     ah, 0xFF                ; offset d - 256
+.copy:
+        ; AX = offset (-8192..-1), CX = length (2..256)
+        cmp     ax, -1
+        je      .run
+        xchg    ax, si
+        add     si, di                  ; the source, distance 2 or more behind DI
+        push    es
+        pop     ds
+        ; Word by word is exact also when the copy overlaps its source: each word read
+        ; lies wholly behind DI.
+        shr     cx, 1
+        rep     movsw
+        jnc     .even
+        movsb
+.even:
+        mov     ds, dx
+        xchg    ax, si
+        jmp     .next
+        reload_word 3
+        reload_word 4
+        reload_word 5
+.run:
+        es mov  al, [di-1]              ; distance 1 repeats the last byte
+        rep     stosb
+        jmp     .next
+.long:
+        lodsw                           ; AL = lo, AH = hi
+        mov     cl, ah
+        and     cl, 7
+        jz      .extended
+        inc     cx
+        inc     cx                      ; length (hi & 7) + 2
+.offset:
+        or      ah, 7
+        ror     ah, 1
+        ror     ah, 1
+        ror     ah, 1                   ; AH = E0h | hi >> 3: offset E000h..FFFFh
+        jmp     .copy
+.extended:
+        mov     cl, [si]                ; c
+        inc     si
+        jcxz    .done                   ; c = 0: the end marker
+        inc     cx                      ; length c + 1
+        jmp     .offset
+.done:
+        ret
