@@ -41,6 +41,12 @@ head -c $((0xC0000)) /dev/zero > "$work/memory.img"
 (cd "$work" && "$bin/dulp" tqb.bin >/dev/null)
 sum=$(od -An -tu1 -v "$work/tqb.bin" | awk '{for (i = 1; i <= NF; i++) s += $i} END {print s % 256}')
 [ "$sum" -eq 0 ]
+# Make a font ROM of the sample font: whole blocks that sum to 0.
+if [ -x "$bin/mkfontrom" ]; then
+  (cd "$work" && "$bin/mkfontrom" font.bin font.rom >/dev/null)
+  sum=$(od -An -tu1 -v "$work/font.rom" | awk '{for (i = 1; i <= NF; i++) s += $i} END {print s % 256}')
+  [ "$sum" -eq 0 ] && [ $(($(stat -c %s "$work/font.rom") % 512)) -eq 0 ]
+fi
 for page in "$root"/usr/share/man/man1/*.1*; do
   [ -e "$page" ] || continue
   zcat -f "$page" | preconv | groff -k -T utf8 -man -ww -z

@@ -29,7 +29,7 @@ glyz_gzip(${PROJECT_SOURCE_DIR}/cmake/debian/changelog ${PROJECT_BINARY_DIR}/cha
 list(APPEND glyz_packaged_files ${PROJECT_BINARY_DIR}/changelog.gz)
 add_custom_target(packaged_files ALL DEPENDS ${glyz_packaged_files})
 # The copyright file carries the licence, so LICENSE itself stays out.
-install(FILES README.md cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+install(FILES README.md mkfontrom-screen.png cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME glyz-tools)
@@ -44,7 +44,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
               "    short as the format allows;\n"
               "  - UNGLYZ unpacks such a stream and checks it on the way;\n"
               "  - romdump copies the video BIOS ROM out of memory into a file;\n"
-              "  - dulp fixes the checksum byte of an option ROM image in place.\n"
+              "  - dulp fixes the checksum byte of an option ROM image in place;\n"
+              "  - mkfontrom makes an option ROM that loads a font at boot.\n"
               "The packers speak Russian, in code page 866 or UTF-8.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB TGZ)

@@ -30,7 +30,7 @@ cat > "$work/.sudo/sudo" <<'END'
 exec env PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 END
 chmod +x "$work/.sudo/sudo"
-export PATH="$work/.sudo:$build/packer:$build/romdump:$build/romsum:$PATH"
+export PATH="$work/.sudo:$build/packer:$build/romdump:$build/romsum:$build/vbios/mkfontrom:$PATH"
 export ROMDUMP_MEM=$memory
 
 commands=$(sed -n '/<!-- worked session -->/,/<!-- end of worked session -->/p' "$readme" |

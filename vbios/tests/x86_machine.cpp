@@ -2,6 +2,7 @@
 
 #include <x86emu.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -52,7 +53,7 @@ routine_run run_routine(const std::string& code, const std::string& stream, std:
     memory[caller + 1] = static_cast<unsigned char>(call_rel & 0xFFU);
     memory[caller + 2] = static_cast<unsigned char>(call_rel >> 8);
     memory[caller + 3] = 0xF4;
-    std::memcpy(memory + linear(code_segment, routine_offset), code.data(), code.size());
+    std::copy(code.begin(), code.end(), memory + linear(code_segment, routine_offset));
     for (std::size_t i = 0; i < stream.size(); ++i) {
         memory[linear(stream_segment, static_cast<std::uint16_t>(stream_si + i))] =
             static_cast<unsigned char>(stream[i]);

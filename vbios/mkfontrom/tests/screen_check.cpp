@@ -1,0 +1,89 @@
+#include "screen_check.h"
+
+#include <cstdio>
+
+namespace {
+
+// The next number of a PPM header at position at, after blanks and comments; -1 when none.
+long header_number(const std::string& bytes, std::size_t& at)
+{
+    while (at < bytes.size() &&
+           (bytes[at] == ' ' || bytes[at] == '\n' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '#')) {
+        if (bytes[at] == '#') {
+            at = bytes.find('\n', at);
+            at = at == std::string::npos ? bytes.size() : at;
+        } else {
+            ++at;
+        }
+    }
+    long value = -1;
+    while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9' && value < 100000) {
+        value = (value < 0 ? 0 : value * 10) + (bytes[at] - '0');
+        ++at;
+    }
+    return value;
+}
+
+bool lit(const screen_image& screen, long x, long y)
+{
+    auto at = static_cast<std::size_t>((y * screen.width + x) * 3);
+    return screen.rgb[at] != 0 || screen.rgb[at + 1] != 0 || screen.rgb[at + 2] != 0;
+}
+
+}  // namespace
+
+screen_image read_ppm(const std::string& bytes)
+{
+    screen_image image;
+    if (bytes.rfind("P6", 0) != 0) {
+        return image;
+    }
+    std::size_t at = 2;
+    long width = header_number(bytes, at);
+    long height = header_number(bytes, at);
+    long depth = header_number(bytes, at);
+    if (width <= 0 || height <= 0 || depth != 255 || at >= bytes.size()) {
+        return image;
+    }
+    ++at;  // the one blank after the header
+    auto size = static_cast<std::size_t>(width * height * 3);
+    if (bytes.size() - at != size) {
+        return image;
+    }
+    image = {true, width, height, bytes.substr(at)};
+    return image;
+}
+
+grid_check check_grid(const screen_image& screen, const std::string& glyphs, long glyph_height)
+{
+    grid_check check;
+    long rows_needed = (grid_first_row + 8) * glyph_height;
+    long columns_needed = (grid_first_column + 32) * cell_width;
+    if (!screen.ok || screen.height < rows_needed || screen.width < columns_needed ||
+        glyphs.size() != static_cast<std::size_t>(256 * glyph_height)) {
+        check.wrong_pixels = -1;
+        check.first_wrong = "no grid on this screen";
+        return check;
+    }
+    for (long code = 0; code < 256; ++code) {
+        long left = (grid_first_column + code % 32) * cell_width;
+        long top = (grid_first_row + code / 32) * glyph_height;
+        bool line_drawing = code >= 0xB0 && code <= 0xDF;
+        for (long y = 0; y < glyph_height; ++y) {
+            unsigned row = static_cast<unsigned char>(glyphs[static_cast<std::size_t>(code * glyph_height + y)]);
+            for (long x = 0; x < cell_width; ++x) {
+                bool expected = x < 8 ? ((row >> (7 - x)) & 1U) != 0 : line_drawing && (row & 1U) != 0;
+                if (lit(screen, left + x, top + y) != expected) {
+                    if (check.wrong_pixels == 0) {
+                        char where[64];
+                        static_cast<void>(
+                            std::snprintf(where, sizeof where, "code %02lXh, pixel (%ld, %ld)", code, x, y));
+                        check.first_wrong = where;
+                    }
+                    ++check.wrong_pixels;
+                }
+            }
+        }
+    }
+    return check;
+}
