@@ -77,6 +77,12 @@ inline void put(char c)
 // Appends n bytes, in pieces as the buffer fills.
 void put_bytes(const char* bytes, std::size_t n)
 {
+    if (n <= 3) {  // a point or two spaces between conversions: cheaper than a call
+        for (std::size_t i = 0; i < n; ++i) {
+            put(bytes[i]);
+        }
+        return;
+    }
     while (n > 0) {
         if (line_used == sizeof line) {
             write_out();
