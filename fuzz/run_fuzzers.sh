@@ -13,6 +13,7 @@ mkdir -p "$build/artifacts"
 targets=(
   "unpack_fuzzer 131072 unpack"        # a packed file as UNGLYZ reads it
   "round_trip_fuzzer 65520 round_trip" # the largest input the packers take
+  "unpack_routines_fuzzer 65520 round_trip" # the same inputs through the 8086 routines
 )
 passed=0
 failed=0

@@ -1,5 +1,7 @@
 ; unpack_fast: unpacks a packed stream (16-bit control words, literals, short and long
-; matches, end marker) in as few 8086 clocks as possible.
+; matches, end marker) in as few 8086 clocks as possible: 153 bytes, about 32 to 35
+; estimated 8086 clocks per unpacked byte on an 8x16 font, under 40% of unpack_small's
+; (bench/run_vbios_bench.sh).
 ;
 ; Call:    near CALL.
 ; In:      DS:SI = first byte of the packed stream (its first control word),
@@ -22,7 +24,7 @@ cpu 8086
 ; placed out of the way, where LODSW, XCHG and MOV keep CF.
 %macro take_bit 1
         shr     bp, 1
-        dec     bl
+        dec     bx
         jz      .reload%1
 .taken%1:
 %endmacro
@@ -30,7 +32,7 @@ cpu 8086
 .reload%1:
         lodsw
         xchg    ax, bp
-        mov     bl, 16
+        mov     bl, 16                  ; BH stays 0
         jmp     .taken%1
 %endmacro
 
@@ -40,55 +42,20 @@ unpack_fast:
         xor     cx, cx                  ; CX = 0 between tokens
         lodsw
         xchg    ax, bp                  ; the first control word
-        mov     bl, 16                  ; its bits left
+        mov     bx, 16                  ; its bits left
 .next:
         take_bit 1
         jnc     .match
-        movsb                           ; literal
-        take_bit 2
-        jnc     .match
+.literal:
         movsb
         jmp     .next
         reload_word 1
-        reload_word 2
+        reload_word 3
 .match:
         take_bit 3
-        jc      .long
-        take_bit 4
-        adc     cx, cx                  ; h
-        take_bit 5
-        adc     cx, cx                  ; l
-        inc     cx
-        inc     cx                      ; length 2 + 2h + l
-        lodsb
-        mov     ah, 0xFF                ; offset d - 256
-.copy:
-        ; AX = offset (-8192..-1), CX = length (2..256)
-        cmp     ax, -1
-        je      .run
-        xchg    ax, si
-        add     si, di                  ; the source, distance 2 or more behind DI
-        push    es
-        pop     ds
-        ; Word by word is exact also when the copy overlaps its source: each word read
-        ; lies wholly behind DI.
-        shr     cx, 1
-        rep     movsw
-        jnc     .even
-        movsb
-.even:
-        mov     ds, dx
-        xchg    ax, si
-        jmp     .next
-        reload_word 3
-        reload_word 4
-        reload_word 5
-.run:
-        es mov  al, [di-1]              ; distance 1 repeats the last byte
-        rep     stosb
-        jmp     .next
-.long:
-        lodsw                           ; AL = lo, AH = hi
+        jnc     .short
+        ; long match: lo, hi, and c when hi & 7 = 0
+        lodsw
         mov     cl, ah
         and     cl, 7
         jz      .extended
@@ -98,8 +65,31 @@ unpack_fast:
         or      ah, 7
         ror     ah, 1
         ror     ah, 1
-        ror     ah, 1                   ; AH = E0h | hi >> 3: offset E000h..FFFFh
-        jmp     .copy
+        ror     ah, 1                   ; AX = E000h | (hi & F8h) << 5 | lo, the offset
+        cmp     ax, -1
+        je      .run
+        xchg    ax, si
+        add     si, di                  ; the source, 2 or more bytes behind DI
+        push    es
+        pop     ds
+        ; Word by word is exact also where the copy overlaps its source: every word read
+        ; lies wholly behind DI.
+        shr     cx, 1
+        rep     movsw
+        jnc     .copied
+        movsb
+.copied:
+        mov     ds, dx
+        xchg    ax, si
+        ; the next token, without a jump back to .next
+.after_copy:
+        take_bit 6
+        jnc     .match
+        jmp     .literal
+.run:
+        es mov  al, [di-1]              ; distance 1 repeats the last byte
+        rep     stosb
+        jmp     .after_copy
 .extended:
         mov     cl, [si]                ; c
         inc     si
@@ -108,3 +98,23 @@ unpack_fast:
         jmp     .offset
 .done:
         ret
+        reload_word 4
+        reload_word 5
+        reload_word 6
+.short:
+        take_bit 4
+        adc     cx, cx                  ; h
+        take_bit 5
+        adc     cx, cx                  ; l
+        inc     cx
+        inc     cx                      ; length 2 + 2h + l
+        lodsb
+        mov     ah, 0xFF                ; offset d - 256
+        xchg    ax, si
+        add     si, di
+        push    es
+        pop     ds
+        rep     movsb                   ; byte by byte: exact at any distance
+        mov     ds, dx
+        xchg    ax, si
+        jmp     .after_copy
