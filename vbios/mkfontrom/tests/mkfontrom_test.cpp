@@ -15,6 +15,8 @@
 #include "sample_inputs.h"
 #include "temp_dir.h"
 
+using namespace glyz;
+
 namespace {
 
 unsigned byte_sum(const std::string& bytes)
