@@ -11,6 +11,8 @@
 #include "sample_inputs.h"
 #include "worked_streams.h"
 
+using glyz::max_input_bytes;
+
 namespace {
 
 bool write(const std::string& path, const std::string& bytes)

@@ -6,6 +6,8 @@
 
 #include "packed_stream.h"
 
+using namespace glyz;
+
 namespace {
 
 unsigned char unpacked[max_input_bytes];

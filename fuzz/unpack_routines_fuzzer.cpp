@@ -7,15 +7,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "console.h"
 #include "match_finder.h"
 #include "optimal_parser.h"
-#include "pack_command.h"
 #include "packed_stream.h"
 #include "x86_machine.h"
 
+using namespace glyz;
+
 namespace {
 
+using pack_function = long (*)(const unsigned char* input, long length, std::FILE* output, progress_sink progress);
 constexpr pack_function packers[] = {compress, compress_optimal};
 constexpr std::uint16_t stream_si = 0x0010;
 
@@ -30,17 +31,12 @@ void check(bool holds)
 
 std::string pack_bytes(pack_function pack, const std::uint8_t* data, std::size_t size)
 {
-    static unsigned char input_bytes[max_input_bytes];
-    for (std::size_t i = 0; i < size; ++i) {
-        input_bytes[i] = data[i];
-    }
-    std::FILE* input = fmemopen(input_bytes, size, "rb");
     char* stream = nullptr;
     std::size_t stream_size = 0;
     std::FILE* output = open_memstream(&stream, &stream_size);
-    check(input != nullptr && output != nullptr);
-    const long packed_length = pack(input, output);
-    check(std::fclose(output) == 0 && std::fclose(input) == 0);
+    check(output != nullptr);
+    const long packed_length = pack(data, static_cast<long>(size), output, {});
+    check(std::fclose(output) == 0);
     check(packed_length == static_cast<long>(stream_size));
     std::string bytes(stream, stream_size);
     std::free(stream);
@@ -51,9 +47,6 @@ std::string pack_bytes(pack_function pack, const std::uint8_t* data, std::size_t
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
 {
-    std::FILE* nowhere = std::fopen("/dev/null", "w");
-    check(nowhere != nullptr);
-    console_use(nowhere, console_charset::cp866);
     routines[0] = read_routine(GLYZ_UNPACK_SMALL_BIN);
     routines[1] = read_routine(GLYZ_UNPACK_FAST_BIN);
     check(!routines[0].empty() && !routines[1].empty());

@@ -6,11 +6,12 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include "cp866.h"
+
 namespace {
 
 std::FILE* sink = nullptr;  // standard output unless console_use says otherwise
 console_charset charset = console_charset::cp866;
-bool quiet = false;  // console_quiet was called: nothing goes out
 
 constexpr std::size_t max_format_bytes = 512;
 char converted[max_format_bytes];
@@ -24,69 +25,6 @@ const char* to_cp866(const char* text)
         converted_from = text;
     }
     return converted;
-}
-
-// CP866 code of a Cyrillic code point, or 0 when CP866 has none.
-unsigned char cp866_cyrillic(unsigned long code_point)
-{
-    if (code_point >= 0x410 && code_point <= 0x43F) {  // А..Я, а..п
-        return static_cast<unsigned char>(0x80 + (code_point - 0x410));
-    }
-    if (code_point >= 0x440 && code_point <= 0x44F) {  // р..я
-        return static_cast<unsigned char>(0xE0 + (code_point - 0x440));
-    }
-    if (code_point == 0x401) {  // Ё
-        return 0xF0;
-    }
-    if (code_point == 0x451) {  // ё
-        return 0xF1;
-    }
-    return 0;
-}
-
-}  // namespace
-
-std::size_t utf8_to_cp866(const char* text, char* out, std::size_t out_size)
-{
-    std::size_t n = 0;
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    while (*s != 0 && n + 1 < out_size) {
-        unsigned long code_point = *s;
-        int extra = 0;
-        if (*s >= 0xF0) {
-            code_point = *s & 0x07U;
-            extra = 3;
-        } else if (*s >= 0xE0) {
-            code_point = *s & 0x0FU;
-            extra = 2;
-        } else if (*s >= 0xC0) {
-            code_point = *s & 0x1FU;
-            extra = 1;
-        }
-        ++s;
-        for (; extra > 0 && (*s & 0xC0U) == 0x80; --extra, ++s) {
-            code_point = (code_point << 6) | (*s & 0x3FU);
-        }
-        unsigned char b = code_point < 0x80 ? static_cast<unsigned char>(code_point) : cp866_cyrillic(code_point);
-        out[n++] = static_cast<char>(b != 0 ? b : '?');
-    }
-    if (out_size > 0) {
-        out[n] = '\0';
-    }
-    return n;
-}
-
-namespace {
-
-// Writes the bytes and shows them at once. A console that cannot be written to has no exit
-// status of its own: the run reports what happened to the files.
-void show(std::FILE* to, const char* bytes, std::size_t n)
-{
-    if (quiet) {
-        return;
-    }
-    static_cast<void>(std::fwrite(bytes, 1, n, to));
-    static_cast<void>(std::fflush(to));
 }
 
 }  // namespace
@@ -109,28 +47,90 @@ void console_use(std::FILE* to, console_charset set)
     charset = set;
 }
 
-void console_quiet()
-{
-    quiet = true;
-}
-
-void console_write(const char* text)
-{
-    std::FILE* to = sink != nullptr ? sink : stdout;
-    if (charset == console_charset::cp866) {
-        text = to_cp866(text);
-    }
-    show(to, text, std::strlen(text));
-}
-
 namespace {
 
-char line[max_format_bytes + 256];
-char argument[max_format_bytes];  // the table text given to console_argument last
+// One print is gathered here and written out in pieces when it is longer, so no text is cut.
+char line[max_format_bytes];
+std::size_t line_used = 0;
 
-// Appends value in decimal, right-aligned in at least width columns, padded with pad.
-std::size_t put_number(char* out, std::size_t n, std::size_t cap, unsigned long value, bool negative, unsigned base,
-                       std::size_t width, char pad)
+std::FILE* console_sink()
+{
+    return sink != nullptr ? sink : stdout;
+}
+
+// A console that cannot be written to has no exit status of its own: the run reports what
+// happened to the files.
+void write_out()
+{
+    static_cast<void>(std::fwrite(line, 1, line_used, console_sink()));
+    line_used = 0;
+}
+
+inline void put(char c)
+{
+    if (line_used == sizeof line) [[unlikely]] {
+        write_out();
+    }
+    line[line_used++] = c;
+}
+
+// Appends n bytes, in pieces as the buffer fills.
+void put_bytes(const char* bytes, std::size_t n)
+{
+    if (n <= 3) {  // a point or two spaces between conversions: cheaper than a call
+        for (std::size_t i = 0; i < n; ++i) {
+            put(bytes[i]);
+        }
+        return;
+    }
+    while (n > 0) {
+        if (line_used == sizeof line) {
+            write_out();
+        }
+        std::size_t piece = n < sizeof line - line_used ? n : sizeof line - line_used;
+        std::memcpy(line + line_used, bytes, piece);
+        line_used += piece;
+        bytes += piece;
+        n -= piece;
+    }
+}
+
+// Writes what is gathered and shows it at once.
+void show()
+{
+    write_out();
+    static_cast<void>(std::fflush(console_sink()));
+}
+
+void put_text(const char* text)
+{
+    put_bytes(text, std::strlen(text));
+}
+
+// A %s argument in the console's character set; what CP866 cannot show passes as it is.
+void put_argument(const char* text)
+{
+    if (charset == console_charset::utf8) {
+        put_text(text);
+        return;
+    }
+    while (*text != '\0') {
+        std::size_t length = 0;
+        unsigned char b = cp866_character(text, &length);
+        if (b != 0) {
+            put(static_cast<char>(b));
+        } else {
+            for (std::size_t i = 0; i < length; ++i) {
+                put(text[i]);
+            }
+        }
+        text += length;
+    }
+}
+
+// Appends value, right-aligned in at least width columns, padded with pad (before a sign:
+// no table zero-pads a negative number).
+void put_number(unsigned long value, bool negative, unsigned base, std::size_t width, char pad)
 {
     char digits[24];
     std::size_t count = 0;
@@ -141,24 +141,28 @@ std::size_t put_number(char* out, std::size_t n, std::size_t cap, unsigned long 
     if (negative) {
         digits[count++] = '-';
     }
-    for (std::size_t i = count; i < width && n < cap; ++i) {
-        out[n++] = pad;
+    for (std::size_t i = count; i < width; ++i) {
+        put(pad);
     }
-    while (count > 0 && n < cap) {
-        out[n++] = digits[--count];
+    while (count > 0) {
+        put(digits[--count]);
     }
-    return n;
 }
 
 // The conversions the message tables use: %s, %ld with an optional width and 0 flag, %02X
 // (of an unsigned int) and %%. Anything else is copied as it stands.
-std::size_t format_line(char* out, std::size_t cap, const char* format, va_list args)
+void format_line(const char* format, va_list args)
 {
-    std::size_t n = 0;
-    for (const char* f = format; *f != '\0' && n < cap; ++f) {
-        if (*f != '%') {
-            out[n++] = *f;
-            continue;
+    const char* f = format;
+    for (;;) {
+        // The text up to the next conversion goes out as one piece.
+        const char* text = f;
+        while (*f != '\0' && *f != '%') {
+            ++f;
+        }
+        put_bytes(text, static_cast<std::size_t>(f - text));
+        if (*f == '\0') {
+            return;
         }
         const char* start = f++;
         char pad = ' ';
@@ -171,52 +175,41 @@ std::size_t format_line(char* out, std::size_t cap, const char* format, va_list 
             width = width * 10 + static_cast<std::size_t>(*f++ - '0');
         }
         if (*f == '%') {
-            out[n++] = '%';
+            put('%');
         } else if (*f == 's') {
-            for (const char* text = va_arg(args, const char*); *text != '\0' && n < cap; ++text) {
-                out[n++] = *text;
-            }
+            put_argument(va_arg(args, const char*));
         } else if (f[0] == 'l' && f[1] == 'd') {
             long value = va_arg(args, long);
             unsigned long magnitude =
                 value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-            n = put_number(out, n, cap, magnitude, value < 0, 10, width, pad);
+            put_number(magnitude, value < 0, 10, width, pad);
             ++f;
         } else if (*f == 'X') {
-            n = put_number(out, n, cap, va_arg(args, unsigned), false, 16, width, pad);
+            put_number(va_arg(args, unsigned), false, 16, width, pad);
         } else {
-            for (const char* c = start; c <= f && *c != '\0' && n < cap; ++c) {
-                out[n++] = *c;
-            }
+            // Not a conversion of the tables: copied as it stands.
+            put_bytes(start, static_cast<std::size_t>(f - start) + (*f != '\0' ? 1 : 0));
             if (*f == '\0') {
-                break;
+                return;
             }
         }
+        ++f;
     }
-    return n;
 }
 
 }  // namespace
 
-const char* console_argument(const char* text)
+void console_write(const char* text)
 {
-    if (charset == console_charset::utf8) {
-        return text;
-    }
-    utf8_to_cp866(text, argument, sizeof argument);
-    return argument;
+    put_text(charset == console_charset::cp866 ? to_cp866(text) : text);
+    show();
 }
 
 void console_print(const char* format, ...)
 {
-    std::FILE* to = sink != nullptr ? sink : stdout;
-    const char* text = format;
-    if (charset == console_charset::cp866) {
-        text = to_cp866(format);
-    }
     va_list args;
     va_start(args, format);
-    std::size_t n = format_line(line, sizeof line, text, args);
+    format_line(charset == console_charset::cp866 ? to_cp866(format) : format, args);
     va_end(args);
-    show(to, line, n);
+    show();
 }

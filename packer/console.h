@@ -13,19 +13,10 @@ enum class console_charset { cp866, utf8 };
 void console_setup();
 // Where the texts go and in which character set (tests use this; programs use console_setup).
 void console_use(std::FILE* sink, console_charset charset);
-// From now on nothing is printed: for a program that packs as one step of its own work and
-// does not show the packer's lines.
-void console_quiet();
 
 // Prints a message-table text as it stands (no conversions).
 void console_write(const char* text);
-// printf-style print of a message-table text. Only the format is converted: arguments such
-// as file names pass through as the bytes the user gave.
+// printf-style print of a message-table text, the whole of it whatever its length. A %s
+// argument (a table text or a file name) is sent in the console's character set as well;
+// bytes that are not UTF-8, or characters that CP866 lacks, go out as they are.
 void console_print(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// A message-table text made ready to stand for a %s of console_print, in the console's
-// character set. Holds one such text at a time.
-const char* console_argument(const char* text);
-
-// Converts UTF-8 text to CP866 into out (NUL-terminated, cut to fit). A character that
-// CP866 lacks becomes '?'. Returns the number of bytes written, without the NUL.
-std::size_t utf8_to_cp866(const char* text, char* out, std::size_t out_size);

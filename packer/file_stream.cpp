@@ -1,7 +1,9 @@
 #include "file_stream.h"
 
 #include <cstdint>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 long stream_length(std::FILE* stream)
 {
@@ -25,13 +27,34 @@ long stream_length(std::FILE* stream)
 
 std::FILE* open_input(const char* path)
 {
-    std::FILE* in = std::fopen(path, "rb");
-    struct stat st;
-    if (in != nullptr && fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
-        static_cast<void>(std::fclose(in));  // a folder: nothing was read, nothing to report
+    // Without O_NONBLOCK the open of a FIFO waits for a writer that may never come.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         return nullptr;
     }
+    struct stat st;
+    int flags = fcntl(fd, F_GETFL);
+    std::FILE* in = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+        in = fdopen(fd, "rb");
+    }
+    if (in == nullptr) {
+        static_cast<void>(close(fd));  // nothing was read, nothing to report
+    }
     return in;
+}
+
+long read_whole(std::FILE* stream, unsigned char* buffer, long capacity)
+{
+    auto got = static_cast<long>(std::fread(buffer, 1, static_cast<std::size_t>(capacity), stream));
+    if (std::ferror(stream) != 0) {
+        return -1;
+    }
+    // A full buffer is the whole file only when the next read meets its end.
+    if (got == capacity && (std::fgetc(stream) != EOF || std::ferror(stream) != 0)) {
+        return -1;
+    }
+    return got;
 }
 
 bool is_same_file(std::FILE* stream, const char* path)

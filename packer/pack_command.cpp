@@ -5,6 +5,16 @@
 #include "console.h"
 #include "file_stream.h"
 #include "packed_stream.h"
+#include "progress.h"
+
+using glyz::max_input_bytes;
+
+namespace {
+
+// The input, read whole before packing: exactly the bytes that the size check counted.
+unsigned char input_bytes[max_input_bytes];
+
+}  // namespace
 
 void show_banner(const packer_names& names)
 {
@@ -71,13 +81,20 @@ pack_status run_pack_command(int argc, char** argv, const packer_names& names, p
         console_write(glyz_text.same_file);
         return pack_same_file;
     }
+    // A file that changed since its size was taken (or whose content is not its size, as
+    // under /proc) would be packed as neither version: fewer or more bytes are a read failure.
+    if (read_whole(input, input_bytes, input_length) != input_length) {
+        console_write(glyz_text.io_error);
+        return pack_io_error;
+    }
     std::FILE* output = std::fopen(output_name, "wb+");
     if (output == nullptr) {
         console_write(glyz_text.output_error);
         return pack_output_error;
     }
 
-    long packed_length = pack(input, output);
+    progress_display line;
+    long packed_length = pack(input_bytes, input_length, output, progress_on_console(line));
     if (packed_length < 0) {
         console_write(glyz_text.io_error);
         return pack_io_error;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "glyz_messages.h"
+#include "progress_sink.h"
 
 // Exit statuses, one per kind of end.
 enum pack_status : int {
@@ -18,8 +19,10 @@ enum pack_status : int {
     pack_not_packed = 7,  // the packed stream came out longer than the input
 };
 
-// Packs input into output, returns the packed length or -1 after a failed write.
-using pack_function = long (*)(std::FILE* input, std::FILE* output);
+// Packs the input bytes into output, telling the progress to the sink; returns the packed
+// length or -1 after a failed write.
+using pack_function = long (*)(const unsigned char* input, long length, std::FILE* output,
+                               glyz::progress_sink progress);
 
 // Prints the banner: a line feed, the program's title, a space, the notice, a line feed.
 void show_banner(const packer_names& names);

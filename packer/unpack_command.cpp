@@ -10,17 +10,17 @@
 namespace {
 
 unsigned char packed[packed_buffer_bytes];
-unsigned char unpacked[max_input_bytes];
+unsigned char unpacked[glyz::max_input_bytes];
 
-const char* fault_reason(unpack_fault fault)
+const char* fault_reason(glyz::unpack_fault fault)
 {
     switch (fault) {
-    case unpack_fault::truncated: return unglyz_text.truncated;
-    case unpack_fault::before_start: return unglyz_text.before_start;
-    case unpack_fault::zero_short_distance: return unglyz_text.zero_short_distance;
-    case unpack_fault::trailing_bytes: return unglyz_text.trailing_bytes;
-    case unpack_fault::too_long: return unglyz_text.too_long;
-    case unpack_fault::none: break;
+    case glyz::unpack_fault::truncated: return unglyz_text.truncated;
+    case glyz::unpack_fault::before_start: return unglyz_text.before_start;
+    case glyz::unpack_fault::zero_short_distance: return unglyz_text.zero_short_distance;
+    case glyz::unpack_fault::trailing_bytes: return unglyz_text.trailing_bytes;
+    case glyz::unpack_fault::too_long: return unglyz_text.too_long;
+    case glyz::unpack_fault::none: break;
     }
     return "";
 }
@@ -55,9 +55,9 @@ unpack_status run_unpack_command(int argc, char** argv)
         console_write(glyz_text.io_error);
         return unpack_io_error;
     }
-    unpack_result result = unpack(packed, packed_bytes, unpacked);
-    if (result.fault != unpack_fault::none) {
-        console_print(unglyz_text.damaged, console_argument(fault_reason(result.fault)), result.offset);
+    glyz::unpack_result result = glyz::unpack(packed, packed_bytes, unpacked);
+    if (result.fault != glyz::unpack_fault::none) {
+        console_print(unglyz_text.damaged, fault_reason(result.fault), result.offset);
         return unpack_damaged;
     }
 

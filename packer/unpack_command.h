@@ -20,7 +20,7 @@ enum unpack_status : int {
 // meets the end marker or a fault within its first 2 + 65520 * 13 / 8 + 5 bytes: what a
 // longer file holds beyond the buffer is never needed.
 constexpr long packed_buffer_bytes = 131072;
-static_assert(packed_buffer_bytes > 2 + max_input_bytes * 13 / 8 + 5);
+static_assert(packed_buffer_bytes > 2 + glyz::max_input_bytes * 13 / 8 + 5);
 
 // The whole run of `UNGLYZ <infile> <outfile>`; prints through the console layer, which
 // the caller has set up.

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "pack_command.h"
-#include "pack_helpers.h"
+#include "console_helpers.h"
 #include "run_program.h"
 #include "sample_inputs.h"
 #include "temp_dir.h"
+
+// Exit statuses are written as the numbers README lists.
 
 namespace {
 
@@ -30,24 +33,20 @@ std::string summary(long input, long packed_length, const char* saving)
 
 class Glyz : public ::testing::Test {
 protected:
-    program_run glyz(const std::vector<std::string>& args, program_options options = {})
+    program_run glyz(const std::vector<std::string>& args, const program_options& options = {})
     {
-        std::vector<std::string> argv{GLYZ_PROGRAM};
-        argv.insert(argv.end(), args.begin(), args.end());
-        if (options.working_dir.empty()) {
-            options.working_dir = dir.path();
-        }
-        return run_program(argv, options);
+        return run_in(dir.path(), GLYZ_PROGRAM, args, options);
     }
     std::string path(const char* name) const { return dir.file(name); }
+    static program_options terminal()
+    {
+        program_options options;
+        options.on_terminal = true;
+        options.set_env = {"LC_ALL=C.UTF-8"};
+        return options;
+    }
     temp_dir dir;
 };
-
-TEST_F(Glyz, ConsoleTextIsCp866)
-{
-    EXPECT_EQ(to_hex(cp866("Обработано ёЁ")), "8E A1 E0 A0 A1 AE E2 A0 AD AE 20 F1 F0");
-    EXPECT_EQ(to_hex(cp866("АЯапря")), "80 9F A0 AF E0 EF");
-}
 
 TEST_F(Glyz, RefusalsCreateNoOutput)
 {
@@ -61,15 +60,15 @@ TEST_F(Glyz, RefusalsCreateNoOutput)
         std::string message;
         int status;
     } cases[] = {
-        {{}, usage, pack_usage},
-        {{"font"}, usage, pack_usage},
-        {{"font", "out", "more"}, usage, pack_usage},
-        {{"missing", "out"}, input_error, pack_input_error},
-        {{"folder", "out"}, input_error, pack_input_error},
-        {{"big", "out"}, too_long, pack_too_long},
-        {{"huge", "out"}, too_long, pack_too_long},
-        {{"empty", "out"}, empty_input, pack_too_long},
-        {{"font", "no/such/folder/out"}, output_error, pack_output_error},
+        {{}, usage, 1},
+        {{"font"}, usage, 1},
+        {{"font", "out", "more"}, usage, 1},
+        {{"missing", "out"}, input_error, 2},
+        {{"folder", "out"}, input_error, 2},
+        {{"big", "out"}, too_long, 3},
+        {{"huge", "out"}, too_long, 3},
+        {{"empty", "out"}, empty_input, 3},
+        {{"font", "no/such/folder/out"}, output_error, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -85,7 +84,7 @@ TEST_F(Glyz, TooLongInputLeavesAnExistingOutputAlone)
 {
     write_file(path("big"), std::string(65521, 'x'));
     write_file(path("out"), "keep me");
-    EXPECT_EQ(glyz({"big", "out"}).exit_status, pack_too_long);
+    EXPECT_EQ(glyz({"big", "out"}).exit_status, 3);
     EXPECT_EQ(read_file(path("out")), "keep me");
 }
 
@@ -98,7 +97,7 @@ TEST_F(Glyz, SameFileIsRefusedAndKeepsEveryByte)
         SCOPED_TRACE(output);
         program_run run = glyz({"font", output});
         EXPECT_EQ(run.out, cp866(banner + same_file));
-        EXPECT_EQ(run.exit_status, pack_same_file);
+        EXPECT_EQ(run.exit_status, 4);
         EXPECT_EQ(read_file(path("font")), font);
     }
 }
@@ -112,11 +111,10 @@ TEST_F(Glyz, PacksAndReportsTheSaving)
     std::string stream = read_file(path("out"));
     EXPECT_EQ(stream, pack(font));
     EXPECT_EQ(unpack_bytes(stream).bytes, font);
-    long saving = saving_hundredths(65520, static_cast<long>(stream.size()));
-    char shown[48];
-    static_cast<void>(std::snprintf(shown, sizeof shown, "%ld.%02ld", saving / 100, saving % 100));
-    EXPECT_EQ(run.exit_status, pack_ok);
-    std::string tail = cp866(packed + summary(65520, static_cast<long>(stream.size()), shown));
+    // 1129 bytes: 10000 - 11290000 / 65520 = 10000 - 172 hundredths.
+    EXPECT_EQ(stream.size(), 1129U);
+    EXPECT_EQ(run.exit_status, 0);
+    std::string tail = cp866(packed + summary(65520, 1129, "98.28"));
     ASSERT_GT(run.out.size(), tail.size());
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
     EXPECT_EQ(run.out.substr(0, cp866(banner).size()), cp866(banner));
@@ -149,7 +147,7 @@ TEST_F(Glyz, EqualLengthsPassWithASavingOfZero)
     auto n = static_cast<long>(font.size());
     std::string tail = cp866(summary(n, n, "0.00"));
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
-    EXPECT_EQ(run.exit_status, pack_ok);
+    EXPECT_EQ(run.exit_status, 0);
 }
 
 TEST_F(Glyz, StreamLongerThanTheInputIsNotSummarised)
@@ -157,18 +155,62 @@ TEST_F(Glyz, StreamLongerThanTheInputIsNotSummarised)
     write_file(path("aaaa"), "aaaa");
     program_run run = glyz({"aaaa", "out"});
     EXPECT_EQ(run.out, cp866(banner) + progress_line(" 25.00") + cp866(packed + "WARN: Файл aaaa сжать не удалось.\n"));
-    EXPECT_EQ(run.exit_status, pack_not_packed);
+    EXPECT_EQ(run.exit_status, 7);
     EXPECT_EQ(to_hex(read_file(path("out"))), "51 00 61 FF 01 00 00");
 
-    // The name is printed as the bytes given, whatever the console's character set.
+    if (pseudo_terminal_available()) {
+        EXPECT_EQ(glyz({"aaaa", "out"}, terminal()).out,
+                  banner + "\rОбработано  25.00%  " + packed + "WARN: Файл aaaa сжать не удалось.\n");
+    }
+
     std::string noise = random_bytes(65520, 4);
-    write_file(path("шум"), noise);
-    run = glyz({"шум", "out"});
-    std::string warning = cp866("WARN: Файл ") + "шум" + cp866(" сжать не удалось.\n");
-    EXPECT_EQ(run.out.substr(run.out.size() - warning.size()), warning);
+    write_file(path("noise"), noise);
+    run = glyz({"noise", "out"});
     EXPECT_EQ(run.out.find(cp866("  Исходный")), std::string::npos);
-    EXPECT_EQ(run.exit_status, pack_not_packed);
+    EXPECT_EQ(run.exit_status, 7);
     EXPECT_GT(read_file(path("out")).size(), 65536U);
+}
+
+TEST_F(Glyz, FileNamesInTheWarningAreInTheConsolesCharacterSet)
+{
+    // Over 1000 bytes, through nested folders: the line comes out whole.
+    std::string long_name;
+    for (int i = 0; i < 6; ++i) {
+        long_name += std::string(200, static_cast<char>('a' + i));
+        ASSERT_EQ(mkdir(path(long_name.c_str()).c_str(), 0755), 0);
+        long_name += "/";
+    }
+    long_name += "шрифт";
+    const struct {
+        std::string name;
+        std::string shown;  // in CP866
+    } cases[] = {
+        {"шрифт", cp866("шрифт")},
+        {"Ёлка №2", "\xF0\xAB\xAA\xA0 \xFC"
+                    "2"},
+        {"名字", "名字"},            // CP866 has no such characters: as given
+        {"\xFF\xC3(", "\xFF\xC3("},  // not UTF-8: as given
+        {long_name, long_name.substr(0, long_name.size() - 10) + cp866("шрифт")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 20));
+        write_file(path(c.name.c_str()), "aaaa");
+        std::string warning = cp866("WARN: Файл ") + c.shown + cp866(" сжать не удалось.\n");
+        program_run run = glyz({c.name, "out"});
+        ASSERT_GE(run.out.size(), warning.size());
+        EXPECT_EQ(run.out.substr(run.out.size() - warning.size()), warning);
+        EXPECT_EQ(run.exit_status, 7);
+        // A UTF-8 terminal is given the name as it stands.
+        if (pseudo_terminal_available()) {
+            std::string utf8_warning = "WARN: Файл " + c.name + " сжать не удалось.\n";
+            run = glyz({c.name, "out"}, terminal());
+            ASSERT_GE(run.out.size(), utf8_warning.size());
+            EXPECT_EQ(run.out.substr(run.out.size() - utf8_warning.size()), utf8_warning);
+        }
+    }
+    // What a user reads through iconv.
+    program_run run = glyz({"шрифт", "out"});
+    EXPECT_NE(cp866_to_utf8(run.out).find("WARN: Файл шрифт сжать не удалось.\n"), std::string::npos);
 }
 
 TEST_F(Glyz, WriteFailuresAreReported)
@@ -192,7 +234,7 @@ TEST_F(Glyz, WriteFailuresAreReported)
         EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
         EXPECT_EQ(run.out.find(cp866("Исходный")), std::string::npos);
         EXPECT_EQ(run.out.find(cp866(packed)) != std::string::npos, c.tail.size() > io_error.size());
-        EXPECT_EQ(run.exit_status, pack_io_error);
+        EXPECT_EQ(run.exit_status, 6);
     }
 }
 
@@ -201,9 +243,7 @@ TEST_F(Glyz, Utf8OnAUtf8Terminal)
     if (!pseudo_terminal_available()) {
         GTEST_SKIP() << "no pseudo-terminal";
     }
-    program_options terminal;
-    terminal.on_terminal = true;
-    terminal.set_env = {"LC_ALL=C.UTF-8"};
+    program_options terminal = Glyz::terminal();
     EXPECT_EQ(glyz({}, terminal).out, banner + usage);
 
     terminal.set_env = {"LC_ALL=C"};

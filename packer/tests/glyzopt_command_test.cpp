@@ -4,13 +4,13 @@
 
 #include <string>
 
-#include "console.h"
 #include "optimal_parser.h"
-#include "pack_command.h"
-#include "pack_helpers.h"
+#include "console_helpers.h"
 #include "run_program.h"
 #include "sample_inputs.h"
 #include "temp_dir.h"
+
+// Exit statuses are written as the numbers README lists.
 
 namespace {
 
@@ -20,14 +20,7 @@ const std::string packed = "\rУпаковка завершена.\n";
 
 class Glyzopt : public ::testing::Test {
 protected:
-    program_run glyzopt(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> argv{GLYZOPT_PROGRAM};
-        argv.insert(argv.end(), args.begin(), args.end());
-        program_options options;
-        options.working_dir = dir.path();
-        return run_program(argv, options);
-    }
+    program_run glyzopt(const std::vector<std::string>& args) { return run_in(dir.path(), GLYZOPT_PROGRAM, args); }
     std::string path(const char* name) const { return dir.file(name); }
     temp_dir dir;
 };
@@ -38,7 +31,7 @@ TEST_F(Glyzopt, BannerAndCallFormatNameTheProgram)
     for (const auto& args : {std::vector<std::string>{}, {"font"}, {"font", "out", "more"}}) {
         program_run run = glyzopt(args);
         EXPECT_EQ(run.out, cp866(banner + usage));
-        EXPECT_EQ(run.exit_status, pack_usage);
+        EXPECT_EQ(run.exit_status, 1);
         EXPECT_FALSE(file_exists(path("out")));
     }
 }
@@ -49,16 +42,12 @@ TEST_F(Glyzopt, PacksAndReportsTheSaving)
     write_file(path("font"), font);
     program_run run = glyzopt({"font", "out"});
     std::string stream = read_file(path("out"));
-    EXPECT_EQ(stream, pack_with(compress_optimal, font));
+    EXPECT_EQ(stream, pack_with(glyz::compress_optimal, font));
     EXPECT_EQ(unpack_bytes(stream).bytes, font);
-    auto size = static_cast<long>(stream.size());
-    long saving = saving_hundredths(65520, size);
-    char summary[160];
-    static_cast<void>(std::snprintf(summary, sizeof summary,
-                                    "  Исходный файл : 65520\n  Упакованный файл : %ld\n  Упакован на %ld.%02ld%%.\n\n",
-                                    size, saving / 100, saving % 100));
-    std::string tail = cp866(packed + summary);
-    EXPECT_EQ(run.exit_status, pack_ok);
+    // 6653 bytes: 10000 - 66530000 / 65520 = 10000 - 1015 hundredths.
+    EXPECT_EQ(stream.size(), 6653U);
+    std::string tail = cp866(packed + "  Исходный файл : 65520\n  Упакованный файл : 6653\n  Упакован на 89.85%.\n\n");
+    EXPECT_EQ(run.exit_status, 0);
     ASSERT_GT(run.out.size(), cp866(banner).size() + tail.size());
     EXPECT_EQ(run.out.substr(0, cp866(banner).size()), cp866(banner));
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
@@ -74,7 +63,7 @@ TEST_F(Glyzopt, StreamLongerThanTheInputIsNotSummarised)
         lines += progress_line(value);
     }
     EXPECT_EQ(run.out, cp866(banner) + lines + cp866(packed + "WARN: Файл aaaa сжать не удалось.\n"));
-    EXPECT_EQ(run.exit_status, pack_not_packed);
+    EXPECT_EQ(run.exit_status, 7);
     EXPECT_EQ(to_hex(read_file(path("out"))), "51 00 61 FF 01 00 00");
 }
 

@@ -1,16 +1,17 @@
 // The match search and token choice: edge cases by their tokens, a differential test against
-// the plain transcription, round trips, and the progress lines.
+// the plain transcription, round trips.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "console.h"
 #include "match_finder.h"
 #include "pack_helpers.h"
 #include "reference_packer.h"
 #include "run_program.h"
 #include "sample_inputs.h"
+
+using namespace glyz;
 
 namespace {
 
@@ -116,33 +117,6 @@ TEST(MatchFinder, RunsAroundTheLongestMatch)
 {
     EXPECT_EQ(token_summary(pack(std::string(258, 'a'))), "L1 M256@1 L1");
     EXPECT_EQ(token_summary(pack(std::string(259, 'a'))), "L1 M256@1 M2@1");
-}
-
-TEST(MatchFinder, ProgressLines)
-{
-    struct progress_case {
-        const char* what;
-        std::string input;
-        std::string lines;
-    } cases[] = {
-        {"four literals", "abcd", progress_line(" 25.00") + progress_line(" 50.00") + progress_line(" 75.00")},
-        {"555 bytes: 0.18 at position 1", matchless(555), progress_line("  0.18")},
-        {"556 bytes: nothing at position 1", matchless(556), ""},
-        {"one value: first line at the second token", std::string(60000, 'a'), progress_line("  0.42")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string progress;
-        pack(c.input, &progress);
-        EXPECT_EQ(progress.substr(0, c.lines.size()), c.lines);
-        if (c.input.size() == 4) {
-            EXPECT_EQ(progress, c.lines);
-        }
-    }
-    std::string progress;
-    pack(random_bytes(65520, 1), &progress);
-    EXPECT_EQ(progress.find("100.00"), std::string::npos);
-    EXPECT_NE(progress.find(" 99."), std::string::npos);
 }
 
 TEST(MatchFinder, FailedWriteReturnsMinusOne)

@@ -1,6 +1,5 @@
 // The optimal parse: its size against every parse of small inputs and against a plain
-// transcription of larger ones, round trips, never longer than the greedy engine, the
-// progress lines.
+// transcription of larger ones, round trips, never longer than the greedy engine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,18 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
 #include "match_finder.h"
 #include "optimal_parser.h"
 #include "pack_helpers.h"
 #include "run_program.h"
 #include "sample_inputs.h"
 
+using namespace glyz;
+
 namespace {
 
-std::string pack_optimal(const std::string& bytes, std::string* progress = nullptr)
+std::string pack_optimal(const std::string& bytes)
 {
-    return pack_with(compress_optimal, bytes, progress);
+    return pack_with(compress_optimal, bytes);
 }
 
 // Sizes of streams over every parse of an input into the writer's forms: the first token a
@@ -319,26 +319,34 @@ TEST(OptimalParser, NeverLongerThanGlyzAndUnpacksToItsInput)
     }
 }
 
-TEST(OptimalParser, EmptyInputGivesTheEndMarkerAlone)
+// GLYZOPT promises the same stream on every run: these are pinned byte for byte, most of
+// them shorter than GLYZ's for the same input.
+TEST(OptimalParser, PinnedStreams)
 {
-    EXPECT_EQ(to_hex(pack_optimal("")), "02 00 01 00 00");
-}
-
-TEST(OptimalParser, ProgressShowsTheShareOfThreePasses)
-{
-    // Four bytes: three steps of each pass over positions 1..3, the writing step by token.
-    std::string progress;
-    pack_optimal("abcd", &progress);
-    std::string lines;
-    for (const char* value :
-         {"  8.33", " 16.66", " 25.00", " 41.66", " 50.00", " 58.33", " 75.00", " 83.33", " 91.66"}) {
-        lines += progress_line(value);
+    const struct {
+        const char* input;
+        const char* stream;
+        const char* greedy;  // GLYZ's, for comparison
+    } cases[] = {
+        {"", "02 00 01 00 00", "02 00 01 00 00"},
+        {"aaaa", "51 00 61 FF 01 00 00", "51 00 61 FF 01 00 00"},
+        {"abcabcabc", "57 00 61 62 63 FD FC 01 00 00", "57 00 61 62 63 FD FC 01 00 00"},
+        // Shorter than GLYZ's by one or two bytes.
+        {"aabbaaaaaaba", "9F 41 61 61 62 62 61 FF F9 01 00 00", "0F 04 61 61 62 62 FC FF 02 00 F9 01 00 00"},
+        {"bababbaaba", "0B 28 62 61 FE F9 FD FA 01 00 00", "23 A0 62 61 FE FD FA 00 00 01 00 00"},
+        {"bbacbccaccac", "FF 24 62 62 61 63 62 63 63 61 FD 01 00 00",
+         "7F 40 62 62 61 63 62 63 63 FB FD 01 00 01 00 00"},
+        // Two short matches of 5 where GLYZ puts one extended match of 10: a data byte fewer.
+        {"abcdefghijklmnoabcdefghij", "FF 7F 61 62 63 64 65 66 67 68 69 6A 6B 6C 6D 6E 6F 66 01 F1 F1 01 00 00",
+         "FF 7F 61 62 63 64 65 66 67 68 69 6A 6B 6C 6D 6E 6F 05 00 F1 F8 09 01 00 00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        std::string stream = pack_optimal(c.input);
+        EXPECT_EQ(to_hex(stream), c.stream);
+        EXPECT_EQ(to_hex(pack(c.input)), c.greedy);
+        EXPECT_EQ(unpack_bytes(stream).bytes, c.input);
     }
-    EXPECT_EQ(progress, lines);
-
-    pack_optimal(random_bytes(65520, 1), &progress);
-    EXPECT_EQ(progress.find("100.00"), std::string::npos);
-    EXPECT_NE(progress.find(" 99."), std::string::npos);
 }
 
 TEST(OptimalParser, FailedWriteReturnsMinusOne)

@@ -4,9 +4,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "console.h"
-#include "sample_inputs.h"
 #include "match_finder.h"
+#include "sample_inputs.h"
+
+using namespace glyz;
 
 namespace {
 
@@ -24,25 +25,18 @@ std::string read_all(std::FILE* f)
 
 }  // namespace
 
-std::string pack_with(long (*engine)(std::FILE*, std::FILE*), const std::string& bytes, std::string* progress)
+std::string pack_with(packing_engine engine, const std::string& bytes, glyz::progress_sink progress)
 {
-    std::FILE* in = std::tmpfile();
     std::FILE* out = std::tmpfile();
-    std::FILE* text = std::tmpfile();
-    if (in == nullptr || out == nullptr || text == nullptr) {
+    if (out == nullptr) {
         throw std::runtime_error("tmpfile failed");
     }
-    check_io(std::fwrite(bytes.data(), 1, bytes.size(), in) == bytes.size(), "writing the input");
-    std::rewind(in);
-    console_use(text, console_charset::cp866);
-    long length = engine(in, out);
-    console_use(stdout, console_charset::cp866);
+    // Exactly the input's bytes, so a read past their end is seen by the memory checkers.
+    std::vector<unsigned char> in(bytes.begin(), bytes.end());
+    long length = engine(in.data(), static_cast<long>(in.size()), out, progress);
     check_io(std::fflush(out) == 0, "flushing the stream");
     std::string stream = read_all(out);
-    if (progress != nullptr) {
-        *progress = read_all(text);
-    }
-    check_io(std::fclose(in) == 0 && std::fclose(out) == 0 && std::fclose(text) == 0, "closing");
+    check_io(std::fclose(out) == 0, "closing");
     if (length < 0) {
         return "<failed>";
     }
@@ -52,9 +46,9 @@ std::string pack_with(long (*engine)(std::FILE*, std::FILE*), const std::string&
     return stream;
 }
 
-std::string pack(const std::string& bytes, std::string* progress)
+std::string pack(const std::string& bytes)
 {
-    return pack_with(compress, bytes, progress);
+    return pack_with(glyz::compress, bytes);
 }
 
 void check_io(bool succeeded, const char* what)
@@ -64,26 +58,15 @@ void check_io(bool succeeded, const char* what)
     }
 }
 
-long pack_into_full_device(long (*engine)(std::FILE*, std::FILE*), const std::string& bytes)
+long pack_into_full_device(packing_engine engine, const std::string& bytes)
 {
-    std::FILE* in = std::tmpfile();
     std::FILE* full = std::fopen("/dev/full", "wb");
-    std::FILE* text = std::tmpfile();
-    check_io(in != nullptr && full != nullptr && text != nullptr, "opening the files");
-    check_io(std::fwrite(bytes.data(), 1, bytes.size(), in) == bytes.size(), "writing the input");
-    std::rewind(in);
-    console_use(text, console_charset::cp866);
-    long length = engine(in, full);
-    console_use(stdout, console_charset::cp866);
+    check_io(full != nullptr, "opening /dev/full");
+    std::vector<unsigned char> in(bytes.begin(), bytes.end());
+    long length = engine(in.data(), static_cast<long>(in.size()), full, {});
     // The device refuses what is still buffered, so its close fails as well.
     static_cast<void>(std::fclose(full));
-    check_io(std::fclose(text) == 0 && std::fclose(in) == 0, "closing");
     return length;
-}
-
-std::string progress_line(const char* value)
-{
-    return cp866(std::string("\rОбработано ") + value + "%  ");
 }
 
 void append_shared_shapes(std::vector<shaped_input>& inputs, const std::string& sample_font)
@@ -156,7 +139,7 @@ stream_builder::stream_builder() : out_(std::tmpfile())
     if (out_ == nullptr) {
         throw std::runtime_error("tmpfile failed");
     }
-    reset();
+    start(out_);
 }
 
 stream_builder::~stream_builder()
@@ -167,22 +150,22 @@ stream_builder::~stream_builder()
 stream_builder& stream_builder::literals(const std::string& bytes)
 {
     for (char c : bytes) {
-        put_literal(out_, static_cast<unsigned char>(c));
+        put_literal(static_cast<unsigned char>(c));
     }
     return *this;
 }
 
 stream_builder& stream_builder::match(long length, long distance)
 {
-    put_match(out_, length, distance);
+    put_match(length, distance);
     return *this;
 }
 
 stream_builder& stream_builder::extended(long length, long distance)
 {
     auto offset = static_cast<unsigned>(0x10000L - distance);
-    put_bit(out_, 0);
-    put_bit(out_, 1);
+    put_bit(0);
+    put_bit(1);
     put_byte(static_cast<unsigned char>(offset & 0xFF));
     put_byte(static_cast<unsigned char>((offset >> 5) & 0xF8));
     put_byte(static_cast<unsigned char>(length - 1));
@@ -205,7 +188,8 @@ stream_builder& stream_builder::repeat_last(long bytes)
 
 std::string stream_builder::end()
 {
-    if (put_end_marker(out_) != 0 || finish(out_) != 0) {
+    put_end_marker();
+    if (finish() != 0) {
         throw std::runtime_error("writing to a tmpfile failed");
     }
     check_io(std::fflush(out_) == 0, "flushing the stream");
@@ -224,13 +208,6 @@ std::string longest_stream()
         b.extended(2, 1);
     }
     return b.literals("b").end();
-}
-
-std::string cp866(const std::string& utf8)
-{
-    std::string out(utf8.size() + 1, '\0');
-    out.resize(utf8_to_cp866(utf8.c_str(), out.data(), out.size()));
-    return out;
 }
 
 std::string hex(const char* text)

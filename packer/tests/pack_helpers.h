@@ -4,19 +4,22 @@
 #include <string>
 #include <vector>
 
-#include "packed_stream.h"
+#include <cstdio>
 
-// Packs bytes with the given engine through real files; progress text goes to *progress
-// (CP866) when given, else nowhere. Returns the stream, or "<failed>" when it returned -1.
-std::string pack_with(long (*engine)(std::FILE*, std::FILE*), const std::string& bytes,
-                      std::string* progress = nullptr);
-std::string pack(const std::string& bytes, std::string* progress = nullptr);
+#include "packed_stream.h"
+#include "progress_sink.h"
+
+// An engine of the library: compress or compress_optimal.
+using packing_engine = long (*)(const unsigned char* input, long length, std::FILE* output,
+                                glyz::progress_sink progress);
+
+// Packs bytes with the given engine into a real file, telling the progress to the sink when
+// given. Returns the stream, or "<failed>" when the engine returned -1.
+std::string pack_with(packing_engine engine, const std::string& bytes, glyz::progress_sink progress = {});
+std::string pack(const std::string& bytes);
 
 // Packs bytes with the engine into /dev/full, where every write fails; the engine's result.
-long pack_into_full_device(long (*engine)(std::FILE*, std::FILE*), const std::string& bytes);
-
-// A progress line as the packers print it to a pipe: "\rОбработано <value>%  " in CP866.
-std::string progress_line(const char* value);
+long pack_into_full_device(packing_engine engine, const std::string& bytes);
 
 // Throws when a stdio call in a test's own setup failed, so the test cannot go on unawares.
 void check_io(bool succeeded, const char* what);
@@ -34,7 +37,7 @@ void append_shared_shapes(std::vector<shaped_input>& inputs, const std::string& 
 
 // Unpacks a stream; the bytes, or the fault found.
 struct unpacked {
-    unpack_result result;
+    glyz::unpack_result result;
     std::string bytes;
 };
 unpacked unpack_bytes(const std::string& stream);
@@ -66,9 +69,6 @@ private:
 // The longest stream of max_input_bytes unpacked bytes: a literal, extended matches of
 // length 2 (3 data bytes and 2 control bits for 2 bytes), a literal.
 std::string longest_stream();
-
-// The console bytes of a text as a program prints it to a pipe.
-std::string cp866(const std::string& utf8);
 
 // "51 00 61" -> the three bytes.
 std::string hex(const char* text);

@@ -7,7 +7,10 @@
 
 #include "pack_helpers.h"
 #include "packed_stream.h"
+#include "sample_inputs.h"
 #include "worked_streams.h"
+
+using namespace glyz;
 
 namespace {
 
@@ -46,9 +49,16 @@ protected:
     {
         out = std::tmpfile();
         ASSERT_NE(out, nullptr);
-        reset();
+        start(out);
     }
     void TearDown() override { EXPECT_EQ(std::fclose(out), 0); }
+    std::string written()
+    {
+        EXPECT_EQ(std::fflush(out), 0);
+        std::rewind(out);
+        char bytes[64];
+        return {bytes, std::fread(bytes, 1, sizeof bytes, out)};
+    }
     std::FILE* out = nullptr;
 };
 
@@ -57,71 +67,114 @@ TEST_F(GroupWriter, LargestGroupHoldsTwentyFiveDataBytes)
     // Fourteen literals, then an extended match whose second bit is bit 15: its three bytes
     // open the next group, followed by seven extended matches and a literal.
     for (int i = 0; i < 14; ++i) {
-        ASSERT_EQ(put_literal(out, 'x'), 0);
+        put_literal('x');
     }
-    ASSERT_EQ(put_match(out, 100, 1), 0);
+    put_match(100, 1);
     EXPECT_EQ(total(), 2 + 14);
     for (int i = 0; i < 7; ++i) {
-        ASSERT_EQ(put_match(out, 100, 1), 0);
+        put_match(100, 1);
     }
-    ASSERT_EQ(put_literal(out, 'y'), 0);
+    put_literal('y');
     EXPECT_EQ(total(), 16);
-    ASSERT_EQ(put_literal(out, 'z'), 0);  // bit 15: the group goes out, one write of 27 bytes
+    EXPECT_EQ(writer.data_count, group_data_bytes);
+    put_literal('z');  // bit 15: the group goes out, one write of 27 bytes
     EXPECT_EQ(total(), 16 + 27);
-    ASSERT_EQ(put_end_marker(out), 0);
-    ASSERT_EQ(finish(out), 0);
+    put_end_marker();
+    ASSERT_EQ(finish(), 0);
     EXPECT_EQ(total(), 16 + 27 + 2 + 1 + 3);
+    EXPECT_EQ(sizeof writer.group, 2U + 25U);
 }
 
-TEST_F(GroupWriter, ShortWriteFailsAndIsNotCounted)
+TEST_F(GroupWriter, FirstFailureIsKeptAndNothingMoreIsWritten)
 {
     std::FILE* full = std::fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);
     ASSERT_EQ(std::setvbuf(full, nullptr, _IONBF, 0), 0);
+    start(full);
     for (int i = 0; i < 15; ++i) {
-        ASSERT_EQ(put_literal(full, 'x'), 0);
+        put_literal('x');
     }
-    EXPECT_EQ(put_bit(full, 1), -1);
+    EXPECT_FALSE(write_failed());
+    put_bit(1);  // the first group: refused
+    EXPECT_TRUE(write_failed());
     EXPECT_EQ(total(), 0);
-    EXPECT_EQ(finish(full), -1);
+    // Later groups are not tried; the buffer keeps no more than one group's bytes.
+    for (int i = 0; i < 1000; ++i) {
+        put_match(100, 1);
+    }
+    EXPECT_EQ(finish(), -1);
     EXPECT_EQ(total(), 0);
     static_cast<void>(std::fclose(full));  // the device refuses a write; nothing is held
+
+    // A new run starts clean.
+    start(out);
+    put_literal('a');
+    put_end_marker();
+    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(to_hex(written()), "05 00 61 01 00 00");
 }
 
-TEST_F(GroupWriter, EitherFormAtANearDistance)
+// Each form as put after the literal 'a' at the right distance: the stream, and what it
+// unpacks to. Lengths and distances at the ends of what each helper allows.
+TEST_F(GroupWriter, EveryFormAtItsEdges)
 {
-    // aaaa as a literal and a match of 3 at distance 1, once in each form.
-    struct form_case {
-        int (*put)(std::FILE*, long, long);
-        const char* stream;
+    const std::string noise = matchless(320, 16);  // 20 whole control words: the token opens the 21st
+    const struct {
+        const char* what;
+        void (*put)(long, long);
+        std::string before;  // literals first
+        long length;
+        long distance;
+        const char* tail;  // the stream's last bytes: the token's data and the end marker
     } cases[] = {
-        {put_short_match, "51 00 61 FF 01 00 00"},    // bits 1, 0 0 0 1, end 0 1
-        {put_long_match, "15 00 61 FF F9 01 00 00"},  // bits 1, 0 1, end 0 1; hi F8 | 1
+        {"short 3 at 1", put_short_match, "a", 3, 1, "FF 01 00 00"},
+        {"long 3 at 1", put_long_match, "a", 3, 1, "FF F9 01 00 00"},
+        {"match 2 at 1: short", put_match, "a", 2, 1, "FF 01 00 00"},
+        {"match 5 at 255: short", put_match, noise, 5, 255, "01 01 00 00"},
+        {"match 6 at 255: long", put_match, noise, 6, 255, "01 FC 01 00 00"},
+        {"match 3 at 256: long", put_match, noise, 3, 256, "00 F9 01 00 00"},
+        {"match 9 at 1: long", put_match, "a", 9, 1, "FF FF 01 00 00"},
+        {"match 10 at 1: extended", put_match, "a", 10, 1, "FF F8 09 01 00 00"},
+        {"match 256 at 1: extended", put_match, "a", 256, 1, "FF F8 FF 01 00 00"},
+        // Length 2 beyond the short form's reach has no long code: the extra byte says 2.
+        {"match 2 at 300: extended", put_match, noise, 2, 300, "D4 F0 01 01 00 00"},
+        {"long 2 at 300: extended", put_long_match, noise, 2, 300, "D4 F0 01 01 00 00"},
+        {"extended 2 at 1", put_extended_match, "a", 2, 1, "FF F8 01 01 00 00"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.stream);
+        SCOPED_TRACE(c.what);
         std::FILE* f = std::tmpfile();
         ASSERT_NE(f, nullptr);
-        reset();
-        ASSERT_EQ(put_literal(f, 'a'), 0);
-        ASSERT_EQ(c.put(f, 3, 1), 0);
-        ASSERT_EQ(put_end_marker(f), 0);
-        ASSERT_EQ(finish(f), 0);
+        start(f);
+        for (char b : c.before) {
+            put_literal(static_cast<unsigned char>(b));
+        }
+        c.put(c.length, c.distance);
+        put_end_marker();
+        ASSERT_EQ(finish(), 0);
         std::rewind(f);
-        char bytes[16];
-        std::string stream(bytes, std::fread(bytes, 1, sizeof bytes, f));
+        std::string stream(1000, '\0');
+        stream.resize(std::fread(stream.data(), 1, stream.size(), f));
         EXPECT_EQ(std::fclose(f), 0);
-        EXPECT_EQ(to_hex(stream), c.stream);
-        EXPECT_EQ(unpack_bytes(stream).bytes, "aaaa");
+        std::string tail = hex(c.tail);
+        ASSERT_GE(stream.size(), tail.size());
+        EXPECT_EQ(to_hex(stream.substr(stream.size() - tail.size())), to_hex(tail));
+        unpacked back = unpack_bytes(stream);
+        EXPECT_EQ(back.result.fault, unpack_fault::none);
+        std::string expected = c.before;
+        for (long i = 0; i < c.length; ++i) {
+            expected += expected[expected.size() - static_cast<std::size_t>(c.distance)];
+        }
+        EXPECT_EQ(back.bytes, expected);
     }
 }
 
 TEST_F(GroupWriter, FinishWithNoBitsWritesWordZero)
 {
     for (int i = 0; i < 16; ++i) {
-        ASSERT_EQ(put_literal(out, 'x'), 0);
+        put_literal('x');
     }
-    ASSERT_EQ(finish(out), 0);
+    ASSERT_EQ(finish(), 0);
     EXPECT_EQ(total(), 2 + 15 + 2 + 1);
 }
 

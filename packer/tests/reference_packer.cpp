@@ -1,8 +1,11 @@
 #include "reference_packer.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "packed_stream.h"
+
+using namespace glyz;
 
 namespace {
 
@@ -11,12 +14,25 @@ unsigned char buffer[buffer_size];
 std::int16_t head[256];
 std::int16_t chain[buffer_size];
 
+// Copies what fits of the input not yet in the buffer; the new count of valid bytes.
+long refill(long valid, const unsigned char*& input, long& left)
+{
+    long n = left < buffer_size - valid ? left : buffer_size - valid;
+    if (n > 0) {
+        std::memcpy(buffer + valid, input, static_cast<std::size_t>(n));
+    }
+    input += n;
+    left -= n;
+    return valid + n;
+}
+
 }  // namespace
 
-long reference_compress(std::FILE* input, std::FILE* output)
+long reference_compress(const unsigned char* input, long length, std::FILE* output, progress_sink /*progress*/)
 {
-    reset();
-    auto valid = static_cast<long>(std::fread(buffer, 1, buffer_size, input));
+    start(output);
+    long left = length;
+    long valid = refill(0, input, left);
     for (auto& h : head) {
         h = -1;
     }
@@ -24,9 +40,7 @@ long reference_compress(std::FILE* input, std::FILE* output)
     head[buffer[0]] = 0;
     // An empty input gets the end marker alone.
     if (valid > 0) {
-        if (put_bit(output, 1) != 0) {
-            return -1;
-        }
+        put_bit(1);
         put_byte(buffer[0]);
     }
     long position = 1;
@@ -58,17 +72,13 @@ long reference_compress(std::FILE* input, std::FILE* output)
         }
         bool near = best_offset >= -255;
         if ((near && best_length >= 2) || (!near && best_length >= 3)) {
-            if (put_bit(output, 0) != 0) {
-                return -1;
-            }
+            put_bit(0);
             for (long k = 1; k < best_length; ++k) {
                 insert(++position);
             }
             auto offset = static_cast<std::uint16_t>(best_offset);
             if (best_length > 5 || !near) {
-                if (put_bit(output, 1) != 0) {
-                    return -1;
-                }
+                put_bit(1);
                 put_byte(static_cast<unsigned char>(offset & 0xFF));
                 if (best_length <= 9) {
                     put_byte(static_cast<unsigned char>(((offset >> 5) & 0xF8) | (best_length - 2)));
@@ -78,15 +88,13 @@ long reference_compress(std::FILE* input, std::FILE* output)
                 }
             } else {
                 auto k = static_cast<unsigned>(best_length - 2);
-                if (put_bit(output, 0) != 0 || put_bit(output, k >> 1) != 0 || put_bit(output, k & 1) != 0) {
-                    return -1;
-                }
+                put_bit(0);
+                put_bit(k >> 1);
+                put_bit(k & 1);
                 put_byte(static_cast<unsigned char>(offset & 0xFF));
             }
         } else {
-            if (put_bit(output, 1) != 0) {
-                return -1;
-            }
+            put_bit(1);
             put_byte(buffer[position]);
         }
         if (position > 16384) {
@@ -99,16 +107,14 @@ long reference_compress(std::FILE* input, std::FILE* output)
             }
             position -= 8192;
             valid -= 8192;
-            valid +=
-                static_cast<long>(std::fread(buffer + valid, 1, static_cast<std::size_t>(buffer_size - valid), input));
+            valid = refill(valid, input, left);
         }
         ++position;
     }
-    if (put_bit(output, 0) != 0 || put_bit(output, 1) != 0) {
-        return -1;
-    }
+    put_bit(0);
+    put_bit(1);
     put_byte(1);
     put_byte(0);
     put_byte(0);
-    return finish(output) != 0 ? -1 : total();
+    return finish() != 0 ? -1 : total();
 }

@@ -5,4 +5,7 @@
 
 #include <cstdio>
 
-long reference_compress(std::FILE* input, std::FILE* output);
+#include "progress_sink.h"
+
+// The same call as compress; tells no progress.
+long reference_compress(const unsigned char* input, long length, std::FILE* output, glyz::progress_sink progress);

@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "pack_helpers.h"
+#include "console_helpers.h"
 #include "run_program.h"
 #include "sample_inputs.h"
 #include "temp_dir.h"
-#include "unpack_command.h"
 #include "worked_streams.h"
+
+using glyz::max_input_bytes;
+
+// Exit statuses are written as the numbers README lists.
 
 namespace {
 
@@ -35,14 +38,9 @@ std::string summary(std::size_t packed, std::size_t unpacked_length)
 
 class Unglyz : public ::testing::Test {
 protected:
-    program_run run(const char* program, const std::vector<std::string>& args, program_options options = {})
+    program_run run(const char* program, const std::vector<std::string>& args, const program_options& options = {})
     {
-        std::vector<std::string> argv{program};
-        argv.insert(argv.end(), args.begin(), args.end());
-        if (options.working_dir.empty()) {
-            options.working_dir = dir.path();
-        }
-        return run_program(argv, options);
+        return run_in(dir.path(), program, args, options);
     }
     program_run unglyz(const std::vector<std::string>& args, const program_options& options = {})
     {
@@ -60,14 +58,14 @@ TEST_F(Unglyz, WorkedStreamsUnpackToTheirInputs)
         program_run r = unglyz({"packed", "out"});
         EXPECT_EQ(r.out, cp866(banner + summary(w.stream.size(), w.input.size())));
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.exit_status, unpack_ok);
+        EXPECT_EQ(r.exit_status, 0);
         EXPECT_EQ(read_file(path("out")), w.input);
     }
     // An end marker alone is a stream of nothing: an empty file, over a longer one.
     write_file(path("packed"), hex("02 00 01 00 00"));
     program_run r = unglyz({"packed", "out"});
     EXPECT_EQ(r.out, cp866(banner + summary(5, 0)));
-    EXPECT_EQ(r.exit_status, unpack_ok);
+    EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(file_exists(path("out")));
     EXPECT_EQ(read_file(path("out")), "");
 }
@@ -81,13 +79,13 @@ TEST_F(Unglyz, RefusalsCreateNoOutput)
         std::string message;
         int status;
     } cases[] = {
-        {{}, usage, unpack_usage},
-        {{"packed"}, usage, unpack_usage},
-        {{"packed", "out", "more"}, usage, unpack_usage},
-        {{"missing", "out"}, input_error, unpack_input_error},
-        {{"folder", "out"}, input_error, unpack_input_error},
-        {{"packed", "no/such/folder/out"}, output_error, unpack_output_error},
-        {{"packed", "folder"}, output_error, unpack_output_error},
+        {{}, usage, 1},
+        {{"packed"}, usage, 1},
+        {{"packed", "out", "more"}, usage, 1},
+        {{"missing", "out"}, input_error, 2},
+        {{"folder", "out"}, input_error, 2},
+        {{"packed", "no/such/folder/out"}, output_error, 5},
+        {{"packed", "folder"}, output_error, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -108,12 +106,12 @@ TEST_F(Unglyz, SameFileIsRefusedAndKeepsEveryByte)
         SCOPED_TRACE(output);
         program_run r = unglyz({"packed", output});
         EXPECT_EQ(r.out, cp866(banner + same_file));
-        EXPECT_EQ(r.exit_status, unpack_same_file);
+        EXPECT_EQ(r.exit_status, 4);
         EXPECT_EQ(read_file(path("packed")), stream);
     }
     // Refused before the stream is looked at, even when it is malformed.
     write_file(path("packed"), "x");
-    EXPECT_EQ(unglyz({"packed", "packed"}).exit_status, unpack_same_file);
+    EXPECT_EQ(unglyz({"packed", "packed"}).exit_status, 4);
 }
 
 TEST_F(Unglyz, MalformedStreamsAreReportedAndCreateNoOutput)
@@ -149,9 +147,9 @@ TEST_F(Unglyz, MalformedStreamsAreReportedAndCreateNoOutput)
         write_file(path("packed"), c.stream);
         program_run r = unglyz({"packed", "out"});
         EXPECT_EQ(r.out, cp866(banner + damaged(c.reason, c.offset)));
-        EXPECT_EQ(r.exit_status, unpack_damaged);
+        EXPECT_EQ(r.exit_status, 3);
         EXPECT_FALSE(file_exists(path("out")));
-        EXPECT_EQ(unglyz({"packed", "kept"}).exit_status, unpack_damaged);
+        EXPECT_EQ(unglyz({"packed", "kept"}).exit_status, 3);
         EXPECT_EQ(read_file(path("kept")), "keep me");
     }
 }
@@ -178,7 +176,7 @@ TEST_F(Unglyz, WhatGlyzPacksUnpacksToTheInput)
         std::string stream = read_file(path("font.glz"));
         program_run r = unglyz({"font.glz", "font.out"});
         EXPECT_EQ(r.out, cp866(banner + summary(stream.size(), input.bytes.size())));
-        EXPECT_EQ(r.exit_status, unpack_ok);
+        EXPECT_EQ(r.exit_status, 0);
         EXPECT_TRUE(read_file(path("font.out")) == input.bytes);
     }
 }
@@ -200,7 +198,7 @@ TEST_F(Unglyz, ReadAndWriteFailuresAreReported)
         SCOPED_TRACE(c.input);
         program_run r = unglyz({c.input, c.output});
         EXPECT_EQ(r.out, cp866(banner + io_error));
-        EXPECT_EQ(r.exit_status, unpack_io_error);
+        EXPECT_EQ(r.exit_status, 6);
     }
     EXPECT_FALSE(file_exists(path("out")));
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pack_helpers.h"
+#include "console_helpers.h"
 #include "run_program.h"
 #include "temp_dir.h"
 

@@ -210,6 +210,15 @@ program_run run_program(const std::vector<std::string>& argv, const program_opti
     return run;
 }
 
+program_run run_in(const std::string& folder, const std::string& program, const std::vector<std::string>& args,
+                   program_options options)
+{
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    options.working_dir = folder;
+    return run_program(argv, options);
+}
+
 std::string read_file(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -28,6 +28,11 @@ bool pseudo_terminal_available();
 // argv[0] is the program's path; it is run directly, no shell.
 program_run run_program(const std::vector<std::string>& argv, const program_options& options = {});
 
+// Runs the program with its arguments in the folder (a test's temporary one), as a user
+// who went there first.
+program_run run_in(const std::string& folder, const std::string& program, const std::vector<std::string>& args,
+                   program_options options = {});
+
 // Whole file as bytes; "" for a missing file (use file_exists to tell them apart).
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

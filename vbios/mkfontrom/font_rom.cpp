@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "console.h"
 #include "embedded_code.h"
 #include "optimal_parser.h"
 #include "rom_checksum.h"
@@ -10,7 +9,6 @@
 namespace {
 
 unsigned char image[max_rom_bytes];
-unsigned char font[max_font_bytes];  // the glyphs, read by the packer as a stream
 
 // Closes a stream that may not have been opened. True when there was none or it closed.
 bool close_stream(std::FILE* stream)
@@ -43,20 +41,17 @@ font_rom build_font_rom(const unsigned char* glyphs, long height, font_rom_kind 
     unsigned calls = kind == font_rom_kind::resident ? show_calls : 0;
     image[show_flag_offset] = static_cast<unsigned char>(show ? show_grid | calls : 0);
 
-    // The packer works on streams: the glyphs and the room after the code serve as two.
+    // The packer writes to a stream: the room after the code serves as one. It is given no
+    // progress sink, so it shows nothing: its lines are not this program's.
     long font_bytes = height * glyph_count;
     long room = max_rom_bytes - code.length - 1;  // the correction byte stays free
-    std::memcpy(font, glyphs, static_cast<std::size_t>(font_bytes));
-    std::FILE* input = fmemopen(font, static_cast<std::size_t>(font_bytes), "rb");
     std::FILE* packed = fmemopen(image + code.length, static_cast<std::size_t>(room), "wb");
     long packed_bytes = -1;
-    if (input != nullptr && packed != nullptr) {
-        console_quiet();  // the packer's progress lines are not this program's
-        packed_bytes = compress_optimal(input, packed);
+    if (packed != nullptr) {
+        packed_bytes = glyz::compress_optimal(glyphs, font_bytes, packed);
     }
-    bool input_closed = close_stream(input);
     bool packed_closed = close_stream(packed);
-    if (packed_bytes < 0 || !input_closed || !packed_closed) {
+    if (packed_bytes < 0 || !packed_closed) {
         return {0, 0};
     }
     long used = code.length + packed_bytes + 1;

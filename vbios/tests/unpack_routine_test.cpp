@@ -13,6 +13,8 @@
 #include "worked_streams.h"
 #include "x86_machine.h"
 
+using namespace glyz;
+
 namespace {
 
 struct routine {

@@ -17,6 +17,8 @@
 #include "sample_inputs.h"
 #include "temp_dir.h"
 
+using namespace glyz;
+
 namespace {
 
 unsigned byte_sum(const std::string& bytes)

@@ -1,94 +1,110 @@
 #include "packed_stream.h"
 
+namespace glyz {
+
 namespace {
 
-int write_group(std::FILE* out, std::uint16_t word)
+void write_group(std::uint16_t word)
 {
     writer.group[0] = static_cast<unsigned char>(word & 0xFF);
     writer.group[1] = static_cast<unsigned char>(word >> 8);
     std::size_t size = 2 + std::size_t{writer.data_count};
-    if (std::fwrite(writer.group, 1, size, out) != size) {
-        return -1;
+    writer.data_count = 0;
+    writer.bit_count = 0;
+    if (writer.failed) {
+        return;
+    }
+    if (std::fwrite(writer.group, 1, size, writer.out) != size) {
+        writer.failed = true;  // the total stays at what went out before
+        return;
     }
     writer.written += static_cast<long>(size);
-    return 0;
+}
+
+// The long form's second byte: bits 8..12 of the offset at its top (bits 13..15 are always
+// set), and the length code below them.
+unsigned char long_form_hi(long distance, unsigned length_code)
+{
+    auto offset = static_cast<std::uint16_t>(-distance);  // two's complement, 0xE000..0xFFFF
+    return static_cast<unsigned char>(((offset >> 5) & 0xF8) | length_code);
+}
+
+void put_long_bits(long distance)
+{
+    put_bit(0);
+    put_bit(1);
+    put_byte(static_cast<unsigned char>(static_cast<std::uint16_t>(-distance) & 0xFF));
 }
 
 }  // namespace
 
-void reset()
+void start(std::FILE* out)
 {
+    writer.out = out;
     writer.written = 0;
     writer.data_count = 0;
     writer.bit_count = 0;
+    writer.failed = false;
 }
 
-int write_full_group(std::FILE* out)
+void write_full_group()
 {
-    if (write_group(out, writer.control) != 0) {
-        return -1;  // counters and total stay as they are
-    }
-    writer.data_count = 0;
-    writer.bit_count = 0;
-    return 0;
+    write_group(writer.control);
 }
 
-int finish(std::FILE* out)
+int finish()
 {
     // The bits put since the last group move down so the first of them is bit 0.
     auto word = static_cast<std::uint16_t>(writer.bit_count == 0 ? 0 : writer.control >> (16 - writer.bit_count));
-    return write_group(out, word);
+    write_group(word);
+    return writer.failed ? -1 : 0;
 }
 
-int put_match(std::FILE* out, long length, long distance)
+void put_match(long length, long distance)
 {
-    if (length > 5 || distance > max_near_distance) {
-        return put_long_match(out, length, distance);
-    }
-    return put_short_match(out, length, distance);
-}
-
-int put_long_match(std::FILE* out, long length, long distance)
-{
-    if (put_bit(out, 0) != 0 || put_bit(out, 1) != 0) {
-        return -1;
-    }
-    auto offset = static_cast<std::uint16_t>(-distance);  // two's complement, 0xE000..0xFFFF
-    // Bits 8..12 of the offset go to the top of hi; bits 13..15 are always set.
-    auto hi = static_cast<unsigned>((offset >> 5) & 0xF8);
-    put_byte(static_cast<unsigned char>(offset & 0xFF));
-    if (length <= 9) {
-        put_byte(static_cast<unsigned char>(hi | static_cast<unsigned>(length - 2)));
+    if (length <= short_form.longest && distance <= short_form.farthest) {
+        put_short_match(length, distance);
     } else {
-        put_byte(static_cast<unsigned char>(hi));
-        put_byte(static_cast<unsigned char>(length - 1));
+        put_long_match(length, distance);
     }
-    return 0;
 }
 
-int put_short_match(std::FILE* out, long length, long distance)
+void put_long_match(long length, long distance)
 {
-    auto k = static_cast<unsigned>(length - 2);
+    // Length 2 has no code of its own in the long form: 0 there means the extra byte follows.
+    if (length > long_form.longest || length < long_form.shortest) {
+        put_extended_match(length, distance);
+        return;
+    }
+    put_long_bits(distance);
+    put_byte(long_form_hi(distance, static_cast<unsigned>(length - (long_form.shortest - 1))));
+}
+
+void put_extended_match(long length, long distance)
+{
+    put_long_bits(distance);
+    put_byte(long_form_hi(distance, 0));
+    put_byte(static_cast<unsigned char>(length - (extended_shortest - 1)));
+}
+
+void put_short_match(long length, long distance)
+{
+    auto k = static_cast<unsigned>(length - short_form.shortest);
     // Control bits 0 (a match), 0 (the short form), then h and l of the length code.
-    const unsigned bits[] = {0, 0, k >> 1, k & 1};
-    for (unsigned bit : bits) {
-        if (put_bit(out, bit) != 0) {
-            return -1;
-        }
-    }
+    put_bit(0);
+    put_bit(0);
+    put_bit(k >> 1);
+    put_bit(k & 1);
     put_byte(static_cast<unsigned char>(256 - distance));
-    return 0;
 }
 
-int put_end_marker(std::FILE* out)
+void put_end_marker()
 {
-    if (put_bit(out, 0) != 0 || put_bit(out, 1) != 0) {
-        return -1;
-    }
+    put_bit(0);
+    put_bit(1);
     put_byte(0x01);
     put_byte(0x00);
     put_byte(0x00);
-    return 0;
 }
 
 namespace {
@@ -171,7 +187,7 @@ unpack_result unpack(const unsigned char* packed, long packed_bytes, unsigned ch
             if (d == 0) {
                 return fault(unpack_fault::zero_short_distance, in.next - 1);
             }
-            length = 2 + 2 * static_cast<long>(h) + static_cast<long>(l);
+            length = short_form.shortest + 2 * static_cast<long>(h) + static_cast<long>(l);
             distance = 256 - d;
         } else {
             unsigned lo = static_cast<unsigned>(in.byte());
@@ -188,7 +204,8 @@ unpack_result unpack(const unsigned char* packed, long packed_bytes, unsigned ch
             }
             unsigned offset = 0xE000U | ((hi & 0xF8U) << 5) | lo;  // -8192..-1 as 16 bits
             distance = 0x10000L - static_cast<long>(offset);
-            length = (hi & 7U) != 0 ? static_cast<long>(hi & 7U) + 2 : static_cast<long>(c) + 1;
+            length = (hi & 7U) != 0 ? static_cast<long>(hi & 7U) + (long_form.shortest - 1)
+                                    : static_cast<long>(c) + (extended_shortest - 1);
         }
         if (distance > produced) {
             return fault(unpack_fault::before_start, in.next - 1);
@@ -205,3 +222,5 @@ unpack_result unpack(const unsigned char* packed, long packed_bytes, unsigned ch
         }
     }
 }
+
+}  // namespace glyz

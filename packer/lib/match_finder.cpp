@@ -4,11 +4,7 @@
 #include <cstring>
 
 #include "byte_compare.h"
-#include "console.h"
-#include "file_stream.h"
-#include "glyz_messages.h"
 #include "packed_stream.h"
-#include "progress.h"
 
 // The search answers exactly what a walk over every earlier position with the same first
 // byte would answer (the longest match within the window, the nearest on ties, stopping
@@ -21,6 +17,8 @@
 //    chain jumps over the rest of the run.
 // Positions in the tables are absolute offsets in the input, so a slide moves the buffer
 // and rewrites no table.
+
+namespace glyz {
 
 namespace {
 
@@ -41,8 +39,23 @@ std::int32_t triple_chain[ring_positions];  // previous position with the same h
 std::uint16_t run_before[ring_positions];   // equal bytes directly before the position
 bool tables_used = false;
 
-long consumed = 0;      // bytes dropped from the front of the buffer so far
-long valid_length = 0;  // valid bytes in the buffer
+long consumed = 0;                      // bytes dropped from the front of the buffer so far
+long valid_length = 0;                  // valid bytes in the buffer
+const unsigned char* source = nullptr;  // the input, and its bytes not yet in the buffer
+long source_left = 0;
+
+// Fills the buffer from the input, as far as it goes.
+void fill()
+{
+    long room = buffer_bytes - valid_length;
+    long n = source_left < room ? source_left : room;
+    if (n > 0) {
+        std::memcpy(window + valid_length, source, static_cast<std::size_t>(n));
+    }
+    source += n;
+    source_left -= n;
+    valid_length += n;
+}
 
 long ring(long absolute)
 {
@@ -98,7 +111,7 @@ void insert(long index)
 }
 
 // Inserts the positions a match covers, first..last, in order.
-void insert_covered(long first, long last)
+[[gnu::always_inline]] inline void insert_span(long first, long last)
 {
     long fast_end = last < valid_length - 3 ? last : valid_length - 3;
     long index = first;
@@ -115,6 +128,22 @@ void insert_covered(long first, long last)
     run_so_far = run;
     for (; index <= last; ++index) {
         insert(index);
+    }
+}
+
+// A long match's positions in a function of its own, whose loop has the registers to itself.
+[[gnu::noinline]] void insert_long_span(long first, long last)
+{
+    insert_span(first, last);
+}
+
+void insert_covered(long first, long last)
+{
+    constexpr long long_span = 32;  // positions from which the call pays for itself
+    if (last - first >= long_span) {
+        insert_long_span(first, last);
+    } else {
+        insert_span(first, last);
     }
 }
 
@@ -200,24 +229,25 @@ search find_short(long position, long limit)
     return s;
 }
 
-void slide(std::FILE* input)
+void slide()
 {
     long kept = valid_length - slide_bytes;
     std::memmove(window, window + slide_bytes, static_cast<std::size_t>(kept));
     valid_length = kept;
     consumed += slide_bytes;
-    valid_length += static_cast<long>(
-        std::fread(window + valid_length, 1, static_cast<std::size_t>(buffer_bytes - valid_length), input));
+    fill();
 }
 
 }  // namespace
 
-long compress(std::FILE* input, std::FILE* output)
+long compress(const unsigned char* input, long length, std::FILE* output, progress_sink progress)
 {
-    long input_length = stream_length(input);
-    reset();
+    start(output);
     consumed = 0;
-    valid_length = static_cast<long>(std::fread(window, 1, static_cast<std::size_t>(buffer_bytes), input));
+    valid_length = 0;
+    source = input;
+    source_left = length;
+    fill();
     if (tables_used) {
         std::memset(pair_head, 0, sizeof pair_head);
         std::memset(triple_head, 0, sizeof triple_head);
@@ -226,13 +256,18 @@ long compress(std::FILE* input, std::FILE* output)
     run_so_far = 0;
     if (valid_length > 0) {
         insert(0);
-        if (put_literal(output, window[0]) != 0) {
-            return -1;
-        }
+        put_literal(window[0]);
     }
-    progress shown(input_length);
+    progress_meter shown{progress, length};
     for (long position = 1; position < valid_length; ++position) {
-        shown.at(consumed + position);
+        if (shown.is_due(consumed + position)) [[unlikely]] {
+            // A failed write ends the run before the next line is shown: nothing after it
+            // could be written either.
+            if (write_failed()) {
+                return -1;
+            }
+            shown.tell(consumed + position);
+        }
         long limit = valid_length - position;
         if (limit > max_match_bytes) {
             limit = max_match_bytes;
@@ -247,30 +282,31 @@ long compress(std::FILE* input, std::FILE* output)
         } else {
             found = find_short(position, limit);
         }
-        bool near = found.distance <= max_near_distance;
-        if (found.length >= 3 || (found.length == 2 && near)) {
+        // Only the short form holds a match shorter than the long form's shortest.
+        bool fits = found.length >= long_form.shortest ||
+                    (found.length >= short_form.shortest && found.distance <= short_form.farthest);
+        if (fits) {
             insert_covered(position, position + found.length - 1);
             position += found.length - 1;
-            if (put_match(output, found.length, found.distance) != 0) {
-                return -1;
-            }
+            put_match(found.length, found.distance);
         } else {
             if (limit >= 3) [[likely]] {
                 insert_keyed(position, pair, triple);
             } else {
                 insert(position);
             }
-            if (put_literal(output, window[position]) != 0) {
-                return -1;
-            }
+            put_literal(window[position]);
         }
         if (position > slide_threshold) {
-            slide(input);
+            slide();
             position -= slide_bytes;
         }
     }
-    if (put_end_marker(output) != 0 || finish(output) != 0) {
+    put_end_marker();
+    if (finish() != 0) {
         return -1;
     }
     return total();
 }
+
+}  // namespace glyz

@@ -1,36 +1,17 @@
-#include "optimal_parser.h"
+#include "optimal_search.h"
 
-#include <cstdint>
 #include <cstring>
 
-#include "byte_compare.h"
-#include "packed_stream.h"
-#include "progress.h"
+namespace glyz::optimal {
 
-// Three passes over the whole input, held in memory:
-//  1. search, first to last: at each position the longest match within the window (any
-//     distance up to 8192, at most 256 bytes) and the longest near one (distance up to 255,
-//     at most 5 bytes). A token's size depends on its form, never on its distance, and a
-//     match of some length also gives every shorter one at the same distance, so these two
-//     lengths tell every token that can start there;
-//  2. costs, last to first: for each position and each count k of control bits already in
-//     the open word (0..15), the fewest bytes the rest of the stream can take;
-//  3. writing, first to last: at each position a token that leads to that fewest.
-// A token with b control bits and d data bytes, put with k bits in the open word, costs
-// d bytes, and 2 more when it completes the word; it leaves (k + b) mod 16 bits open.
+unsigned char text[max_input_bytes + word_bytes];
+longest found[max_input_bytes];
 
 namespace {
 
-constexpr long positions = max_input_bytes + 1;  // 0..n, where n is the end of the input
 constexpr int hash_bits = 16;
-constexpr long short_longest = 5;  // the short form's longest match
-constexpr long long_longest = 9;   // the long form's longest without the extra byte
 constexpr long max_runs = max_input_bytes / 3 + 1;
 constexpr long long_run = 4;  // equal bytes from which a run stays out of the trees
-
-// The input, with room for one word read past its last byte.
-unsigned char text[max_input_bytes + word_bytes];
-long text_bytes = 0;  // of the last run, whose tables are to be cleared
 
 // Positions are stored + 1 in the tables, so that 0, the value of a table never written,
 // means none.
@@ -72,18 +53,9 @@ std::uint16_t near5_head[1 << hash_bits];
 std::uint16_t near5_chain[max_input_bytes];
 long near_filled = 0;
 
-// What the search found at each position.
-struct longest {
-    std::uint16_t far_length;  // longest match, 3..256, or 0
-    std::uint16_t far_distance;
-    std::uint8_t near_length;  // longest near match, 2..5, or 0
-    std::uint8_t near_distance;
-};
-longest found[max_input_bytes];
-
 std::uint64_t load_word(long index)
 {
-    return ::load_word(text + index);
+    return glyz::load_word(text + index);
 }
 
 // The first `bytes` bytes at a position, as one number.
@@ -359,7 +331,21 @@ void forget(long n)
     near_filled = 0;
 }
 
-void search(long n, progress& shown)
+long text_bytes = 0;  // of the last run, whose tables are to be cleared
+
+}  // namespace
+
+void take_input(const unsigned char* input, long n)
+{
+    forget(text_bytes);
+    if (n > 0) {
+        std::memcpy(text, input, static_cast<std::size_t>(n));
+    }
+    text_bytes = n;
+    std::memset(text + n, 0, word_bytes);
+}
+
+void search(long n, progress_meter& shown)
 {
     match far{0, 0};
     match near{0, 0};
@@ -406,7 +392,7 @@ void search(long n, progress& shown)
         if (far.length < 3) {
             far = {0, 0};
         }
-        limit = left < short_longest ? left : short_longest;
+        limit = left < short_form.longest ? left : short_form.longest;
         if (far.length >= limit && far.distance <= max_near_distance) {
             near = {limit, far.distance};
         } else {
@@ -424,293 +410,4 @@ void search(long n, progress& shown)
     }
 }
 
-// The fewest bytes from one position to the end of the stream, for each count k of control
-// bits in the open word. They never fall as k grows, and the last exceeds the first by 2
-// at most (the same tokens put with more bits open complete a word at most once more), so
-// a base and two masks of k tell them all: cost(k) = base + [k in rise1] + [k in rise2],
-// rise1 the k with base + 1 or more, rise2 those with base + 2. One number holds them: the
-// base from bit 34 up, rise1 in bits 0..15, rise2 in bits 16..31; so the lower base is the
-// lower number, and the difference of two numbers tells how far apart their bases are
-// (bits 32 and 33 stay clear, so that the rises never reach into the base).
-using cost_fn = std::uint64_t;
-constexpr int base_shift = 34;
-constexpr cost_fn base_bits = ~cost_fn{0} << base_shift;
-constexpr cost_fn one_byte = cost_fn{1} << base_shift;
-
-constexpr cost_fn make_cost(long base, std::uint32_t rises)
-{
-    return static_cast<cost_fn>(base) << base_shift | rises;
-}
-
-constexpr long cost_at(cost_fn f, unsigned k)
-{
-    return static_cast<long>((f >> base_shift) + ((f >> k) & 1) + ((f >> (16 + k)) & 1));
-}
-
-constexpr cost_fn plus(cost_fn f, long bytes)
-{
-    return f + static_cast<cost_fn>(bytes) * one_byte;
-}
-
-// The lesser of two, for every k.
-cost_fn cheaper(cost_fn a, cost_fn b)
-{
-    if (((a ^ b) & base_bits) == 0) {
-        return a & b;  // the same base: a k rises where both rise
-    }
-    cost_fn low = a < b ? a : b;
-    cost_fn high = a < b ? b : a;
-    // One byte above, high rises once more everywhere; from 2 above it is never the lesser.
-    if (high - low < one_byte + one_byte / 2) {
-        return low & (high << 16 | 0xFFFF | base_bits);
-    }
-    return low;
-}
-
-// The rises before a token of `bits` control bits, from the rises after it, and how much the
-// base grows beyond the token's data bytes: cost'(k) = 2 [k + bits >= 16] + cost((k + bits)
-// mod 16), then taken from its own base, cost'(0).
-template <unsigned bits>
-constexpr cost_fn turned_rises(std::uint32_t rises)
-{
-    constexpr std::uint32_t down = (0xFFFFU >> bits) * 0x10001U;                    // stay within their half
-    constexpr std::uint32_t top = ((0xFFFFU << (16 - bits)) & 0xFFFFU) * 0x10001U;  // complete a word
-    std::uint32_t turned = ((rises >> bits) & down) | ((rises << (16 - bits)) & ~down);
-    // Levels 0..4 above the old base, as four masks: the k that complete a word pay 2 more.
-    std::uint64_t levels = (turned | top) | static_cast<std::uint64_t>(turned & top) << 32;
-    // k = 0 does not complete a word: its level is the new base.
-    std::uint32_t first = (turned & 1) + ((turned >> 16) & 1);
-    return first * one_byte | static_cast<std::uint32_t>(levels >> (16 * first));
-}
-
-// rise1 and rise2 are each the k from some threshold 1..16 up (16: none), so a table by the
-// two thresholds holds every case.
-template <unsigned bits>
-struct turn_table {
-    cost_fn entry[17 << 5];
-};
-
-template <unsigned bits>
-constexpr turn_table<bits> make_turn_table()
-{
-    turn_table<bits> table{};
-    for (unsigned t1 = 0; t1 <= 16; ++t1) {
-        for (unsigned t2 = t1; t2 <= 16; ++t2) {
-            std::uint32_t rise1 = (0xFFFFU << t1) & 0xFFFFU;
-            std::uint32_t rise2 = (0xFFFFU << t2) & 0xFFFFU;
-            table.entry[t1 << 5 | t2] = turned_rises<bits>(rise1 | rise2 << 16);
-        }
-    }
-    return table;
-}
-
-template <unsigned bits>
-constexpr turn_table<bits> turns = make_turn_table<bits>();
-
-// The costs before a token of `bits` control bits and `data` data bytes, from the costs
-// after it: cost'(k) = data + 2 [k + bits >= 16] + cost((k + bits) mod 16).
-template <unsigned bits, long data>
-cost_fn before_token(cost_fn after)
-{
-    auto rises = static_cast<std::uint32_t>(after);
-    auto t1 = static_cast<unsigned>(__builtin_ctz(rises | 0x10000U));
-    auto t2 = static_cast<unsigned>(__builtin_ctz((rises >> 16) | 0x10000U));
-    return (after & base_bits) + static_cast<cost_fn>(data) * one_byte + turns<bits>.entry[t1 << 5 | t2];
-}
-
-// After the end marker (2 bits, 3 bytes) only the last control word is left: 2 bytes.
-constexpr cost_fn end_of_stream = make_cost(5, 0) + turned_rises<2>(0);
-static_assert(cost_at(end_of_stream, 0) == 5 && cost_at(end_of_stream, 13) == 5 && cost_at(end_of_stream, 14) == 7);
-
-// From each position j, the least costs over j, over j..j+1 and over j..j+3. The end of the
-// input has 3 more entries, so that the spans there are defined; they are never asked for.
-struct spans {
-    cost_fn one;
-    cost_fn two;
-    cost_fn four;
-};
-spans least_from[positions + 3];
-cost_fn extended_cost[positions];  // least cost after an extended-length match from here
-cost_fn tail_least[positions];     // see window_least
-
-cost_fn cost(long position)
-{
-    return least_from[position].one;
-}
-
-// The least costs over the positions from..from+count-1, count 1..8 (spans may overlap).
-[[gnu::always_inline]] inline cost_fn least_over(long from, long count)
-{
-    switch (count) {
-    case 1: return least_from[from].one;
-    case 2: return least_from[from].two;
-    case 3: return cheaper(least_from[from].two, least_from[from + 1].two);
-    case 4: return least_from[from].four;
-    default: return cheaper(least_from[from].four, least_from[from + count - 4].four);
-    }
-}
-
-// The least of the costs over lo..hi, asked with lo one lower each time and hi never
-// higher: the positions that end an extended-length match from 10 bytes up to the longest.
-// Two halves: the newest entries, [lo, split), folded into one value as they come; the
-// older ones, [split, hi], each with the least from split up to it, so that dropping the
-// top is free. When the older half runs out, the newer half is refolded into it, each
-// position once.
-struct window_least {
-    long from = 1;
-    long to = 0;
-    long split = 1;
-    cost_fn newer = 0;
-
-    cost_fn over(long lo, long hi)
-    {
-        if (lo == from - 1 && hi >= split && hi <= to) {
-            newer = lo == split - 1 ? cost(lo) : cheaper(cost(lo), newer);
-            from = lo;
-            to = hi;
-            return cheaper(newer, tail_least[hi]);
-        }
-        split = lo;
-        cost_fn least = cost(lo);
-        tail_least[lo] = least;
-        for (long j = lo + 1; j <= hi; ++j) {
-            least = cheaper(least, cost(j));
-            tail_least[j] = least;
-        }
-        from = lo;
-        to = hi;
-        return least;
-    }
-
-    void clear() { to = from - 1; }
-};
-
-void find_costs(long n, progress& shown)
-{
-    for (long j = n; j < n + 3; ++j) {
-        least_from[j] = {end_of_stream, end_of_stream, end_of_stream};
-    }
-    window_least window;
-    for (long i = n - 1; i >= 1; --i) {
-        shown.at(2 * n - i);
-        cost_fn best = before_token<1, 1>(cost(i + 1));
-        long far = found[i].far_length;
-        long near = found[i].near_length;
-        // The least costs after a short match (any length 2..near, the same size), and after
-        // a long one: lengths 3..9 cost the same, and 10..256 with the extra byte one more.
-        cost_fn after_short = 0;
-        cost_fn after_long = 0;
-        if (near == short_longest && far > long_longest) {
-            // Every form at every length, the common case inside repeats.
-            after_short = least_from[i + 2].four;
-            after_long = cheaper(least_from[i + 3].four, least_from[i + 6].four);
-        } else {
-            if (near >= 2) {
-                after_short = least_over(i + 2, near - 1);
-            }
-            if (far >= 3) {
-                after_long = least_over(i + 3, (far < long_longest ? far : long_longest) - 2);
-            }
-        }
-        if (far > long_longest) {
-            cost_fn extended = window.over(i + long_longest + 1, i + far);
-            extended_cost[i] = extended;
-            after_long = cheaper(after_long, plus(extended, 1));
-        } else {
-            window.clear();
-        }
-        if (near >= 2) {
-            best = cheaper(best, before_token<4, 1>(after_short));
-        }
-        if (far >= 3) {
-            best = cheaper(best, before_token<2, 2>(after_long));
-        }
-        spans& here = least_from[i];
-        here.one = best;
-        here.two = cheaper(best, least_from[i + 1].one);
-        here.four = cheaper(here.two, least_from[i + 2].two);
-    }
-}
-
-// Writes the tokens of a cheapest parse: at each position the first token, by a fixed
-// order, whose cost and the cost after it add up to the cost there.
-long write_tokens(long n, std::FILE* output, progress& shown)
-{
-    reset();
-    if (n > 0 && put_literal(output, text[0]) != 0) {
-        return -1;
-    }
-    long i = 1;
-    unsigned k = 1;
-    while (i < n) {
-        shown.at(2 * n + i);
-        long due = cost_at(cost(i), k);
-        long far = found[i].far_length;
-        long near = found[i].near_length;
-        unsigned k2 = (k + 2) & 15;
-        long word2 = k + 2 >= 16 ? 2 : 0;  // the match's bits complete the word
-        unsigned k4 = (k + 4) & 15;
-        long word4 = k + 4 >= 16 ? 2 : 0;
-        long length = 0;
-        bool long_form = true;
-        if (far > long_longest && 3 + word2 + cost_at(extended_cost[i], k2) == due) {
-            // The longest first, then from the shortest up: the scans of a whole run of
-            // tokens together cover its bytes at most once.
-            long rest = due - 3 - word2;
-            length = far;
-            if (cost_at(cost(i + far), k2) != rest) {
-                length = long_longest + 1;
-                while (cost_at(cost(i + length), k2) != rest) {
-                    ++length;
-                }
-            }
-        } else {
-            for (long l = far < long_longest ? far : long_longest; l >= 3 && length == 0; --l) {
-                if (2 + word2 + cost_at(cost(i + l), k2) == due) {
-                    length = l;
-                }
-            }
-            for (long l = near; l >= 2 && length == 0; --l) {
-                if (1 + word4 + cost_at(cost(i + l), k4) == due) {
-                    length = l;
-                    long_form = false;
-                }
-            }
-        }
-        int written = 0;
-        if (length == 0) {
-            written = put_literal(output, text[i]);
-            length = 1;
-            k = (k + 1) & 15;
-        } else if (long_form) {
-            written = put_long_match(output, length, found[i].far_distance);
-            k = k2;
-        } else {
-            written = put_short_match(output, length, found[i].near_distance);
-            k = k4;
-        }
-        if (written != 0) {
-            return -1;
-        }
-        i += length;
-    }
-    if (put_end_marker(output) != 0 || finish(output) != 0) {
-        return -1;
-    }
-    return total();
-}
-
-}  // namespace
-
-long compress_optimal(std::FILE* input, std::FILE* output)
-{
-    forget(text_bytes);
-    auto n = static_cast<long>(std::fread(text, 1, static_cast<std::size_t>(max_input_bytes), input));
-    text_bytes = n;
-    std::memset(text + n, 0, word_bytes);
-    // Three passes of n steps each; the last step of the last pass is never shown.
-    progress shown(3 * n);
-    search(n, shown);
-    find_costs(n, shown);
-    return write_tokens(n, output, shown);
-}
+}  // namespace glyz::optimal

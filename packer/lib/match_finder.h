@@ -1,0 +1,21 @@
+// The packing engine: walks the input through a sliding window buffer, finds for each token
+// the longest earlier repetition within the window (the nearest among equally long ones),
+// chooses a literal or a short or long match, and hands the tokens to the group writer.
+#pragma once
+
+#include <cstdio>
+
+#include "progress_sink.h"
+
+namespace glyz {
+
+constexpr long buffer_bytes = 17664;     // window buffer: input bytes, indexed by position
+constexpr long slide_threshold = 16384;  // a token ending beyond this slides the buffer
+constexpr long slide_bytes = 8192;
+
+// Packs the length bytes at input into output and reports the progress, in bytes of input
+// done, to the sink. Returns the length of the packed stream, or -1 when a write failed.
+// Opens, rewinds and closes nothing. An empty input gives the end marker alone.
+long compress(const unsigned char* input, long length, std::FILE* output, progress_sink progress = {});
+
+}  // namespace glyz

@@ -1,0 +1,19 @@
+// The optimal parse: packs the whole input into the shortest packed stream, in bytes, that
+// the writer's token forms allow, for the same reader as the greedy engine. The size of a
+// stream is its data bytes plus two bytes for every control word, so the choice of tokens
+// depends on where the control words break, not on the bits alone.
+#pragma once
+
+#include <cstdio>
+
+#include "progress_sink.h"
+
+namespace glyz {
+
+// Packs the length bytes at input (at most 65520: the command admits no more) into output
+// and reports the progress, in steps of its three passes, to the sink. Returns the length
+// of the packed stream, or -1 when a write failed. Opens, rewinds and closes nothing. An
+// empty input gives the end marker alone.
+long compress_optimal(const unsigned char* input, long length, std::FILE* output, progress_sink progress = {});
+
+}  // namespace glyz

@@ -1,0 +1,132 @@
+// The console layer on its own: the formatter against the C library's snprintf, the CP866
+// transcoder against the system's iconv, and prints longer than any buffer.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "console.h"
+#include "console_helpers.h"
+#include "cp866.h"
+
+namespace {
+
+// What console_print prints, taken from a file, in UTF-8 (texts pass unchanged).
+class Console : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sink = std::tmpfile();
+        ASSERT_NE(sink, nullptr);
+        console_use(sink, console_charset::utf8);
+    }
+    void TearDown() override
+    {
+        console_use(stdout, console_charset::cp866);
+        EXPECT_EQ(std::fclose(sink), 0);
+    }
+    std::string printed()
+    {
+        std::rewind(sink);
+        std::string text;
+        char chunk[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(chunk, 1, sizeof chunk, sink)) > 0) {
+            text.append(chunk, n);
+        }
+        std::rewind(sink);
+        EXPECT_EQ(ftruncate(fileno(sink), 0), 0);
+        return text;
+    }
+    std::FILE* sink = nullptr;
+};
+
+// Every conversion the message tables use, at the edges of its width and sign.
+TEST_F(Console, FormatsAsSnprintfDoes)
+{
+    const struct {
+        const char* format;
+        long a;
+        long b;
+    } numbers[] = {
+        {"%ld", 0, 0},
+        {"%ld", -1, 0},
+        {"%ld", LONG_MIN, 0},
+        {"%ld", LONG_MAX, 0},
+        {"%3ld.%02ld%%", 0, 0},
+        {"%3ld.%02ld%%", 5, 7},
+        {"%3ld.%02ld%%", 99, 99},
+        {"%3ld.%02ld%%", 100, 0},
+        {"%3ld.%02ld%%", 1234, 5},
+        {"%02ld", -5, 0},
+        {"%5ld", -42, 0},
+        {"x%ldy%ldz", 65520, 73504},
+        {"%%%ld%%", 42, 0},
+    };
+    for (const auto& c : numbers) {
+        SCOPED_TRACE(c.format);
+        char expected[128];
+        int n = std::snprintf(expected, sizeof expected, c.format, c.a, c.b);
+        ASSERT_GT(n, 0);
+        console_print(c.format, c.a, c.b);
+        EXPECT_EQ(printed(), std::string(expected, static_cast<std::size_t>(n)));
+    }
+    const unsigned hex_values[] = {0, 9, 0x0A, 0xAB, 0xFF, 0x100};
+    for (unsigned v : hex_values) {
+        char expected[32];
+        int n = std::snprintf(expected, sizeof expected, "= 0x%02Xh", v);
+        console_print("= 0x%02Xh", v);
+        EXPECT_EQ(printed(), std::string(expected, static_cast<std::size_t>(n)));
+    }
+    const char* texts[] = {"", "a", "шрифт", "%d stays as it is"};
+    for (const char* t : texts) {
+        char expected[64];
+        int n = std::snprintf(expected, sizeof expected, "[%s]", t);
+        console_print("[%s]", t);
+        EXPECT_EQ(printed(), std::string(expected, static_cast<std::size_t>(n)));
+    }
+}
+
+TEST_F(Console, APrintLongerThanAnyBufferComesOutWhole)
+{
+    std::string name(100000, 'n');
+    console_print("WARN: Файл %s сжать не удалось.\n", name.c_str());
+    EXPECT_EQ(printed(), "WARN: Файл " + name + " сжать не удалось.\n");
+}
+
+TEST_F(Console, ArgumentsGoOutInTheConsolesCharacterSet)
+{
+    console_use(sink, console_charset::cp866);
+    console_print("%s|%s|%s", "шрифт", "\xFF", "名");
+    EXPECT_EQ(printed(), cp866("шрифт") + "|\xFF|名");
+}
+
+TEST(Cp866, MessageTextsAreCp866)
+{
+    EXPECT_EQ(to_hex(cp866("Обработано ёЁ")), "8E A1 E0 A0 A1 AE E2 A0 AD AE 20 F1 F0");
+    EXPECT_EQ(to_hex(cp866("АЯапря")), "80 9F A0 AF E0 EF");
+    EXPECT_EQ(cp866("€ and \xFF"), "? and ?");  // what the tables must never hold
+}
+
+// The converter against the system's own table: every byte of CP866's upper half.
+TEST(Cp866, AgreesWithIconv)
+{
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        std::string utf8 = cp866_to_utf8(std::string(1, static_cast<char>(b)));
+        SCOPED_TRACE(b);
+        std::size_t length = 0;
+        EXPECT_EQ(cp866_character(utf8.c_str(), &length), b);
+        EXPECT_EQ(length, utf8.size());
+    }
+    // Not in CP866, or not UTF-8: an overlong NUL, a surrogate, a stray continuation byte, a
+    // cut sequence.
+    const char* not_cp866[] = {"\xE2\x82\xAC", "\xC3\xA9", "\xC0\x80", "\xED\xA0\x80", "\x80", "\xD0"};
+    for (const char* text : not_cp866) {
+        std::size_t length = 0;
+        EXPECT_EQ(cp866_character(text, &length), 0);
+    }
+}
+
+}  // namespace
