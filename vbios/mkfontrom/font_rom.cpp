@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "embedded_code.h"
-#include "file_stream.h"
 #include "optimal_parser.h"
 #include "rom_checksum.h"
 
@@ -19,37 +18,34 @@ bool close_stream(std::FILE* stream)
 
 }  // namespace
 
-font_load load_font_file(const char* path, unsigned char (&glyphs)[max_font_bytes])
+font_rom_code init_code(font_rom_kind kind)
 {
-    std::FILE* in = open_input(path);
-    if (in == nullptr) {
-        return {raw_font_status::unreadable, 0, -1};
-    }
-    long length = stream_length(in);
-    if (length <= 0 || length > max_font_bytes || length % glyph_count != 0) {
-        static_cast<void>(std::fclose(in));  // only read: nothing to lose
-        return {raw_font_status::bad_length, 0, length};
-    }
-    std::size_t read = std::fread(glyphs, 1, static_cast<std::size_t>(length), in);
-    bool read_ok = read == static_cast<std::size_t>(length) && std::ferror(in) == 0;
-    if (std::fclose(in) != 0 || !read_ok) {
-        return {raw_font_status::unreadable, 0, length};
-    }
-    return {raw_font_status::ok, length / glyph_count, length};
+    return kind == font_rom_kind::resident ? font_rom_code{font_rom_resident, font_rom_resident_bytes}
+                                           : font_rom_code{font_rom_init, font_rom_init_bytes};
 }
 
-font_rom build_font_rom(const unsigned char* glyphs, long height, bool show)
+long resident_kb(long height)
 {
+    const unsigned char* code = font_rom_resident + resident_code_bytes_offset;
+    long block_bytes = (code[0] | code[1] << 8) + height * glyph_count;
+    return (block_bytes + 1023) / 1024;
+}
+
+font_rom build_font_rom(const unsigned char* glyphs, long height, font_rom_kind kind, bool show)
+{
+    font_rom_code code = init_code(kind);
     std::memset(image, 0, sizeof image);
-    std::memcpy(image, font_rom_init, static_cast<std::size_t>(font_rom_init_bytes));
+    std::memcpy(image, code.bytes, static_cast<std::size_t>(code.length));
     image[glyph_height_offset] = static_cast<unsigned char>(height);
-    image[show_flag_offset] = show ? 1 : 0;
+    // A resident ROM shows that its font outlasts what a program calls.
+    unsigned calls = kind == font_rom_kind::resident ? show_calls : 0;
+    image[show_flag_offset] = static_cast<unsigned char>(show ? show_grid | calls : 0);
 
     // The packer writes to a stream: the room after the code serves as one. It is given no
     // progress sink, so it shows nothing: its lines are not this program's.
     long font_bytes = height * glyph_count;
-    long room = max_rom_bytes - font_rom_init_bytes - 1;  // the correction byte stays free
-    std::FILE* packed = fmemopen(image + font_rom_init_bytes, static_cast<std::size_t>(room), "wb");
+    long room = max_rom_bytes - code.length - 1;  // the correction byte stays free
+    std::FILE* packed = fmemopen(image + code.length, static_cast<std::size_t>(room), "wb");
     long packed_bytes = -1;
     if (packed != nullptr) {
         packed_bytes = glyz::compress_optimal(glyphs, font_bytes, packed);
@@ -58,7 +54,7 @@ font_rom build_font_rom(const unsigned char* glyphs, long height, bool show)
     if (packed_bytes < 0 || !packed_closed) {
         return {0, 0};
     }
-    long used = font_rom_init_bytes + packed_bytes + 1;
+    long used = code.length + packed_bytes + 1;
     long blocks = (used + rom_block_bytes - 1) / rom_block_bytes;
     image[rom_block_count_offset] = static_cast<unsigned char>(blocks);
     return {blocks * rom_block_bytes, packed_bytes};

@@ -14,21 +14,28 @@ constexpr long max_font_bytes = glyph_count * max_glyph_bytes;
 constexpr long rom_block_count_offset = 2;
 constexpr long glyph_height_offset = 6;
 constexpr long show_flag_offset = 7;
+// The show flag's bits: show every code and wait for a key; and before that, call mode 3 and
+// the BIOS's own font of the height, and report INT 12h and INT 10h AX=1130h on port E9h.
+constexpr unsigned show_grid = 1;
+constexpr unsigned show_calls = 2;
+// In the resident ROM's code: a 16-bit word, the bytes of its INT 10h handler and data,
+// which the resident block holds before the glyphs.
+constexpr long resident_code_bytes_offset = 8;
 
-enum class raw_font_status {
-    ok,
-    unreadable,  // missing, a folder, or a read failed
-    bad_length,  // not 256 glyphs of 1..32 bytes
+enum class font_rom_kind {
+    once,      // unpacks the font into scratch memory and loads it once
+    resident,  // keeps the font and an INT 10h handler that loads it again after mode sets
 };
 
-struct font_load {
-    raw_font_status status;
-    long height;        // bytes per glyph when ok
-    long length_bytes;  // the file's length as found; -1 when it could not be told
+struct font_rom_code {
+    const unsigned char* bytes;
+    long length;
 };
 
-// Reads a font file of raw glyphs, 256 glyphs of H bytes each (H = length / 256), into glyphs.
-font_load load_font_file(const char* path, unsigned char (&glyphs)[max_font_bytes]);
+font_rom_code init_code(font_rom_kind kind);
+
+// The whole KB that a resident ROM takes off the top of base memory for a font of the height.
+long resident_kb(long height);
 
 struct font_rom {
     long image_bytes;   // 0 when the packing failed
@@ -37,7 +44,7 @@ struct font_rom {
 
 // Builds the image of a ROM for the font into the module's image buffer (font_rom_image).
 // The correction byte is left 0: write_font_rom puts it in place.
-font_rom build_font_rom(const unsigned char* glyphs, long height, bool show);
+font_rom build_font_rom(const unsigned char* glyphs, long height, font_rom_kind kind, bool show);
 const unsigned char* font_rom_image();
 
 // Writes the image into the open, empty stream, then sums it and puts the correction byte

@@ -1,6 +1,6 @@
-; The font ROM: an option ROM whose init entry unpacks the font that follows this code and
-; loads it as the text-mode font (INT 10h AX=1110h), so every later text shows in it.
-; mkfontrom sets the block count and the parameter bytes, appends the packed font at
+; The load-once font ROM: an option ROM whose init entry unpacks the font that follows this
+; code and loads it as the text-mode font (INT 10h AX=1110h), so every later text shows in
+; it. mkfontrom sets the block count and the parameter bytes, appends the packed font at
 ; font_stream, pads to whole blocks and puts the correction byte last.
 ;
 ; Scratch memory: the font is unpacked into the top 8 KB of base memory, which the ROM takes
@@ -12,30 +12,25 @@
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
 ; Stack: 20 bytes of saved registers, 4 for unpack_small, and what INT 10h and INT 16h take.
-; Size: 358 bytes with unpack_small, before the packed font.
+; Size: 529 bytes with the --show routines and unpack_small, before the packed font. Its font
+; lasts until the next mode set; font_rom_resident.asm is the ROM whose font stays.
 cpu 8086
 bits 16
 org 0
 
 scratch_kb      equ 8                   ; room for 256 glyphs of up to 32 bytes
-bios_data       equ 40h
-base_memory_kb  equ 13h                 ; offsets in the BIOS data area
-video_mode      equ 49h
-debug_port      equ 0E9h                ; QEMU's debug console; nothing listens on a PC
-grid_row        equ 8                   ; where --show puts code 00h
-grid_column     equ 8
-screen_columns  equ 80
+%include "font_rom_defs.asm"
 
         db      55h, 0AAh
         db      0                       ; block count
         jmp     near init               ; the init entry, offset 3
 
 ; Parameters, at fixed offsets.
-%if ($ - $$) != 6
+%if ($ - $$) != glyph_height_at
 %error "the parameter bytes must start at offset 6"
 %endif
 glyph_height:   db 0                    ; H, 1..32; any other value loads nothing
-show_flag:      db 0                    ; not 0: show every code and wait for a key
+show_flag:      db 0                    ; show_grid, show_calls (font_rom_defs.asm)
         ; The words at 18h and 1Ah point to PCI and PnP headers: 0, there are none.
         times 1Ch - ($ - $$) db 0
 
@@ -83,22 +78,13 @@ init:
         mov     si, loaded_text
         call    write_text
         mov     al, [glyph_height]
-        aam                             ; AH = tens, AL = units
-        xchg    al, ah
-        or      al, al
-        jz      .units
-        add     al, '0'
-        call    write_char
-.units:
-        mov     al, ah
-        add     al, '0'
-        call    write_char
+        call    write_number
         mov     si, end_text
         call    write_text
 
 .shown:
-        cmp     byte [show_flag], 0
-        je      .done
+        test    byte [show_flag], show_grid
+        jz      .done
         call    show_codes
 .done:
         pop     es
@@ -113,61 +99,10 @@ init:
         popf
         retf
 
-; Writes every code 00h..FFh into text memory, 32 to a row, tells the debug console, and
-; waits for a key so the screen stays still. Clobbers AX, CX, DI, ES.
-show_codes:
-        mov     ax, 0B800h
-        push    ds
-        xor     cx, cx
-        mov     ds, cx
-        cmp     byte [bios_data * 16 + video_mode], 7
-        pop     ds
-        jne     .colour
-        mov     ax, 0B000h              ; the monochrome text buffer
-.colour:
-        mov     es, ax
-        mov     di, (grid_row * screen_columns + grid_column) * 2
-        mov     ax, 0700h               ; attribute 07h, code 00h
-.row:
-        mov     cx, 32
-.cell:
-        stosw
-        inc     al
-        loop    .cell
-        add     di, (screen_columns - 32) * 2
-        or      al, al                  ; 0 again after code FFh
-        jnz     .row
-        mov     al, '!'
-        out     debug_port, al
-        xor     ah, ah
-        int     16h
-        ret
-
-; Teletype output of the NUL-terminated text at DS:SI. Clobbers AX, SI.
-write_text:
-        lodsb
-        or      al, al
-        jz      .done
-        call    write_char
-        jmp     write_text
-.done:
-        ret
-
-; Teletype output of AL on page 0. Keeps every register.
-write_char:
-        push    ax
-        push    bx
-        mov     ah, 0Eh
-        xor     bh, bh
-        mov     bl, 07h
-        int     10h
-        pop     bx
-        pop     ax
-        ret
-
 loaded_text:    db "Font ROM (mkfontrom): 8x", 0
 end_text:       db " font loaded", 13, 10, 0
 
+%include "font_rom_show.asm"
 %include "unpack_small.asm"
 
 font_stream:                            ; the packed font follows

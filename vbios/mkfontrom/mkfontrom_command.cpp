@@ -5,12 +5,13 @@
 #include <cstring>
 
 #include "file_stream.h"
+#include "font_file.h"
 #include "font_rom.h"
 #include "mkfontrom_messages.h"
 
 namespace {
 
-unsigned char glyphs[max_font_bytes];
+font_glyphs loaded;
 
 // Prints a message-table text and shows it at once.
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -49,28 +50,43 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         say("%s", mkfontrom_text.version);
         return mkfontrom_ok;
     }
-    bool show = argc > 1 && std::strcmp(argv[1], "--show") == 0;
-    if (argc != (show ? 4 : 3)) {
+    // Options first, each at most once; then the two names.
+    bool show = false;
+    bool resident = false;
+    bool once = false;
+    int first_name = 1;
+    for (; first_name < argc; ++first_name) {
+        bool* option = std::strcmp(argv[first_name], "--show") == 0       ? &show
+                       : std::strcmp(argv[first_name], "--resident") == 0 ? &resident
+                       : std::strcmp(argv[first_name], "--once") == 0     ? &once
+                                                                          : nullptr;
+        if (option == nullptr) {
+            break;
+        }
+        if (*option) {
+            say("%s", mkfontrom_text.usage);
+            return mkfontrom_usage;
+        }
+        *option = true;
+    }
+    if (argc - first_name != 2 || (resident && once)) {
         say("%s", mkfontrom_text.usage);
         return mkfontrom_usage;
     }
-    const char* font_name = argv[show ? 2 : 1];
-    const char* output_name = argv[show ? 3 : 2];
+    font_rom_kind kind = once ? font_rom_kind::once : font_rom_kind::resident;  // resident unless told
+    const char* font_name = argv[first_name];
+    const char* output_name = argv[first_name + 1];
 
-    font_load font = load_font_file(font_name, glyphs);
-    if (font.status == raw_font_status::unreadable) {
-        say(mkfontrom_text.cannot_read, font_name);
-        return mkfontrom_bad_font;
-    }
-    if (font.status == raw_font_status::bad_length) {
-        say(mkfontrom_text.bad_length, font_name, font.length_bytes);
+    font_status status = read_font_file(font_name, loaded);
+    if (status != font_status::ok) {
+        say(mkfontrom_text.bad_font, font_name, font_status_text(status));
         return mkfontrom_bad_font;
     }
     if (names_the_font(font_name, output_name)) {
         say(mkfontrom_text.same_file, output_name);
         return mkfontrom_same_file;
     }
-    font_rom rom = build_font_rom(glyphs, font.height, show);
+    font_rom rom = build_font_rom(loaded.bytes, loaded.height, kind, show);
     if (rom.image_bytes == 0) {
         say("%s", mkfontrom_text.pack_failed);
         return mkfontrom_write_failed;
@@ -84,7 +100,12 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         say(mkfontrom_text.write_failed, output_name);
         return mkfontrom_write_failed;
     }
-    say(mkfontrom_text.made, output_name, rom.image_bytes, rom.image_bytes / rom_block_bytes, font.height,
-        font.length_bytes, rom.packed_bytes);
+    say(mkfontrom_text.made, output_name, rom.image_bytes, rom.image_bytes / rom_block_bytes, long{loaded.height},
+        loaded.height * glyph_count, rom.packed_bytes);
+    if (kind == font_rom_kind::resident) {
+        say(mkfontrom_text.made_resident, resident_kb(loaded.height));
+    } else {
+        say("%s", mkfontrom_text.made_once);
+    }
     return mkfontrom_ok;
 }

@@ -19,37 +19,46 @@ struct font {
     std::string name;
     std::string glyphs;
     long height;
+    std::string file;  // given to mkfontrom as it is; empty: the glyphs as a raw font file
 };
 
 font sample_font()
 {
     std::string glyphs = read_file(GLYZ_SAMPLE_FONT);
-    return {"the sample font", glyphs, static_cast<long>(glyphs.size() / 256)};
+    return {"the sample font", glyphs, static_cast<long>(glyphs.size() / 256), ""};
 }
 
-// The glyphs of a gzipped PSF1 console font with 256 glyphs: a 4-byte header (36 04, mode,
-// bytes per glyph), then the glyphs.
+// A gzipped PSF1 console font with 256 glyphs, made into a ROM as it is. Its glyphs, taken the
+// plain way for the check: a 4-byte header (36 04, mode, bytes per glyph), then the glyphs.
 font console_font(const std::string& path)
 {
     program_run gunzip = run_program({"/bin/sh", "-c", "exec gzip -dc -- \"$1\"", "sh", path});
     const std::string& psf = gunzip.out;
     if (gunzip.exit_status != 0 || psf.size() < 4 || psf.compare(0, 2, "\x36\x04") != 0 || (psf[2] & 1) != 0) {
         ADD_FAILURE() << path << " is not a 256-glyph PSF1 font (console-setup-linux installed?)";
-        return {path, "", 0};
+        return {path, "", 0, ""};
     }
     long height = static_cast<unsigned char>(psf[3]);
-    return {path, psf.substr(4, static_cast<std::size_t>(256 * height)), height};
+    return {path, psf.substr(4, static_cast<std::size_t>(256 * height)), height, path};
 }
 
-std::string make_rom(const temp_dir& dir, const font& f, bool show = true)
+// mkfontrom with the options, the font and dir/font.rom; the ROM's bytes.
+std::string make_rom(const temp_dir& dir, const font& f, const std::vector<std::string>& options,
+                     std::string* output = nullptr)
 {
-    write_file(dir.file("font.bin"), f.glyphs);
-    std::vector<std::string> argv = {MKFONTROM_PROGRAM, dir.file("font.bin"), dir.file("font.rom")};
-    if (show) {
-        argv.insert(argv.begin() + 1, "--show");
+    std::string font_file = f.file;
+    if (font_file.empty()) {
+        font_file = dir.file("font.bin");
+        write_file(font_file, f.glyphs);
     }
+    std::vector<std::string> argv = {MKFONTROM_PROGRAM};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), {font_file, dir.file("font.rom")});
     program_run made = run_program(argv);
     EXPECT_EQ(made.exit_status, 0) << made.out;
+    if (output != nullptr) {
+        *output = made.out;
+    }
     return read_file(dir.file("font.rom"));
 }
 
@@ -107,7 +116,7 @@ TEST(FontRomBoot, EveryGlyphShowsOnTheScreenPixelForPixel)
         SCOPED_TRACE(f.name);
         ASSERT_FALSE(f.glyphs.empty());
         temp_dir dir;
-        make_rom(dir, f);
+        make_rom(dir, f, {"--once", "--show"});
         // After the picture a key lets the ROM return, and the boot goes on.
         boot_run run =
             boot(dir, dir.file("font.rom"),
@@ -144,7 +153,7 @@ TEST(FontRomBoot, APlainRomRunsAndGivesItsScratchMemoryBack)
     ASSERT_GT(base_memory_kb(bare), 0);
 
     temp_dir dir;
-    make_rom(dir, sample_font(), false);
+    make_rom(dir, sample_font(), {"--once"});
     boot_run run = boot(dir, dir.file("font.rom"), {boot_went_on, save_base_memory_size(dir)});
     ASSERT_TRUE(run.completed) << run.seabios_log;
     EXPECT_NE(run.seabios_log.find("Running option rom at "), std::string::npos);
@@ -157,7 +166,7 @@ TEST(FontRomBoot, TheStockVgaFontFailsTheSameCheck)
     // A ROM that loads no font (height 0) but draws the grid: the VGA BIOS's own font shows.
     font f = sample_font();
     temp_dir dir;
-    std::string rom = make_rom(dir, f);
+    std::string rom = make_rom(dir, f, {"--once", "--show"});
     ASSERT_GT(rom.size(), 8U);
     rom[6] = 0;
     correct_checksum(rom);
@@ -174,7 +183,7 @@ TEST(FontRomBoot, TheStockVgaFontFailsTheSameCheck)
 TEST(FontRomBoot, SeabiosRefusesTheRomWithItsLastByteChanged)
 {
     temp_dir dir;
-    std::string rom = make_rom(dir, sample_font());
+    std::string rom = make_rom(dir, sample_font(), {"--once", "--show"});
     ASSERT_FALSE(rom.empty());
     rom.back() = static_cast<char>(rom.back() + 1);
     write_file(dir.file("changed.rom"), rom);
@@ -186,6 +195,176 @@ TEST(FontRomBoot, SeabiosRefusesTheRomWithItsLastByteChanged)
         << run.seabios_log;
     EXPECT_EQ(run.debug_console, "");
     std::printf("refused ROM: boot over %.2f s after QEMU started\n", run.seconds);
+}
+
+// The memory a boot leaves, saved over the monitor.
+boot_step save_memory(const temp_dir& dir, const std::string& name, unsigned long address, unsigned long bytes)
+{
+    char range[64];
+    static_cast<void>(std::snprintf(range, sizeof range, "pmemsave 0x%lx 0x%lx ", address, bytes));
+    return {boot_step::monitor, range + ("\"" + dir.file(name) + "\"")};
+}
+
+// The base memory size in KB of a boot without a font ROM; how long it took to be over.
+long bare_base_memory_kb(double* seconds = nullptr)
+{
+    temp_dir bare;
+    boot_run run = boot(bare, "", {boot_went_on, save_base_memory_size(bare)});
+    EXPECT_TRUE(run.completed) << run.seabios_log;
+    if (seconds != nullptr) {
+        *seconds = run.seconds;
+    }
+    return base_memory_kb(bare);
+}
+
+// What a ROM with show_calls reports on port E9h before its marker:
+// "int12=027Ah font=9E72:01C2h\n!".
+struct call_report {
+    bool ok = false;
+    long memory_kb = -1;
+    unsigned long font_segment = 0;
+    unsigned long font_offset = 0;
+};
+
+call_report read_report(const std::string& console)
+{
+    call_report report;
+    unsigned kb = 0;
+    unsigned segment = 0;
+    unsigned offset = 0;
+    char end[3] = {};
+    if (std::sscanf(console.c_str(), "int12=%4xh font=%4x:%4xh%2c", &kb, &segment, &offset, end) == 4 &&
+        std::string(end, 2) == "\n!") {
+        report = {true, static_cast<long>(kb), segment, offset};
+    }
+    return report;
+}
+
+const std::vector<font>& three_heights()
+{
+    static const std::vector<font> fonts = {
+        sample_font(),
+        console_font("/usr/share/consolefonts/Lat15-VGA14.psf.gz"),
+        console_font("/usr/share/consolefonts/Lat15-VGA8.psf.gz"),
+    };
+    return fonts;
+}
+
+// The `--show` ROM of a resident font sets mode 3 again and loads the BIOS's own font of its
+// height (AX=1114h, 1111h, 1112h) before it draws: the font still shows, INT 12h reports the
+// memory taken, and AX=1130h points at the glyphs in it.
+TEST(ResidentFontRomBoot, TheFontOutlastsModeSetsAndTheBiosFontLoads)
+{
+    long bare_kb = bare_base_memory_kb();
+    ASSERT_GT(bare_kb, 600);
+    for (const font& f : three_heights()) {
+        SCOPED_TRACE(f.name);
+        ASSERT_FALSE(f.glyphs.empty());
+        temp_dir dir;
+        std::string made;
+        make_rom(dir, f, {"--resident", "--show"}, &made);
+        boot_run run =
+            boot(dir, dir.file("font.rom"),
+                 {{boot_step::debug_console, "!"}, screendump(dir), save_memory(dir, "low-memory", 0x90000, 0x10000)});
+        ASSERT_TRUE(run.completed) << run.seabios_log << run.debug_console;
+        screen_image screen = read_ppm(read_file(dir.file("screen.ppm")));
+        ASSERT_TRUE(screen.ok);
+        EXPECT_EQ(screen.height, 400 / f.height * f.height);
+        grid_check check = check_grid(screen, f.glyphs, f.height);
+        EXPECT_EQ(check.wrong_pixels, 0) << "first at " << check.first_wrong;
+
+        // The block is the least whole KB that holds the handler and the glyphs after it,
+        // right under the old top of base memory, and mkfontrom said how many.
+        call_report report = read_report(run.debug_console);
+        ASSERT_TRUE(report.ok) << run.debug_console;
+        long taken_kb = bare_kb - report.memory_kb;
+        EXPECT_NE(made.find(", resident in " + std::to_string(taken_kb) + " KB of base memory\n"), std::string::npos)
+            << made;
+        unsigned long block = static_cast<unsigned long>(report.memory_kb) * 1024;
+        unsigned long glyphs = report.font_segment * 16 + report.font_offset;
+        unsigned long glyphs_end = glyphs + f.glyphs.size();
+        EXPECT_GT(glyphs, block);
+        EXPECT_LE(glyphs_end, static_cast<unsigned long>(bare_kb) * 1024);
+        EXPECT_GT(glyphs_end, static_cast<unsigned long>(bare_kb - 1) * 1024) << "a whole KB more than needed";
+        std::string low = read_file(dir.file("low-memory"));
+        ASSERT_EQ(low.size(), 0x10000U);
+        ASSERT_TRUE(glyphs >= 0x90000 && glyphs_end <= 0xA0000);
+        EXPECT_EQ(low.substr(glyphs - 0x90000, f.glyphs.size()), f.glyphs) << "AX=1130h points elsewhere";
+        std::printf("resident 8x%ld font (%s): %ld KB, glyphs at %04lX:%04lX, marker %.2f s after QEMU started\n",
+                    f.height, f.name.c_str(), taken_kb, report.font_segment, report.font_offset, run.seconds);
+    }
+}
+
+// The same calls under a ROM that loads its font once: the BIOS's font shows, and AX=1130h
+// answers the BIOS's own, so the check above can fail.
+TEST(ResidentFontRomBoot, ALoadOnceRomUnderTheSameCallsFailsTheCheck)
+{
+    long bare_kb = bare_base_memory_kb();
+    for (const font& f : three_heights()) {
+        SCOPED_TRACE(f.name);
+        ASSERT_FALSE(f.glyphs.empty());
+        temp_dir dir;
+        std::string rom = make_rom(dir, f, {"--once", "--show"});
+        ASSERT_GT(rom.size(), 8U);
+        rom[7] = 3;  // show the grid, after the calls
+        correct_checksum(rom);
+        write_file(dir.file("calls.rom"), rom);
+        boot_run run = boot(dir, dir.file("calls.rom"), {{boot_step::debug_console, "!"}, screendump(dir)});
+        ASSERT_TRUE(run.completed) << run.seabios_log;
+        grid_check check = check_grid(read_ppm(read_file(dir.file("screen.ppm"))), f.glyphs, f.height);
+        EXPECT_GT(check.wrong_pixels, 500);
+        call_report report = read_report(run.debug_console);
+        ASSERT_TRUE(report.ok) << run.debug_console;
+        EXPECT_EQ(report.memory_kb, bare_kb);
+        EXPECT_EQ(report.font_segment, 0xC000U) << "the VGA BIOS's own font";
+        std::printf("load-once 8x%ld font under the same calls: %ld wrong pixels\n", f.height, check.wrong_pixels);
+    }
+}
+
+// Without --show the boot goes on, and what SeaBIOS writes on the screen after the ROM shows in
+// the resident font; the memory stays taken.
+TEST(ResidentFontRomBoot, TheBootGoesOnInTheResidentFont)
+{
+    double bare_seconds = 0;
+    long bare_kb = bare_base_memory_kb(&bare_seconds);
+    font f = sample_font();
+    temp_dir dir;
+    make_rom(dir, f, {});
+    boot_run run = boot(dir, dir.file("font.rom"),
+                        {boot_went_on, screendump(dir), save_memory(dir, "text", 0xB8000, 80 * 25 * 2),
+                         save_base_memory_size(dir), save_memory(dir, "int10-vector", 0x40, 4)});
+    ASSERT_TRUE(run.completed) << run.seabios_log;
+    EXPECT_NE(run.seabios_log.find("Running option rom at "), std::string::npos);
+    EXPECT_NE(run.seabios_log.find("Booting from "), std::string::npos) << run.seabios_log;
+    EXPECT_EQ(base_memory_kb(dir), bare_kb - 5);
+    // The rest of POST left INT 10h hooked: the vector points into the block.
+    std::string vector = read_file(dir.file("int10-vector"));
+    ASSERT_EQ(vector.size(), 4U);
+    auto byte = [&vector](std::size_t i) { return static_cast<unsigned long>(static_cast<unsigned char>(vector[i])); };
+    unsigned long handler = (byte(2) | byte(3) << 8) * 16 + (byte(0) | byte(1) << 8);
+    EXPECT_GE(handler, static_cast<unsigned long>(bare_kb - 5) * 1024);
+    EXPECT_LT(handler, static_cast<unsigned long>(bare_kb) * 1024);
+
+    std::string text = read_file(dir.file("text"));
+    std::string characters;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        characters += text[i];
+    }
+    std::size_t own_line = characters.find("Font ROM (mkfontrom): 8x16 font loaded, resident in 5 KB of base memory");
+    std::size_t booting = characters.find("Booting from ");
+    ASSERT_NE(own_line, std::string::npos) << characters;
+    ASSERT_NE(booting, std::string::npos) << characters;
+    EXPECT_LT(own_line, booting);
+    screen_image screen = read_ppm(read_file(dir.file("screen.ppm")));
+    text_check check = check_text(screen, text, f.glyphs, f.height);
+    EXPECT_EQ(check.cells.wrong_pixels, 0) << "first at " << check.cells.first_wrong;
+    EXPECT_GT(check.cells_checked, 100);
+    // Another 8x16 font does not pass for it.
+    font other = console_font("/usr/share/consolefonts/Lat15-VGA16.psf.gz");
+    EXPECT_GT(check_text(screen, text, other.glyphs, other.height).cells.wrong_pixels, 100);
+    std::printf("resident ROM without --show: %ld cells of SeaBIOS's text checked; boot over %.2f s after QEMU "
+                "started, %.2f s without the ROM\n",
+                check.cells_checked, run.seconds, bare_seconds);
 }
 
 }  // namespace

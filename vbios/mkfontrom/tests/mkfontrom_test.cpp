@@ -3,10 +3,12 @@
 // refusals, which leave no output behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 #include "embedded_code.h"
 #include "font_rom.h"
@@ -38,7 +40,7 @@ program_run mkfontrom(const std::vector<std::string>& arguments, const temp_dir&
 }
 
 // Checks the whole image against the font it was made from.
-void expect_font_rom(const std::string& rom, const std::string& font, bool show)
+void expect_font_rom(const std::string& rom, const std::string& font, font_rom_kind kind, bool show)
 {
     ASSERT_GE(rom.size(), 512U);
     EXPECT_EQ(rom.size() % 512, 0U);
@@ -47,9 +49,12 @@ void expect_font_rom(const std::string& rom, const std::string& font, bool show)
     EXPECT_EQ(static_cast<unsigned char>(rom[2]) * 512U, rom.size());
     EXPECT_EQ(byte_sum(rom), 0U);
     EXPECT_EQ(static_cast<unsigned char>(rom[glyph_height_offset]), font.size() / 256);
-    EXPECT_EQ(rom[show_flag_offset], show ? 1 : 0);
+    // A resident ROM's --show makes the calls whose effect its font outlasts.
+    unsigned show_flag = !show ? 0 : kind == font_rom_kind::resident ? show_grid | show_calls : show_grid;
+    EXPECT_EQ(static_cast<unsigned char>(rom[show_flag_offset]), show_flag);
     // The code as assembled, but the bytes mkfontrom sets.
-    std::string code(reinterpret_cast<const char*>(font_rom_init), static_cast<std::size_t>(font_rom_init_bytes));
+    font_rom_code init = init_code(kind);
+    std::string code(reinterpret_cast<const char*>(init.bytes), static_cast<std::size_t>(init.length));
     code[rom_block_count_offset] = rom[rom_block_count_offset];
     code[glyph_height_offset] = rom[glyph_height_offset];
     code[show_flag_offset] = rom[show_flag_offset];
@@ -58,7 +63,7 @@ void expect_font_rom(const std::string& rom, const std::string& font, bool show)
     // The stream after the code unpacks to the font and ends at its end marker; zeros follow
     // up to the correction byte.
     static unsigned char out[max_input_bytes];
-    auto start = static_cast<std::size_t>(font_rom_init_bytes);
+    auto start = static_cast<std::size_t>(init.length);
     const auto* stream = reinterpret_cast<const unsigned char*>(rom.data()) + start;
     long stream_room = static_cast<long>(rom.size() - start - 1);
     long packed_bytes = stream_room;
@@ -84,28 +89,111 @@ TEST(Mkfontrom, MakesARomThatHoldsTheFontForEveryHeight)
     struct font_case {
         long height;
         std::string glyphs;
+        std::vector<std::string> options;
+        font_rom_kind kind;
         bool show;
     };
+    const font_rom_kind once = font_rom_kind::once;
+    const font_rom_kind resident = font_rom_kind::resident;
     const font_case cases[] = {
-        {1, random_bytes(256, 1), false},       {8, random_runs(8 * 256, 2, 9, 4), true},
-        {14, near_repeats(14 * 256, 3), false}, {16, random_bytes(16 * 256, 4), true},  // hardly packs: the most blocks
-        {32, periodic(32 * 256, 32, 5), false},
+        {1, random_bytes(256, 1), {"--once"}, once, false},
+        {8, random_runs(8 * 256, 2, 9, 4), {"--show", "--once"}, once, true},
+        {14, near_repeats(14 * 256, 3), {}, resident, false},
+        {16, random_bytes(16 * 256, 4), {"--resident", "--show"}, resident, true},  // hardly packs: the most blocks
+        {16, random_bytes(16 * 256, 4), {"--once", "--show"}, once, true},
+        {32, periodic(32 * 256, 32, 5), {"--resident"}, resident, false},
     };
     for (const font_case& c : cases) {
-        SCOPED_TRACE("height " + std::to_string(c.height));
+        SCOPED_TRACE("height " + std::to_string(c.height) + (c.kind == once ? ", once" : ", resident"));
         temp_dir dir;
         write_file(dir.file("font.bin"), c.glyphs);
-        std::vector<std::string> arguments = {"font.bin", "font.rom"};
-        if (c.show) {
-            arguments.insert(arguments.begin(), "--show");
-        }
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"font.bin", "font.rom"});
         program_run run = mkfontrom(arguments, dir);
         ASSERT_EQ(run.exit_status, 0) << run.out;
         std::string rom = read_file(dir.file("font.rom"));
-        expect_font_rom(rom, c.glyphs, c.show);
+        expect_font_rom(rom, c.glyphs, c.kind, c.show);
         EXPECT_EQ(run.out.rfind("font.rom: option ROM of " + std::to_string(rom.size()) + " bytes (", 0), 0U)
             << run.out;
+        // A resident ROM keeps its handler and the glyphs in whole KB.
+        long handler_bytes = static_cast<unsigned char>(rom[resident_code_bytes_offset]) |
+                             static_cast<unsigned char>(rom[resident_code_bytes_offset + 1]) << 8;
+        std::string end = c.kind == once
+                              ? ", loaded once\n"
+                              : ", resident in " + std::to_string((handler_bytes + 256 * c.height + 1023) / 1024) +
+                                    " KB of base memory\n";
+        EXPECT_EQ(run.out.substr(run.out.size() - std::min(run.out.size(), end.size())), end);
         EXPECT_EQ(run.err, "");
+    }
+}
+
+std::string le32(unsigned value)
+{
+    return {static_cast<char>(value & 0xFFU), static_cast<char>((value >> 8) & 0xFFU),
+            static_cast<char>((value >> 16) & 0xFFU), static_cast<char>(value >> 24)};
+}
+
+// A PSF2 font of the glyphs (count x height bytes, one a row) that are width pixels wide,
+// with a Unicode table after them.
+std::string psf2(const std::string& glyphs, unsigned count, unsigned height, unsigned width = 8)
+{
+    unsigned glyph_bytes = (width + 7) / 8 * height;
+    std::string font = std::string("\x72\xB5\x4A\x86", 4) + le32(0) + le32(32) + le32(1) + le32(count) +
+                       le32(glyph_bytes) + le32(height) + le32(width) + glyphs;
+    for (unsigned c = 0; c < count; ++c) {
+        font += std::string{static_cast<char>(0x20 + c % 0x5F), '\xFF'};
+    }
+    return font;
+}
+
+std::string gzipped(const std::string& bytes)
+{
+    uLongf room = compressBound(static_cast<uLong>(bytes.size())) + 32;
+    std::string out(room, '\0');
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(room);
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    EXPECT_EQ(deflateEnd(&z), Z_OK);
+    return out;
+}
+
+TEST(Mkfontrom, MakesTheSameRomFromEveryFormOfAFont)
+{
+    // The format is told by the contents: every file is called font.bin.
+    const std::string glyphs = near_repeats(14 * 256, 10);
+    const std::string more = glyphs + random_bytes(14 * 256, 11);  // a PSF1 of 512 glyphs
+    const std::string psf1_512 = std::string("\x36\x04\x01\x0E", 4) + more;
+    struct form {
+        const char* what;
+        std::string file;
+    };
+    const form forms[] = {
+        {"PSF1", std::string("\x36\x04\x00\x0E", 4) + glyphs},
+        {"PSF1 of 512 glyphs", psf1_512},
+        {"PSF2 of 512 glyphs with a Unicode table", psf2(more, 512, 14)},
+        {"gzip of raw glyphs", gzipped(glyphs)},
+        {"gzip of PSF1 of 512 glyphs", gzipped(psf1_512)},
+    };
+    temp_dir raw;
+    write_file(raw.file("font.bin"), glyphs);
+    program_run made = mkfontrom({"--once", "font.bin", "font.rom"}, raw);
+    ASSERT_EQ(made.exit_status, 0);
+    EXPECT_NE(made.out.find(", 8x14 font of 3584 bytes packed to "), std::string::npos) << made.out;
+    const std::string rom = read_file(raw.file("font.rom"));
+    expect_font_rom(rom, glyphs, font_rom_kind::once, false);
+    for (const form& f : forms) {
+        SCOPED_TRACE(f.what);
+        temp_dir dir;
+        write_file(dir.file("font.bin"), f.file);
+        program_run run = mkfontrom({"--once", "font.bin", "font.rom"}, dir);
+        EXPECT_EQ(run.exit_status, 0) << run.out;
+        EXPECT_EQ(read_file(dir.file("font.rom")), rom);
+        EXPECT_EQ(run.out, made.out);
     }
 }
 
@@ -116,39 +204,70 @@ TEST(Mkfontrom, ReplacesAnExistingOutputFile)
     write_file(dir.file("font.bin"), font);
     write_file(dir.file("font.rom"), std::string(200000, 'x'));
     ASSERT_EQ(mkfontrom({"font.bin", "font.rom"}, dir).exit_status, 0);
-    expect_font_rom(read_file(dir.file("font.rom")), font, false);
+    expect_font_rom(read_file(dir.file("font.rom")), font, font_rom_kind::resident, false);
 }
 
 TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
 {
     struct refusal {
         const char* what;
-        long font_bytes;  // -1: no font file; -2: the font is a folder
+        long font_bytes;  // -1: no font file; -2: the font is a folder; -3: the font is `contents`
         std::vector<std::string> arguments;
         int status;
         std::string message;
+        std::string contents;
     };
-    const std::string usage = "Usage: mkfontrom [--show] <font> <outfile>\n";
-    const std::string bad_length = " bytes long: a font is 256 glyphs of 1 to 32 bytes each, "
-                                   "so 256 to 8192 bytes in steps of 256\n";
+    const std::string usage = "Usage: mkfontrom [--resident | --once] [--show] <font> <outfile>\n";
+    const std::string bad_raw_size = ": the font is neither PSF nor raw glyphs: a raw font is 256 glyphs of 1 to "
+                                     "32 bytes each, 256 to 8192 bytes in steps of 256\n";
+    const std::string psf1_8x16 = std::string("\x36\x04\x00\x10", 4) + random_bytes(16 * 256, 12);
     const refusal cases[] = {
-        {"no arguments", 256, {}, 1, usage},
-        {"one name", 256, {"font.bin"}, 1, usage},
-        {"--show and one name", 256, {"--show", "font.bin"}, 1, usage},
-        {"three names", 256, {"font.bin", "font.rom", "x"}, 1, usage},
-        {"--show last", 256, {"font.bin", "font.rom", "--show"}, 1, usage},
-        {"empty font", 0, {"font.bin", "font.rom"}, 2, "font.bin is 0" + bad_length},
-        {"one byte short", 255, {"font.bin", "font.rom"}, 2, "font.bin is 255" + bad_length},
-        {"not whole glyphs", 16 * 256 + 1, {"font.bin", "font.rom"}, 2, "font.bin is 4097" + bad_length},
-        {"33-byte glyphs", 33 * 256, {"--show", "font.bin", "font.rom"}, 2, "font.bin is 8448" + bad_length},
-        {"no font file", -1, {"font.bin", "font.rom"}, 2, "Cannot read the font file font.bin\n"},
-        {"font is a folder", -2, {"font.bin", "font.rom"}, 2, "Cannot read the font file font.bin\n"},
-        {"output in a missing folder", 256, {"font.bin", "none/font.rom"}, 4, "Cannot create none/font.rom\n"},
+        {"no arguments", 256, {}, 1, usage, ""},
+        {"one name", 256, {"font.bin"}, 1, usage, ""},
+        {"--show and one name", 256, {"--show", "font.bin"}, 1, usage, ""},
+        {"three names", 256, {"font.bin", "font.rom", "x"}, 1, usage, ""},
+        {"--show last", 256, {"font.bin", "font.rom", "--show"}, 1, usage, ""},
+        {"--once and --resident", 256, {"--once", "--resident", "font.bin", "font.rom"}, 1, usage, ""},
+        {"--show twice", 256, {"--show", "--resident", "--show", "font.bin", "font.rom"}, 1, usage, ""},
+        {"--once and one name", 256, {"--once", "font.bin"}, 1, usage, ""},
+        {"empty font", 0, {"font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
+        {"one byte short", 255, {"font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
+        {"not whole glyphs", 16 * 256 + 1, {"font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
+        {"33-byte glyphs", 33 * 256, {"--show", "font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
+        {"no font file", -1, {"font.bin", "font.rom"}, 2, "font.bin: cannot open the font file\n", ""},
+        {"font is a folder", -2, {"font.bin", "font.rom"}, 2, "font.bin: the font file is not a regular file\n", ""},
+        {"PSF2 of 9-pixel glyphs",
+         -3,
+         {"font.bin", "font.rom"},
+         2,
+         "font.bin: the font's glyphs are not 8 pixels wide\n",
+         psf2(random_bytes(32 * 256, 13), 256, 16, 9)},
+        {"PSF2 of 255 glyphs",
+         -3,
+         {"font.bin", "font.rom"},
+         2,
+         "font.bin: the font has fewer than 256 glyphs\n",
+         psf2(random_bytes(16 * 255, 14), 255, 16)},
+        {"PSF1 cut short",
+         -3,
+         {"font.bin", "font.rom"},
+         2,
+         "font.bin: the font file ends inside its glyph table\n",
+         psf1_8x16.substr(0, psf1_8x16.size() - 1)},
+        {"gzip cut short",
+         -3,
+         {"--show", "font.bin", "font.rom"},
+         2,
+         "font.bin: the font file's gzip stream is corrupt or cut short\n",
+         gzipped(psf1_8x16).substr(0, 100)},
+        {"output in a missing folder", 256, {"font.bin", "none/font.rom"}, 4, "Cannot create none/font.rom\n", ""},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.what);
         temp_dir dir;
-        if (c.font_bytes >= 0) {
+        if (c.font_bytes == -3) {
+            write_file(dir.file("font.bin"), c.contents);
+        } else if (c.font_bytes >= 0) {
             write_file(dir.file("font.bin"), std::string(static_cast<std::size_t>(c.font_bytes), '\x5A'));
         } else if (c.font_bytes == -2) {
             ASSERT_EQ(mkdir(dir.file("font.bin").c_str(), 0755), 0);
@@ -166,7 +285,7 @@ TEST(Mkfontrom, AnswersHelpAndVersionAlone)
     temp_dir dir;
     program_run help = mkfontrom({"--help"}, dir);
     EXPECT_EQ(help.exit_status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: mkfontrom [--show] <font> <outfile>\n", 0), 0U);
+    EXPECT_EQ(help.out.rfind("Usage: mkfontrom [--resident | --once] [--show] <font> <outfile>\n", 0), 0U);
     EXPECT_NE(help.out.find("man mkfontrom"), std::string::npos);
     program_run version = mkfontrom({"--version"}, dir);
     EXPECT_EQ(version.exit_status, 0);
@@ -174,7 +293,7 @@ TEST(Mkfontrom, AnswersHelpAndVersionAlone)
     // Beside another name, --version is the font file's name.
     program_run named = mkfontrom({"--version", "font.rom"}, dir);
     EXPECT_EQ(named.exit_status, 2);
-    EXPECT_EQ(named.out, "Cannot read the font file --version\n");
+    EXPECT_EQ(named.out, "--version: cannot open the font file\n");
 }
 
 TEST(Mkfontrom, RefusesToWriteOverTheFontUnderAnyName)

@@ -28,3 +28,16 @@ struct grid_check {
 // leftmost pixel). A pixel is lit when it differs from black. The 9th column is blank, but for
 // the line-drawing codes B0h..DFh, where QEMU's VGA repeats the 8th.
 grid_check check_grid(const screen_image& screen, const std::string& glyphs, long glyph_height);
+
+constexpr long text_columns = 80;
+
+struct text_check {
+    grid_check cells;
+    long cells_checked = 0;
+};
+
+// Compares every cell of the text screen that holds a character other than 00h and 20h in
+// attribute 07h (text memory: code and attribute bytes, 80 to a row) with its glyph, as
+// check_grid does. The blank cells are left out, so the cursor is never compared.
+text_check check_text(const screen_image& screen, const std::string& text_memory, const std::string& glyphs,
+                      long glyph_height);

@@ -1,0 +1,291 @@
+; The resident font ROM: an option ROM whose init entry keeps the font in memory for good and
+; hooks INT 10h, so the font stays on the screen through every later mode set and every load
+; of the BIOS's own text fonts. mkfontrom sets the block count and the parameter bytes,
+; appends the packed font at font_stream, pads to whole blocks and puts the correction byte
+; last.
+;
+; Memory: the resident block (the INT 10h handler, its data, then the 256 glyphs unpacked)
+; is taken for good from the top of base memory, in whole KB, by lowering the base memory
+; size in the BIOS data area (40:13h), as option ROMs reserve memory during POST: INT 12h
+; reports the lowered size and an operating system leaves the block alone. The handler runs
+; from that RAM copy, not from the ROM, so it needs nothing of the ROM once POST is over. The
+; block's segment is chosen so that its offsets are those assembled here: the handler's
+; labels need no relocation.
+;
+; The handler watches the calls after which the video BIOS has put a font of its own into
+; the character generator: AH=00h (set mode) and AX=1101h, 1102h, 1104h, 1111h, 1112h,
+; 1114h (its 8x14, 8x8 and 8x16 fonts). It lets the BIOS do the call, then, when the BIOS's
+; font has the height H of this font and the active mode is a text mode (0..3, 7) whose
+; character height (40:85h) is H, loads this font in its place with AX=1100h (BH = H, BL =
+; the call's block, 0 after a mode set, CX = 256, DX = 0), which changes no other state.
+; After a call whose font has another height, or in a graphics mode, the BIOS's font stays:
+; loading a font of another height would change the rows on the screen behind the program's
+; back. AX=1130h (font information) with BH = the code of this font's height (02h 8x14, 06h
+; 8x16, 03h and 04h the two halves of 8x8) answers ES:BP = the resident glyphs, the rest as
+; the BIOS answers. Every other call goes straight to the previous handler.
+;
+; The handler enables interrupts, keeps no state of its own but the previous vector (written
+; once at init), so it is re-entrant as far as the BIOS is; it returns every register as the
+; BIOS left it (ES:BP is the answer of AX=1130h) and the caller's flags.
+;
+; The init entry saves every register it changes and the flags, and returns with RETF.
+; Size: 864 bytes with the --show routines and unpack_small, before the packed font; of them
+; the 226 bytes from resident_start to resident_font go into the block.
+cpu 8086
+bits 16
+org 0
+
+%include "font_rom_defs.asm"
+
+        db      55h, 0AAh
+        db      0                       ; block count
+        jmp     near init               ; the init entry, offset 3
+
+; Parameters, at fixed offsets.
+%if ($ - $$) != glyph_height_at
+%error "the parameter bytes must start at offset 6"
+%endif
+glyph_height:   db 0                    ; H, 1..32; any other value loads nothing
+show_flag:      db 0                    ; show_grid, show_calls (font_rom_defs.asm)
+resident_code_bytes:
+        dw      resident_font - resident_start  ; the block holds these and 256 x H bytes
+        ; The words at 18h and 1Ah point to PCI and PnP headers: 0, there are none.
+        times 1Ch - ($ - $$) db 0
+
+init:
+        pushf
+        push    ax
+        push    bx
+        push    cx
+        push    dx
+        push    si
+        push    di
+        push    bp
+        push    ds
+        push    es
+        cld
+        push    cs
+        pop     ds
+        mov     al, [glyph_height]
+        dec     al
+        cmp     al, 32
+        jae     .shown                  ; no font in this ROM
+        mov     ah, [glyph_height]
+        xor     al, al                  ; AX = 256 x H, the glyphs' bytes
+        add     ax, resident_font - resident_start + 1023
+        mov     cl, 10
+        shr     ax, cl                  ; the block, in whole KB
+        xor     bx, bx
+        mov     es, bx
+        mov     bx, [es:bios_data * 16 + base_memory_kb]
+        sub     bx, ax
+        jb      .shown
+        mov     [es:bios_data * 16 + base_memory_kb], bx
+        mov     dx, ax                  ; DX = KB taken
+        mov     cl, 6
+        shl     bx, cl                  ; KB to paragraphs
+        sub     bx, (resident_start - $$) / 16
+        mov     es, bx                  ; ES:resident_start = the block's first byte
+        mov     si, resident_start
+        mov     di, si
+        mov     cx, (resident_font - resident_start) / 2
+        rep     movsw
+        mov     al, [glyph_height]
+        mov     [es:resident_height], al
+        push    dx
+        mov     si, font_stream
+        mov     di, resident_font
+        call    unpack_small
+        mov     bp, resident_font       ; ES:BP = the glyphs
+        mov     ax, 1110h
+        mov     bh, [glyph_height]
+        xor     bl, bl
+        mov     cx, 256
+        xor     dx, dx
+        int     10h
+        ; Hook INT 10h, both words of the vector at once.
+        xor     ax, ax
+        mov     ds, ax
+        mov     ax, es
+        pushf
+        cli
+        xchg    ax, [10h * 4 + 2]
+        mov     [es:old_int10 + 2], ax
+        mov     ax, int10_handler
+        xchg    ax, [10h * 4]
+        mov     [es:old_int10], ax
+        popf
+        push    cs
+        pop     ds
+
+        mov     si, loaded_text
+        call    write_text
+        mov     al, [glyph_height]
+        call    write_number
+        mov     si, kept_text
+        call    write_text
+        pop     ax                      ; KB taken
+        call    write_number
+        mov     si, end_text
+        call    write_text
+
+.shown:
+        test    byte [show_flag], show_grid
+        jz      .done
+        call    show_codes
+.done:
+        pop     es
+        pop     ds
+        pop     bp
+        pop     di
+        pop     si
+        pop     dx
+        pop     cx
+        pop     bx
+        pop     ax
+        popf
+        retf
+
+; The resident block: copied to RAM at init, the glyphs after it.
+        align   16
+resident_start:
+old_int10:      dd 0                    ; the previous INT 10h handler
+resident_height: db 0                   ; H
+
+int10_handler:
+        cmp     ah, 11h
+        je      .font_call
+        or      ah, ah
+        jz      .load_call              ; set mode
+.chain:
+        jmp     far [cs:old_int10]
+.font_call:
+        cmp     al, 30h
+        je      .font_info
+        push    ax
+        and     al, 0EFh                ; 1101h..1104h and 1111h..1114h alike
+        cmp     al, 01h
+        je      .watched
+        cmp     al, 02h
+        je      .watched
+        cmp     al, 04h
+        je      .watched
+        pop     ax
+        jmp     .chain
+.watched:
+        pop     ax
+.load_call:
+        sti
+        push    ax                      ; the call, read after it
+        push    bx
+        pushf
+        call    far [cs:old_int10]
+        push    ax
+        push    bx
+        push    cx
+        push    dx
+        push    si
+        push    di
+        push    bp
+        push    ds
+        push    es
+        mov     bp, sp
+        mov     ax, [bp + 20]           ; the call's AX
+        mov     bx, [bp + 18]           ; the call's BX: BL = the block it loaded
+        mov     cl, [cs:resident_height]
+        or      ah, ah
+        jnz     .bios_font
+        xor     bl, bl                  ; a mode set loads block 0
+        jmp     .mode
+.bios_font:
+        and     al, 0Fh                 ; 1: 8x14, 2: 8x8, 4: 8x16
+        mov     ch, 14
+        cmp     al, 1
+        je      .height
+        mov     ch, 8
+        cmp     al, 2
+        je      .height
+        mov     ch, 16
+.height:
+        cmp     ch, cl
+        jne     .done
+.mode:
+        xor     ax, ax
+        mov     ds, ax
+        mov     al, [bios_data * 16 + video_mode]
+        cmp     al, 3
+        jbe     .text
+        cmp     al, 7
+        jne     .done
+.text:
+        cmp     [bios_data * 16 + char_height], cl
+        jne     .done
+        mov     ax, 1100h               ; load the glyphs, change nothing else
+        mov     bh, cl
+        mov     cx, 256
+        xor     dx, dx
+        push    cs
+        pop     es
+        mov     bp, resident_font
+        pushf
+        call    far [cs:old_int10]
+.done:
+        pop     es
+        pop     ds
+        pop     bp
+        pop     di
+        pop     si
+        pop     dx
+        pop     cx
+        pop     bx
+        pop     ax
+        add     sp, 4                   ; the call's AX and BX
+        iret                            ; with the caller's flags
+
+.font_info:
+        sti
+        push    bx                      ; the call's BH
+        pushf
+        call    far [cs:old_int10]      ; CX, DL and the BIOS's own fonts, as it answers
+        push    ax
+        push    bx
+        push    bp
+        mov     bp, sp
+        mov     ax, [bp + 6]            ; AH = the call's BH
+        pop     bp
+        mov     bx, resident_font
+        mov     al, 14
+        cmp     ah, 02h
+        je      .asked
+        mov     al, 16
+        cmp     ah, 06h
+        je      .asked
+        mov     al, 8
+        cmp     ah, 03h
+        je      .asked
+        mov     bx, resident_font + 128 * 8 ; codes 80h..FFh of an 8x8 font
+        cmp     ah, 04h
+        jne     .answered
+.asked:
+        cmp     al, [cs:resident_height]
+        jne     .answered
+        mov     bp, bx
+        push    cs
+        pop     es
+.answered:
+        pop     bx
+        pop     ax
+        add     sp, 2                   ; the call's BX
+        iret
+
+        align   2
+resident_font:                          ; in the RAM copy: the 256 glyphs
+
+loaded_text:    db "Font ROM (mkfontrom): 8x", 0
+kept_text:      db " font loaded, resident in ", 0
+end_text:       db " KB of base memory", 13, 10, 0
+
+%include "font_rom_show.asm"
+%include "unpack_small.asm"
+
+font_stream:                            ; the packed font follows

@@ -1,0 +1,165 @@
+; The routines both font ROMs share: the --show grid and the teletype text. DS = the ROM's
+; segment on entry to each; glyph_height and show_flag are the ROM's parameter bytes.
+
+; With show_calls first calls INT 10h as a program would: AX=0003h (mode 3), then the BIOS's
+; own font of the ROM's height (AX=1114h for 16, 1111h for 14, 1112h for 8; others have
+; none), and writes to the debug port what INT 12h and INT 10h AX=1130h (BH = the height's
+; code) answer, as "int12=027Bh font=9EC0:0120h" and a line end ("font=none" for a height
+; without a code). Then writes every code 00h..FFh into text memory, 32 to a row, writes '!'
+; to the debug port, and waits for a key so the screen stays still.
+; Clobbers AX, BX, CX, DX, SI, DI, BP, ES.
+show_codes:
+        test    byte [show_flag], show_calls
+        jz      .draw
+        mov     ax, 0003h
+        int     10h
+        call    height_code             ; AH = the font's load call, BH = its 1130h code
+        mov     al, ah
+        mov     ah, 11h
+        xor     bl, bl
+        or      al, al
+        jz      .loaded
+        int     10h
+.loaded:
+        mov     si, memory_text
+        call    debug_text
+        int     12h
+        call    debug_hex
+        mov     si, font_text
+        call    debug_text
+        call    height_code
+        or      bh, bh
+        jnz     .ask
+        mov     si, none_text
+        call    debug_text
+        jmp     .reported
+.ask:
+        mov     ax, 1130h
+        int     10h
+        mov     ax, es
+        call    debug_hex
+        mov     al, ':'
+        out     debug_port, al
+        mov     ax, bp
+        call    debug_hex
+        mov     al, 'h'
+        out     debug_port, al
+.reported:
+        mov     al, 10
+        out     debug_port, al
+.draw:
+        mov     ax, 0B800h
+        push    ds
+        xor     cx, cx
+        mov     ds, cx
+        cmp     byte [bios_data * 16 + video_mode], 7
+        pop     ds
+        jne     .colour
+        mov     ax, 0B000h              ; the monochrome text buffer
+.colour:
+        mov     es, ax
+        mov     di, (grid_row * screen_columns + grid_column) * 2
+        mov     ax, 0700h               ; attribute 07h, code 00h
+.row:
+        mov     cx, 32
+.cell:
+        stosw
+        inc     al
+        loop    .cell
+        add     di, (screen_columns - 32) * 2
+        or      al, al                  ; 0 again after code FFh
+        jnz     .row
+        mov     al, '!'
+        out     debug_port, al
+        xor     ah, ah
+        int     16h
+        ret
+
+; For the ROM's height: AH = AL of the BIOS's own font's load call (14h, 11h, 12h) and BH =
+; the height's code for AX=1130h (06h, 02h, 03h); both 0 for other heights. Clobbers AL.
+height_code:
+        mov     bh, [glyph_height]
+        mov     ax, 1406h
+        cmp     bh, 16
+        je      .code
+        mov     ax, 1102h
+        cmp     bh, 14
+        je      .code
+        mov     ax, 1203h
+        cmp     bh, 8
+        je      .code
+        xor     ax, ax
+.code:
+        mov     bh, al
+        ret
+
+; The NUL-terminated text at DS:SI to the debug port. Clobbers AL, SI.
+debug_text:
+        lodsb
+        or      al, al
+        jz      .done
+        out     debug_port, al
+        jmp     debug_text
+.done:
+        ret
+
+; AX to the debug port as four hex digits. Clobbers AX.
+debug_hex:
+        push    cx
+        mov     cx, 4
+.digit:
+        push    cx
+        mov     cl, 4
+        rol     ax, cl
+        pop     cx
+        push    ax
+        and     al, 0Fh
+        add     al, '0'
+        cmp     al, '9'
+        jbe     .out
+        add     al, 'A' - '0' - 10
+.out:
+        out     debug_port, al
+        pop     ax
+        loop    .digit
+        pop     cx
+        ret
+
+; Teletype output of the NUL-terminated text at DS:SI. Clobbers AX, SI.
+write_text:
+        lodsb
+        or      al, al
+        jz      .done
+        call    write_char
+        jmp     write_text
+.done:
+        ret
+
+; Teletype output of AL, 0..99, in decimal. Clobbers AX.
+write_number:
+        aam                             ; AH = tens, AL = units
+        xchg    al, ah
+        or      al, al
+        jz      .units
+        add     al, '0'
+        call    write_char
+.units:
+        mov     al, ah
+        add     al, '0'
+        ; on into write_char
+
+; Teletype output of AL on page 0. Keeps every register.
+write_char:
+        push    ax
+        push    bx
+        mov     ah, 0Eh
+        xor     bh, bh
+        mov     bl, 07h
+        int     10h
+        pop     bx
+        pop     ax
+        ret
+
+memory_text:    db "int12=", 0
+font_text:      db "h font=", 0
+none_text:      db "none", 0

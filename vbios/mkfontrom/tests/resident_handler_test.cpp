@@ -1,0 +1,335 @@
+// The resident font ROM run in an emulated PC (x86emu) with a stand-in video BIOS that logs
+// every INT 10h call it gets (fake_video_bios.asm): the init entry takes its block and hooks
+// INT 10h, and the handler reloads the font after exactly the calls that put a BIOS font of
+// its height into a text mode of that height, answers AX=1130h for that height, and returns
+// every register and flag as a program would get them from the BIOS alone.
+#include <gtest/gtest.h>
+#include <x86emu.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "font_rom.h"
+#include "run_program.h"
+#include "sample_inputs.h"
+
+namespace {
+
+constexpr unsigned memory_bytes = 0x100000;
+constexpr unsigned page_bytes = X86EMU_PAGE_SIZE;
+constexpr unsigned rom_at = 0xC8000;    // C800:0000
+constexpr unsigned bios_at = 0xF0000;   // F000:0000, the stand-in's INT 10h
+constexpr unsigned log_at = 0x60000;    // its log
+constexpr unsigned caller_at = 0x7000;  // 0700:0000, the code that makes the call
+constexpr std::uint16_t stack_segment = 0x8000;
+constexpr std::uint16_t stack_top = 0xFFF0;
+constexpr unsigned base_kb = 639;
+
+unsigned char memory[memory_bytes];
+unsigned char before[memory_bytes];
+
+unsigned word_at(unsigned at)
+{
+    return memory[at] | unsigned{memory[at + 1]} << 8;
+}
+
+void set_word(unsigned at, unsigned value)
+{
+    memory[at] = static_cast<unsigned char>(value & 0xFFU);
+    memory[at + 1] = static_cast<unsigned char>(value >> 8);
+}
+
+struct registers {
+    std::uint16_t ax, bx, cx, dx, si, di, bp, es, ds, flags;
+};
+
+constexpr std::uint16_t if_flag = 0x0200;
+// The program's registers: a pattern each, interrupts on, carry and zero set.
+constexpr registers program = {0x0000, 0x0000, 0x1234, 0x5678, 0x9ABC, 0xDEF0, 0x1357, 0x2468, 0x3579, 0x0243};
+
+struct machine_run {
+    bool halted;  // at the HLT after the call, SP as before
+    registers out;
+};
+
+// Runs the caller's code at 0700:0000 with the registers until it halts.
+machine_run run(const std::string& code, const registers& in)
+{
+    std::copy(code.begin(), code.end(), memory + caller_at);
+    x86emu_t* emu = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
+    for (unsigned page = 0; page < memory_bytes / page_bytes; ++page) {
+        x86emu_set_page(emu, page * page_bytes, memory + page * page_bytes);
+    }
+    x86emu_set_seg_register(emu, emu->x86.R_CS_SEL, caller_at >> 4);
+    x86emu_set_seg_register(emu, emu->x86.R_SS_SEL, stack_segment);
+    x86emu_set_seg_register(emu, emu->x86.R_DS_SEL, in.ds);
+    x86emu_set_seg_register(emu, emu->x86.R_ES_SEL, in.es);
+    emu->x86.R_IP = 0;
+    emu->x86.R_SP = stack_top;
+    emu->x86.R_AX = in.ax;
+    emu->x86.R_BX = in.bx;
+    emu->x86.R_CX = in.cx;
+    emu->x86.R_DX = in.dx;
+    emu->x86.R_SI = in.si;
+    emu->x86.R_DI = in.di;
+    emu->x86.R_BP = in.bp;
+    emu->x86.R_FLG = in.flags;
+    emu->max_instr = 2'000'000;
+    emu->timeout = 20;  // seconds
+    emu->x86.mode = 0;
+    x86emu_run(emu, X86EMU_RUN_LOOP | X86EMU_RUN_MAX_INSTR | X86EMU_RUN_TIMEOUT);
+    machine_run result{};
+    result.halted = (emu->x86.mode & _MODE_HALTED) != 0 && emu->x86.R_SP == stack_top &&
+                    emu->x86.R_CS == (caller_at >> 4) && emu->x86.R_IP == code.size();
+    result.out = {static_cast<std::uint16_t>(emu->x86.R_AX), static_cast<std::uint16_t>(emu->x86.R_BX),
+                  static_cast<std::uint16_t>(emu->x86.R_CX), static_cast<std::uint16_t>(emu->x86.R_DX),
+                  static_cast<std::uint16_t>(emu->x86.R_SI), static_cast<std::uint16_t>(emu->x86.R_DI),
+                  static_cast<std::uint16_t>(emu->x86.R_BP), static_cast<std::uint16_t>(emu->x86.R_ES),
+                  static_cast<std::uint16_t>(emu->x86.R_DS), static_cast<std::uint16_t>(emu->x86.R_FLG)};
+    x86emu_done(emu);
+    return result;
+}
+
+struct logged_call {
+    unsigned ax, bx, cx, dx, bp, es, flags;
+    unsigned long es_bp() const { return es * 16UL + bp; }
+};
+
+std::vector<logged_call> bios_log()
+{
+    std::vector<logged_call> calls;
+    for (unsigned i = 0; i < word_at(log_at); ++i) {
+        unsigned at = log_at + 16 + i * 16;
+        calls.push_back({word_at(at), word_at(at + 2), word_at(at + 4), word_at(at + 6), word_at(at + 8),
+                         word_at(at + 10), word_at(at + 12)});
+    }
+    return calls;
+}
+
+// A PC after POST in text mode 3, with the stand-in BIOS and the resident ROM of the glyphs.
+void power_on(const std::string& glyphs, long height)
+{
+    std::memset(memory, 0, sizeof memory);
+    set_word(0x10 * 4, 0x0000);
+    set_word(0x10 * 4 + 2, bios_at >> 4);
+    set_word(0x413, base_kb);
+    memory[0x449] = 3;
+    memory[0x485] = 16;
+    std::string bios = read_file(FAKE_VIDEO_BIOS_BIN);
+    ASSERT_FALSE(bios.empty());
+    std::copy(bios.begin(), bios.end(), memory + bios_at);
+    font_rom rom =
+        build_font_rom(reinterpret_cast<const unsigned char*>(glyphs.data()), height, font_rom_kind::resident, false);
+    ASSERT_GT(rom.image_bytes, 0);
+    std::memcpy(memory + rom_at, font_rom_image(), static_cast<std::size_t>(rom.image_bytes));
+}
+
+const std::string call_init = {'\x9A', '\x03', '\x00', '\x00', '\xC8', '\xF4'};  // CALL FAR C800:0003, HLT
+const std::string call_int10 = {'\xCD', '\x10', '\xF4'};                         // INT 10h, HLT
+
+// Runs the ROM's init entry; the address of the glyphs it loaded, 0 when it did not.
+unsigned long init_rom(const std::string& glyphs, long height)
+{
+    power_on(glyphs, height);
+    if (::testing::Test::HasFatalFailure()) {
+        return 0;
+    }
+    std::memcpy(before, memory, sizeof memory);
+    machine_run init = run(call_init, program);
+    EXPECT_TRUE(init.halted);
+    EXPECT_EQ(std::memcmp(&init.out, &program, sizeof program), 0) << "a register changed";
+    std::vector<logged_call> calls = bios_log();
+    if (calls.empty() || calls[0].ax != 0x1110) {
+        ADD_FAILURE() << "the font was not loaded first";
+        return 0;
+    }
+    return calls[0].es_bp();
+}
+
+std::string hex(unsigned value)
+{
+    char text[8];
+    static_cast<void>(std::snprintf(text, sizeof text, "%04Xh", value));
+    return text;
+}
+
+std::string memory_at(unsigned long at, std::size_t n)
+{
+    return {reinterpret_cast<const char*>(memory + at), n};
+}
+
+TEST(ResidentHandler, InitTakesWholeKbLoadsTheFontAndHooksInt10h)
+{
+    for (long height : {1L, 8L, 14L, 16L, 32L}) {
+        SCOPED_TRACE("8x" + std::to_string(height));
+        std::string glyphs = random_bytes(static_cast<std::size_t>(256 * height), static_cast<std::uint32_t>(height));
+        unsigned long font = init_rom(glyphs, height);
+        ASSERT_NE(font, 0U);
+        unsigned top_kb = word_at(0x413);
+        EXPECT_EQ(top_kb, base_kb - resident_kb(height));
+        // The block: the handler, then the glyphs, in the least whole KB below the old top.
+        unsigned long block = top_kb * 1024UL;
+        unsigned long handler = word_at(0x10 * 4 + 2) * 16UL + word_at(0x10 * 4);
+        EXPECT_GE(handler, block);
+        EXPECT_LT(handler, font);
+        EXPECT_LE(font + glyphs.size(), base_kb * 1024UL);
+        EXPECT_GT(font + glyphs.size(), (base_kb - 1) * 1024UL);
+        EXPECT_EQ(memory_at(font, glyphs.size()), glyphs);
+
+        std::vector<logged_call> calls = bios_log();
+        EXPECT_EQ(calls[0].bx, static_cast<unsigned>(height) << 8);
+        EXPECT_EQ(calls[0].cx, 256U);
+        EXPECT_EQ(calls[0].dx, 0U);
+        std::string line;
+        for (std::size_t i = 1; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].ax >> 8, 0x0EU);
+            line += static_cast<char>(calls[i].ax & 0xFFU);
+        }
+        EXPECT_EQ(line, "Font ROM (mkfontrom): 8x" + std::to_string(height) + " font loaded, resident in " +
+                            std::to_string(resident_kb(height)) + " KB of base memory\r\n");
+        // Nothing else changed but the stack and the stand-in's log.
+        for (unsigned at = 0; at < memory_bytes; ++at) {
+            bool allowed = (at >= caller_at && at < caller_at + 16) || (at >= block && at < base_kb * 1024UL) ||
+                           (at >= 0x40 && at < 0x44) || at == 0x413 || at == 0x414 ||
+                           (at >= log_at && at < log_at + 0x10000) || at >= stack_segment * 16U;
+            if (!allowed && memory[at] != before[at]) {
+                ADD_FAILURE() << "byte " << std::hex << at << " changed";
+                break;
+            }
+        }
+    }
+}
+
+TEST(ResidentHandler, ReloadsAfterTheCallsThatLoadABiosFontOfItsHeight)
+{
+    struct call_case {
+        long height;       // the ROM's font
+        unsigned mode;     // the text mode before the call, 40:49h
+        unsigned cells;    // its character height, 40:85h
+        std::uint16_t ax;  // the call
+        std::uint16_t bx;
+        int reload_block;  // the block the font is loaded into after it; -1: none
+    };
+    const call_case cases[] = {
+        {16, 3, 16, 0x0003, 0x0102, 0},  {16, 3, 16, 0x0083, 0x0000, 0},    // mode 3, also without clearing
+        {16, 7, 14, 0x0001, 0x0000, 0},  {16, 3, 16, 0x1114, 0x0000, 0},    // mode 1; the BIOS's 8x16
+        {16, 3, 16, 0x1104, 0x0002, 2},  {16, 3, 16, 0x1111, 0x0000, -1},   // into block 2; an 8x14
+        {16, 3, 16, 0x0013, 0x0000, -1}, {16, 3, 16, 0x0012, 0x0000, -1},   // graphics modes
+        {16, 3, 16, 0x1110, 0x1000, -1}, {16, 3, 16, 0x1100, 0x1000, -1},   // the program's own font
+        {16, 3, 16, 0x0E41, 0x0007, -1}, {16, 3, 16, 0x1103, 0x0000, -1},   // teletype; block select
+        {14, 3, 16, 0x0003, 0x0000, -1}, {14, 3, 16, 0x1111, 0x0000, 0},    // 16-line mode 3; 8x14
+        {14, 3, 16, 0x0007, 0x0000, 0},  {14, 3, 16, 0x1101, 0x0001, -1},   // mode 7; 8x14 in 16 lines
+        {14, 7, 14, 0x1101, 0x0001, 1},  {14, 3, 16, 0x1112, 0x0000, -1},   // 8x14 in 14 lines; an 8x8
+        {8, 3, 16, 0x1112, 0x0000, 0},   {8, 3, 16, 0x1102, 0x0000, -1},    // 8x8, then in 16 lines
+        {8, 3, 8, 0x1102, 0x0003, 3},    {8, 0x13, 8, 0x1112, 0x0000, -1},  // in 8 lines; in mode 13h
+        {8, 3, 16, 0x0003, 0x0000, -1},  {10, 3, 16, 0x0003, 0x0000, -1},   // no BIOS font of 10 lines
+    };
+    for (const call_case& c : cases) {
+        SCOPED_TRACE("8x" + std::to_string(c.height) + " font, mode " + std::to_string(c.mode) + ", AX=" + hex(c.ax) +
+                     " BX=" + hex(c.bx));
+        std::string glyphs = near_repeats(static_cast<std::size_t>(256 * c.height), 7);
+        unsigned long font = init_rom(glyphs, c.height);
+        ASSERT_NE(font, 0U);
+        memory[0x449] = static_cast<unsigned char>(c.mode);
+        memory[0x485] = static_cast<unsigned char>(c.cells);
+        set_word(log_at, 0);
+        registers in = program;
+        in.ax = c.ax;
+        in.bx = c.bx;
+        std::memcpy(before, memory, sizeof memory);
+        machine_run call = run(call_int10, in);
+        ASSERT_TRUE(call.halted);
+
+        // The BIOS got the call as made, then the font when it is due.
+        std::vector<logged_call> calls = bios_log();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0].ax, c.ax);
+        EXPECT_EQ(calls[0].bx, c.bx);
+        EXPECT_EQ(calls[0].cx, in.cx);
+        EXPECT_EQ(calls[0].dx, in.dx);
+        EXPECT_EQ(calls[0].bp, in.bp);
+        EXPECT_EQ(calls[0].es, in.es);
+        bool watched = (c.ax >> 8) == 0 || c.ax == 0x1101 || c.ax == 0x1102 || c.ax == 0x1104 || c.ax == 0x1111 ||
+                       c.ax == 0x1112 || c.ax == 0x1114;
+        EXPECT_EQ((calls[0].flags & if_flag) != 0, watched) << "the handler enables interrupts for what it watches";
+        if (c.reload_block < 0) {
+            EXPECT_EQ(calls.size(), 1U);
+        } else {
+            ASSERT_EQ(calls.size(), 2U);
+            EXPECT_EQ(calls[1].ax, 0x1100U);
+            EXPECT_EQ(calls[1].bx, static_cast<unsigned>(c.height << 8 | c.reload_block));
+            EXPECT_EQ(calls[1].cx, 256U);
+            EXPECT_EQ(calls[1].dx, 0U);
+            EXPECT_EQ(calls[1].es_bp(), font);
+            EXPECT_NE(calls[1].flags & if_flag, 0U);
+        }
+
+        // The program gets what the BIOS answered its own call (the stand-in's marks for call 1
+        // after AH=00h and 11h), and its flags.
+        registers expected = in;
+        if ((c.ax >> 8) == 0x00 || (c.ax >> 8) == 0x11) {
+            expected = {0xAA01, 0xBB01, 0xCC01, 0xDD01, 0x5101, 0xD101, 0xBE01, in.es, in.ds, in.flags};
+        }
+        EXPECT_EQ(call.out.ax, expected.ax);
+        EXPECT_EQ(call.out.bx, expected.bx);
+        EXPECT_EQ(call.out.cx, expected.cx);
+        EXPECT_EQ(call.out.dx, expected.dx);
+        EXPECT_EQ(call.out.si, expected.si);
+        EXPECT_EQ(call.out.di, expected.di);
+        EXPECT_EQ(call.out.bp, expected.bp);
+        EXPECT_EQ(call.out.es, expected.es);
+        EXPECT_EQ(call.out.ds, expected.ds);
+        EXPECT_EQ(call.out.flags, expected.flags);
+        for (unsigned at = 0; at < memory_bytes; ++at) {
+            bool allowed = (at >= caller_at && at < caller_at + 16) || at == 0x449 || at == 0x485 ||
+                           (at >= log_at && at < log_at + 0x10000) || at >= stack_segment * 16U;
+            if (!allowed && memory[at] != before[at]) {
+                ADD_FAILURE() << "byte " << std::hex << at << " changed";
+                break;
+            }
+        }
+    }
+}
+
+TEST(ResidentHandler, AnswersFontInformationForItsHeight)
+{
+    struct info_case {
+        long height;
+        std::uint16_t bh;
+        long offset;  // into the glyphs; -1: the BIOS's own answer
+    };
+    const info_case cases[] = {
+        {16, 0x06, 0}, {16, 0x02, -1},  {16, 0x03, -1}, {14, 0x02, 0},  {14, 0x06, -1},
+        {8, 0x03, 0},  {8, 0x04, 1024}, {8, 0x06, -1},  {16, 0x00, -1}, {16, 0x07, -1},
+    };
+    for (const info_case& c : cases) {
+        SCOPED_TRACE("8x" + std::to_string(c.height) + " font, BH=" + hex(c.bh));
+        std::string glyphs = random_bytes(static_cast<std::size_t>(256 * c.height), 9);
+        unsigned long font = init_rom(glyphs, c.height);
+        ASSERT_NE(font, 0U);
+        set_word(log_at, 0);
+        registers in = program;
+        in.ax = 0x1130;
+        in.bx = static_cast<std::uint16_t>(c.bh << 8);
+        machine_run call = run(call_int10, in);
+        ASSERT_TRUE(call.halted);
+        ASSERT_EQ(bios_log().size(), 1U);
+        unsigned long answer = call.out.es * 16UL + call.out.bp;
+        EXPECT_EQ(answer, c.offset < 0 ? 0xF1000UL + c.bh * 0x100UL : font + static_cast<unsigned long>(c.offset));
+        // CX and DX as the BIOS answers, the rest as they were.
+        EXPECT_EQ(call.out.cx, 16U);
+        EXPECT_EQ(call.out.dx, 0x0018U);
+        EXPECT_EQ(call.out.ax, in.ax);
+        EXPECT_EQ(call.out.bx, in.bx);
+        EXPECT_EQ(call.out.si, in.si);
+        EXPECT_EQ(call.out.di, in.di);
+        EXPECT_EQ(call.out.ds, in.ds);
+        EXPECT_EQ(call.out.flags, in.flags);
+    }
+}
+
+}  // namespace
