@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdarg>
 #include <cstring>
@@ -15,16 +16,26 @@ console_charset charset = console_charset::cp866;
 
 constexpr std::size_t max_format_bytes = 512;
 char converted[max_format_bytes];
+std::size_t converted_length = 0;
 const char* converted_from = nullptr;  // the table text now held in converted
 
-// The CP866 form of a table text; texts are constants, so one seen last is not converted again.
-const char* to_cp866(const char* text)
+struct console_text {
+    const char* bytes;
+    std::size_t length;
+};
+
+// A table text in the console's character set. Texts are constants, so the CP866 form of
+// the one seen last is not converted again.
+console_text to_console(const char* text)
 {
+    if (charset == console_charset::utf8) {
+        return {text, std::strlen(text)};
+    }
     if (text != converted_from) {
-        utf8_to_cp866(text, converted, sizeof converted);
+        converted_length = utf8_to_cp866(text, converted, sizeof converted);
         converted_from = text;
     }
-    return converted;
+    return {converted, converted_length};
 }
 
 }  // namespace
@@ -58,11 +69,34 @@ std::FILE* console_sink()
     return sink != nullptr ? sink : stdout;
 }
 
-// A console that cannot be written to has no exit status of its own: the run reports what
-// happened to the files.
+// Writes what is gathered. A console that cannot be written to has no exit status of its
+// own: the run reports what happened to the files.
 void write_out()
 {
-    static_cast<void>(std::fwrite(line, 1, line_used, console_sink()));
+    std::FILE* to = console_sink();
+    int descriptor = fileno(to);
+    if (descriptor < 0) {  // a stream of no file
+        static_cast<void>(std::fwrite(line, 1, line_used, to));
+        static_cast<void>(std::fflush(to));
+        line_used = 0;
+        return;
+    }
+    // Every print is shown at once, so the bytes go straight to the file, after anything the
+    // stream itself still holds: copying them into its buffer only to flush it costs more.
+    static_cast<void>(std::fflush(to));
+    const char* bytes = line;
+    std::size_t left = line_used;
+    while (left > 0) {
+        ssize_t n = write(descriptor, bytes, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        bytes += n;
+        left -= static_cast<std::size_t>(n);
+    }
     line_used = 0;
 }
 
@@ -74,7 +108,7 @@ inline void put(char c)
     line[line_used++] = c;
 }
 
-// Appends n bytes, in pieces as the buffer fills.
+// Appends n bytes: one copy when they fit, else in pieces as the buffer fills.
 void put_bytes(const char* bytes, std::size_t n)
 {
     if (n <= 3) {  // a point or two spaces between conversions: cheaper than a call
@@ -83,23 +117,16 @@ void put_bytes(const char* bytes, std::size_t n)
         }
         return;
     }
-    while (n > 0) {
-        if (line_used == sizeof line) {
-            write_out();
-        }
-        std::size_t piece = n < sizeof line - line_used ? n : sizeof line - line_used;
+    while (n > sizeof line - line_used) {
+        std::size_t piece = sizeof line - line_used;
         std::memcpy(line + line_used, bytes, piece);
         line_used += piece;
         bytes += piece;
         n -= piece;
+        write_out();
     }
-}
-
-// Writes what is gathered and shows it at once.
-void show()
-{
-    write_out();
-    static_cast<void>(std::fflush(console_sink()));
+    std::memcpy(line + line_used, bytes, n);
+    line_used += n;
 }
 
 void put_text(const char* text)
@@ -129,39 +156,40 @@ void put_argument(const char* text)
 }
 
 // Appends value, right-aligned in at least width columns, padded with pad (before a sign:
-// no table zero-pads a negative number).
-void put_number(unsigned long value, bool negative, unsigned base, std::size_t width, char pad)
+// no table zero-pads a negative number). The base is a constant: a multiply, not a divide.
+template <unsigned base>
+void put_number(unsigned long value, bool negative, std::size_t width, char pad)
 {
     char digits[24];
-    std::size_t count = 0;
+    char* first = digits + sizeof digits;
     do {
-        digits[count++] = "0123456789ABCDEF"[value % base];
+        *--first = "0123456789ABCDEF"[value % base];
         value /= base;
     } while (value != 0);
     if (negative) {
-        digits[count++] = '-';
+        *--first = '-';
     }
+    auto count = static_cast<std::size_t>(digits + sizeof digits - first);
     for (std::size_t i = count; i < width; ++i) {
         put(pad);
     }
-    while (count > 0) {
-        put(digits[--count]);
-    }
+    put_bytes(first, count);
 }
 
 // The conversions the message tables use: %s, %ld with an optional width and 0 flag, %02X
 // (of an unsigned int) and %%. Anything else is copied as it stands.
-void format_line(const char* format, va_list args)
+void format_line(console_text format, va_list args)
 {
-    const char* f = format;
+    const char* f = format.bytes;
+    const char* end = format.bytes + format.length;  // its NUL
     for (;;) {
         // The text up to the next conversion goes out as one piece.
         const char* text = f;
-        while (*f != '\0' && *f != '%') {
+        while (f != end && *f != '%') {
             ++f;
         }
         put_bytes(text, static_cast<std::size_t>(f - text));
-        if (*f == '\0') {
+        if (f == end) {
             return;
         }
         const char* start = f++;
@@ -182,10 +210,10 @@ void format_line(const char* format, va_list args)
             long value = va_arg(args, long);
             unsigned long magnitude =
                 value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-            put_number(magnitude, value < 0, 10, width, pad);
+            put_number<10>(magnitude, value < 0, width, pad);
             ++f;
         } else if (*f == 'X') {
-            put_number(va_arg(args, unsigned), false, 16, width, pad);
+            put_number<16>(va_arg(args, unsigned), false, width, pad);
         } else {
             // Not a conversion of the tables: copied as it stands.
             put_bytes(start, static_cast<std::size_t>(f - start) + (*f != '\0' ? 1 : 0));
@@ -201,15 +229,16 @@ void format_line(const char* format, va_list args)
 
 void console_write(const char* text)
 {
-    put_text(charset == console_charset::cp866 ? to_cp866(text) : text);
-    show();
+    console_text bytes = to_console(text);
+    put_bytes(bytes.bytes, bytes.length);
+    write_out();
 }
 
 void console_print(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    format_line(charset == console_charset::cp866 ? to_cp866(format) : format, args);
+    format_line(to_console(format), args);
     va_end(args);
-    show();
+    write_out();
 }
