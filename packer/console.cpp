@@ -17,25 +17,28 @@ console_charset charset = console_charset::cp866;
 constexpr std::size_t max_format_bytes = 512;
 char converted[max_format_bytes];
 std::size_t converted_length = 0;
+std::size_t converted_plain = 0;
 const char* converted_from = nullptr;  // the table text now held in converted
 
 struct console_text {
     const char* bytes;
     std::size_t length;
+    std::size_t plain;  // bytes before the first conversion
 };
 
 // A table text in the console's character set. Texts are constants, so the CP866 form of
-// the one seen last is not converted again.
-console_text to_console(const char* text)
+// the one seen last, and where its first conversion stands, are not worked out again.
+inline console_text to_console(const char* text)
 {
     if (charset == console_charset::utf8) {
-        return {text, std::strlen(text)};
+        return {text, std::strlen(text), std::strcspn(text, "%")};
     }
     if (text != converted_from) {
         converted_length = utf8_to_cp866(text, converted, sizeof converted);
+        converted_plain = std::strcspn(converted, "%");
         converted_from = text;
     }
-    return {converted, converted_length};
+    return {converted, converted_length, converted_plain};
 }
 
 }  // namespace
@@ -108,15 +111,9 @@ inline void put(char c)
     line[line_used++] = c;
 }
 
-// Appends n bytes: one copy when they fit, else in pieces as the buffer fills.
-void put_bytes(const char* bytes, std::size_t n)
+// Appends n bytes, in pieces when the buffer fills.
+[[gnu::noinline]] void put_bytes_in_pieces(const char* bytes, std::size_t n)
 {
-    if (n <= 3) {  // a point or two spaces between conversions: cheaper than a call
-        for (std::size_t i = 0; i < n; ++i) {
-            put(bytes[i]);
-        }
-        return;
-    }
     while (n > sizeof line - line_used) {
         std::size_t piece = sizeof line - line_used;
         std::memcpy(line + line_used, bytes, piece);
@@ -127,6 +124,24 @@ void put_bytes(const char* bytes, std::size_t n)
     }
     std::memcpy(line + line_used, bytes, n);
     line_used += n;
+}
+
+// Appends n bytes: at once when they fit, as they mostly do.
+inline void put_bytes(const char* bytes, std::size_t n)
+{
+    if (n > sizeof line - line_used) [[unlikely]] {
+        put_bytes_in_pieces(bytes, n);
+        return;
+    }
+    char* out = line + line_used;
+    line_used += n;
+    if (n <= 3) {  // a point or two spaces between conversions: cheaper than a call
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = bytes[i];
+        }
+        return;
+    }
+    std::memcpy(out, bytes, n);
 }
 
 void put_text(const char* text)
@@ -160,8 +175,8 @@ void put_argument(const char* text)
 template <unsigned base>
 void put_number(unsigned long value, bool negative, std::size_t width, char pad)
 {
-    char digits[24];
-    char* first = digits + sizeof digits;
+    char field[32];  // the number and the padding that fits before it, right-aligned
+    char* first = field + sizeof field;
     do {
         *--first = "0123456789ABCDEF"[value % base];
         value /= base;
@@ -169,29 +184,26 @@ void put_number(unsigned long value, bool negative, std::size_t width, char pad)
     if (negative) {
         *--first = '-';
     }
-    auto count = static_cast<std::size_t>(digits + sizeof digits - first);
-    for (std::size_t i = count; i < width; ++i) {
-        put(pad);
+    for (auto i = static_cast<std::size_t>(field + sizeof field - first); i < width; ++i) {
+        if (first == field) {  // wider than the field: the rest of the padding goes first
+            for (; i < width; ++i) {
+                put(pad);
+            }
+            break;
+        }
+        *--first = pad;
     }
-    put_bytes(first, count);
+    put_bytes(first, static_cast<std::size_t>(field + sizeof field - first));
 }
 
 // The conversions the message tables use: %s, %ld with an optional width and 0 flag, %02X
 // (of an unsigned int) and %%. Anything else is copied as it stands.
 void format_line(console_text format, va_list args)
 {
-    const char* f = format.bytes;
+    put_bytes(format.bytes, format.plain);
+    const char* f = format.bytes + format.plain;
     const char* end = format.bytes + format.length;  // its NUL
-    for (;;) {
-        // The text up to the next conversion goes out as one piece.
-        const char* text = f;
-        while (f != end && *f != '%') {
-            ++f;
-        }
-        put_bytes(text, static_cast<std::size_t>(f - text));
-        if (f == end) {
-            return;
-        }
+    while (f != end) {
         const char* start = f++;
         char pad = ' ';
         if (*f == '0') {
@@ -222,6 +234,12 @@ void format_line(console_text format, va_list args)
             }
         }
         ++f;
+        // The text up to the next conversion goes out as one piece.
+        const char* text = f;
+        while (f != end && *f != '%') {
+            ++f;
+        }
+        put_bytes(text, static_cast<std::size_t>(f - text));
     }
 }
 

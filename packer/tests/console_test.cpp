@@ -64,6 +64,8 @@ TEST_F(Console, FormatsAsSnprintfDoes)
         {"%5ld", -42, 0},
         {"x%ldy%ldz", 65520, 73504},
         {"%%%ld%%", 42, 0},
+        {"%31ld|%32ld", -5, 7},  // padding around the width of the number's own field
+        {"%040ld|%33ld", 12345, -123456},
     };
     for (const auto& c : numbers) {
         SCOPED_TRACE(c.format);
