@@ -111,7 +111,8 @@ inline void put(char c)
     line[line_used++] = c;
 }
 
-// Appends n bytes, in pieces when the buffer fills.
+// Appends n bytes, in pieces when the buffer fills. Out of line, so that put_bytes stays
+// small where it is inlined.
 [[gnu::noinline]] void put_bytes_in_pieces(const char* bytes, std::size_t n)
 {
     while (n > sizeof line - line_used) {
