@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdarg>
 #include <cstring>
@@ -15,16 +16,29 @@ console_charset charset = console_charset::cp866;
 
 constexpr std::size_t max_format_bytes = 512;
 char converted[max_format_bytes];
+std::size_t converted_length = 0;
+std::size_t converted_plain = 0;
 const char* converted_from = nullptr;  // the table text now held in converted
 
-// The CP866 form of a table text; texts are constants, so one seen last is not converted again.
-const char* to_cp866(const char* text)
+struct console_text {
+    const char* bytes;
+    std::size_t length;
+    std::size_t plain;  // bytes before the first conversion
+};
+
+// A table text in the console's character set. Texts are constants, so the CP866 form of
+// the one seen last, and where its first conversion stands, are not worked out again.
+inline console_text to_console(const char* text)
 {
+    if (charset == console_charset::utf8) {
+        return {text, std::strlen(text), std::strcspn(text, "%")};
+    }
     if (text != converted_from) {
-        utf8_to_cp866(text, converted, sizeof converted);
+        converted_length = utf8_to_cp866(text, converted, sizeof converted);
+        converted_plain = std::strcspn(converted, "%");
         converted_from = text;
     }
-    return converted;
+    return {converted, converted_length, converted_plain};
 }
 
 }  // namespace
@@ -58,11 +72,34 @@ std::FILE* console_sink()
     return sink != nullptr ? sink : stdout;
 }
 
-// A console that cannot be written to has no exit status of its own: the run reports what
-// happened to the files.
+// Writes what is gathered. A console that cannot be written to has no exit status of its
+// own: the run reports what happened to the files.
 void write_out()
 {
-    static_cast<void>(std::fwrite(line, 1, line_used, console_sink()));
+    std::FILE* to = console_sink();
+    int descriptor = fileno(to);
+    if (descriptor < 0) {  // a stream of no file
+        static_cast<void>(std::fwrite(line, 1, line_used, to));
+        static_cast<void>(std::fflush(to));
+        line_used = 0;
+        return;
+    }
+    // Every print is shown at once, so the bytes go straight to the file, after anything the
+    // stream itself still holds: copying them into its buffer only to flush it costs more.
+    static_cast<void>(std::fflush(to));
+    const char* bytes = line;
+    std::size_t left = line_used;
+    while (left > 0) {
+        ssize_t n = write(descriptor, bytes, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        bytes += n;
+        left -= static_cast<std::size_t>(n);
+    }
     line_used = 0;
 }
 
@@ -74,32 +111,38 @@ inline void put(char c)
     line[line_used++] = c;
 }
 
-// Appends n bytes, in pieces as the buffer fills.
-void put_bytes(const char* bytes, std::size_t n)
+// Appends n bytes, in pieces when the buffer fills. Out of line, so that put_bytes stays
+// small where it is inlined.
+[[gnu::noinline]] void put_bytes_in_pieces(const char* bytes, std::size_t n)
 {
-    if (n <= 3) {  // a point or two spaces between conversions: cheaper than a call
-        for (std::size_t i = 0; i < n; ++i) {
-            put(bytes[i]);
-        }
-        return;
-    }
-    while (n > 0) {
-        if (line_used == sizeof line) {
-            write_out();
-        }
-        std::size_t piece = n < sizeof line - line_used ? n : sizeof line - line_used;
+    while (n > sizeof line - line_used) {
+        std::size_t piece = sizeof line - line_used;
         std::memcpy(line + line_used, bytes, piece);
         line_used += piece;
         bytes += piece;
         n -= piece;
+        write_out();
     }
+    std::memcpy(line + line_used, bytes, n);
+    line_used += n;
 }
 
-// Writes what is gathered and shows it at once.
-void show()
+// Appends n bytes: at once when they fit, as they mostly do.
+inline void put_bytes(const char* bytes, std::size_t n)
 {
-    write_out();
-    static_cast<void>(std::fflush(console_sink()));
+    if (n > sizeof line - line_used) [[unlikely]] {
+        put_bytes_in_pieces(bytes, n);
+        return;
+    }
+    char* out = line + line_used;
+    line_used += n;
+    if (n <= 3) {  // a point or two spaces between conversions: cheaper than a call
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = bytes[i];
+        }
+        return;
+    }
+    std::memcpy(out, bytes, n);
 }
 
 void put_text(const char* text)
@@ -129,41 +172,39 @@ void put_argument(const char* text)
 }
 
 // Appends value, right-aligned in at least width columns, padded with pad (before a sign:
-// no table zero-pads a negative number).
-void put_number(unsigned long value, bool negative, unsigned base, std::size_t width, char pad)
+// no table zero-pads a negative number). The base is a constant: a multiply, not a divide.
+template <unsigned base>
+void put_number(unsigned long value, bool negative, std::size_t width, char pad)
 {
-    char digits[24];
-    std::size_t count = 0;
+    char field[32];  // the number and the padding that fits before it, right-aligned
+    char* first = field + sizeof field;
     do {
-        digits[count++] = "0123456789ABCDEF"[value % base];
+        *--first = "0123456789ABCDEF"[value % base];
         value /= base;
     } while (value != 0);
     if (negative) {
-        digits[count++] = '-';
+        *--first = '-';
     }
-    for (std::size_t i = count; i < width; ++i) {
-        put(pad);
+    for (auto i = static_cast<std::size_t>(field + sizeof field - first); i < width; ++i) {
+        if (first == field) {  // wider than the field: the rest of the padding goes first
+            for (; i < width; ++i) {
+                put(pad);
+            }
+            break;
+        }
+        *--first = pad;
     }
-    while (count > 0) {
-        put(digits[--count]);
-    }
+    put_bytes(first, static_cast<std::size_t>(field + sizeof field - first));
 }
 
 // The conversions the message tables use: %s, %ld with an optional width and 0 flag, %02X
 // (of an unsigned int) and %%. Anything else is copied as it stands.
-void format_line(const char* format, va_list args)
+void format_line(console_text format, va_list args)
 {
-    const char* f = format;
-    for (;;) {
-        // The text up to the next conversion goes out as one piece.
-        const char* text = f;
-        while (*f != '\0' && *f != '%') {
-            ++f;
-        }
-        put_bytes(text, static_cast<std::size_t>(f - text));
-        if (*f == '\0') {
-            return;
-        }
+    put_bytes(format.bytes, format.plain);
+    const char* f = format.bytes + format.plain;
+    const char* end = format.bytes + format.length;  // its NUL
+    while (f != end) {
         const char* start = f++;
         char pad = ' ';
         if (*f == '0') {
@@ -182,10 +223,10 @@ void format_line(const char* format, va_list args)
             long value = va_arg(args, long);
             unsigned long magnitude =
                 value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-            put_number(magnitude, value < 0, 10, width, pad);
+            put_number<10>(magnitude, value < 0, width, pad);
             ++f;
         } else if (*f == 'X') {
-            put_number(va_arg(args, unsigned), false, 16, width, pad);
+            put_number<16>(va_arg(args, unsigned), false, width, pad);
         } else {
             // Not a conversion of the tables: copied as it stands.
             put_bytes(start, static_cast<std::size_t>(f - start) + (*f != '\0' ? 1 : 0));
@@ -194,6 +235,12 @@ void format_line(const char* format, va_list args)
             }
         }
         ++f;
+        // The text up to the next conversion goes out as one piece.
+        const char* text = f;
+        while (f != end && *f != '%') {
+            ++f;
+        }
+        put_bytes(text, static_cast<std::size_t>(f - text));
     }
 }
 
@@ -201,15 +248,16 @@ void format_line(const char* format, va_list args)
 
 void console_write(const char* text)
 {
-    put_text(charset == console_charset::cp866 ? to_cp866(text) : text);
-    show();
+    console_text bytes = to_console(text);
+    put_bytes(bytes.bytes, bytes.length);
+    write_out();
 }
 
 void console_print(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    format_line(charset == console_charset::cp866 ? to_cp866(format) : format, args);
+    format_line(to_console(format), args);
     va_end(args);
-    show();
+    write_out();
 }

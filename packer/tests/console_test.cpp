@@ -64,6 +64,8 @@ TEST_F(Console, FormatsAsSnprintfDoes)
         {"%5ld", -42, 0},
         {"x%ldy%ldz", 65520, 73504},
         {"%%%ld%%", 42, 0},
+        {"%31ld|%32ld", -5, 7},  // padding around the width of the number's own field
+        {"%040ld|%33ld", 12345, -123456},
     };
     for (const auto& c : numbers) {
         SCOPED_TRACE(c.format);
@@ -94,6 +96,24 @@ TEST_F(Console, APrintLongerThanAnyBufferComesOutWhole)
     std::string name(100000, 'n');
     console_print("WARN: Файл %s сжать не удалось.\n", name.c_str());
     EXPECT_EQ(printed(), "WARN: Файл " + name + " сжать не удалось.\n");
+}
+
+// A print goes after whatever the stream itself still holds, and reaches a stream that has
+// no file as well.
+TEST_F(Console, PrintsFollowTheStreamsOwnBytes)
+{
+    ASSERT_GE(std::fputs("held ", sink), 0);
+    console_print("%ld", 42L);
+    EXPECT_EQ(printed(), "held 42");
+
+    char memory[64] = {};
+    std::FILE* no_file = fmemopen(memory, sizeof memory, "w");
+    ASSERT_NE(no_file, nullptr);
+    ASSERT_LT(fileno(no_file), 0);
+    console_use(no_file, console_charset::cp866);
+    console_print("%s %3ld.%02ld%%", "Обработано", 7L, 5L);
+    EXPECT_EQ(std::string(memory), cp866("Обработано") + "   7.05%");
+    EXPECT_EQ(std::fclose(no_file), 0);
 }
 
 TEST_F(Console, ArgumentsGoOutInTheConsolesCharacterSet)
