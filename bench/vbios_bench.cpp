@@ -169,6 +169,9 @@ void observe(void* context, std::uint16_t ip, std::uint16_t cx)
     } else if (op == 0xD2 || op == 0xD3) {  // shift or rotate by CL
         clocks = (m.memory ? 20 + m.ea_clocks : 8) + 4U * (cx & 0xFFU);
         length = 2 + m.extra_bytes;
+    } else if (op == 0xF6 && reg_field == 6 && !m.memory) {  // DIV reg8: 80 to 90, the most taken
+        clocks = 90;
+        length = 2;
     } else if ((op == 0xFE || op == 0xFF) && reg_field < 2) {  // INC/DEC r/m
         clocks = m.memory ? 15 + m.ea_clocks : 3;
         length = 2 + m.extra_bytes;
