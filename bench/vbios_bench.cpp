@@ -86,7 +86,7 @@ constexpr fixed_form fixed_forms[] = {
     {0x91, 0x97, 3, 0, 1},  {0x98, 0x98, 2, 0, 1},  {0x99, 0x99, 5, 0, 1},   // XCHG AX CBW CWD
     {0xA8, 0xA8, 4, 0, 2},  {0xA9, 0xA9, 4, 0, 3},                           // TEST AL/AX, imm
     {0xB0, 0xB7, 4, 0, 2},  {0xB8, 0xBF, 4, 0, 3},                           // MOV reg, imm
-    {0xC3, 0xC3, 8, 0, 1},  {0xD4, 0xD4, 83, 0, 2},                          // RET AAM
+    {0xC3, 0xC3, 8, 0, 1},                                                   // RET
     {0xE2, 0xE2, 5, 17, 2}, {0xE3, 0xE3, 6, 18, 2},                          // LOOP JCXZ
     {0xE8, 0xE8, 19, 0, 3}, {0xE9, 0xE9, 15, 0, 3}, {0xEB, 0xEB, 15, 0, 2},  // CALL JMP
     {0xF4, 0xF4, 0, 0, 1},                                                   // the caller's HLT
