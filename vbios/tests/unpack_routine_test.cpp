@@ -174,8 +174,8 @@ void note_unlike_on_v20(void* context, std::uint16_t ip, std::uint16_t /*cx*/)
                                        op == 0xC0 || op == 0xC1 || op == 0xC8 || op == 0xC9;
     if (based_bcd || undocumented_or_later) {
         char note[32];
-        std::snprintf(note, sizeof note, "%04zX: %02X %02X; ", at, op, byte(at + 1));
-        if (e.unlike_on_v20.find(note) == std::string::npos) {
+        if (std::snprintf(note, sizeof note, "%04zX: %02X %02X; ", at, op, byte(at + 1)) > 0 &&
+            e.unlike_on_v20.find(note) == std::string::npos) {
             e.unlike_on_v20 += note;
         }
     }
