@@ -86,7 +86,7 @@ constexpr fixed_form fixed_forms[] = {
     {0x91, 0x97, 3, 0, 1},  {0x98, 0x98, 2, 0, 1},  {0x99, 0x99, 5, 0, 1},   // XCHG AX CBW CWD
     {0xA8, 0xA8, 4, 0, 2},  {0xA9, 0xA9, 4, 0, 3},                           // TEST AL/AX, imm
     {0xB0, 0xB7, 4, 0, 2},  {0xB8, 0xBF, 4, 0, 3},                           // MOV reg, imm
-    {0xC3, 0xC3, 8, 0, 1},  {0xD4, 0xD4, 83, 0, 2},                          // RET AAM
+    {0xC3, 0xC3, 8, 0, 1},                                                   // RET
     {0xE2, 0xE2, 5, 17, 2}, {0xE3, 0xE3, 6, 18, 2},                          // LOOP JCXZ
     {0xE8, 0xE8, 19, 0, 3}, {0xE9, 0xE9, 15, 0, 3}, {0xEB, 0xEB, 15, 0, 2},  // CALL JMP
     {0xF4, 0xF4, 0, 0, 1},                                                   // the caller's HLT
@@ -169,6 +169,9 @@ void observe(void* context, std::uint16_t ip, std::uint16_t cx)
     } else if (op == 0xD2 || op == 0xD3) {  // shift or rotate by CL
         clocks = (m.memory ? 20 + m.ea_clocks : 8) + 4U * (cx & 0xFFU);
         length = 2 + m.extra_bytes;
+    } else if (op == 0xF6 && reg_field == 6 && !m.memory) {  // DIV reg8: 80 to 90, the most taken
+        clocks = 90;
+        length = 2;
     } else if ((op == 0xFE || op == 0xFF) && reg_field < 2) {  // INC/DEC r/m
         clocks = m.memory ? 15 + m.ea_clocks : 3;
         length = 2 + m.extra_bytes;

@@ -1,6 +1,6 @@
 ; unpack_fast: unpacks a packed stream (16-bit control words, literals, short and long
 ; matches, end marker) in as few 8086 clocks as possible: 153 bytes, about 32 to 35
-; estimated 8086 clocks per unpacked byte on an 8x16 font, under 40% of unpack_small's
+; estimated 8086 clocks per unpacked byte on an 8x16 font, 39% to 41% of unpack_small's
 ; (bench/run_vbios_bench.sh).
 ;
 ; Call:    near CALL.

@@ -1,5 +1,5 @@
 ; unpack_small: unpacks a packed stream (16-bit control words, literals, short and long
-; matches, end marker) in as few bytes of code as possible: 72 bytes, about 85 to 89
+; matches, end marker) in as few bytes of code as possible: 72 bytes, about 82 to 86
 ; estimated 8086 clocks per unpacked byte on an 8x16 font (bench/run_vbios_bench.sh).
 ;
 ; Call:    near CALL.
@@ -11,9 +11,9 @@
 ; Limits:  the stream and the unpacked bytes each lie within one 64 KB segment: SI and DI
 ;          wrap at FFFFh, so a caller must make sure that SI + stream length and DI +
 ;          unpacked length do not pass 10000h. The stream is trusted: run UNGLYZ on it first.
-;          8086 instructions only, position independent, no memory of its own. AAM 8
-;          splits the long form's high byte; Intel's processors honour its base, but NEC's
-;          V20 and V30 are reported to divide by 10 whatever the base: use unpack_fast there.
+;          8086 instructions only, position independent, no memory of its own. Every
+;          instruction runs alike on Intel's 8086/8088 and NEC's V20/V30: the long form's
+;          high byte is split with DIV, whose results no flag or base setting changes.
 
 cpu 8086
 
@@ -34,18 +34,16 @@ unpack_small:
         call    .bit
         rcl     cx, 1                   ; short match: CX = 2h + l, CF = 0
 .data:
-        ; BL = d (short) or lo (long); BX - 2000h is the offset, DI + BX - 2000h the source
-        lodsb
+        lodsb                           ; d (short) or lo (long)
         xchg    ax, bx
-        mov     bh, 0x1F                ; short: offset d - 256
+        mov     bh, 0xFF                ; short: offset FF00h | d
         jnc     .plus2
         lodsb                           ; hi
-        aam     8                       ; AH = hi >> 3, AL = hi & 7
-        mov     bh, ah                  ; long: offset E000h | (hi & F8h) << 5 | lo
-        cbw
-        xchg    ax, cx                  ; CX = hi & 7, AX = 0
-        inc     cx
-        loop    .plus2                  ; hi & 7 = 0: c follows
+        mov     ah, 7
+        div     dh                      ; DH = 8: AL = E0h | hi >> 3 (from AH = 7), AH = hi & 7
+        mov     bh, al                  ; long: offset E000h | (hi & F8h) << 5 | lo
+        or      cl, ah                  ; CX = hi & 7; 0: c follows, and AH = 0
+        jnz     .plus2
         lodsb
         xchg    ax, cx                  ; CX = c
         jcxz    .done                   ; c = 0: the end marker
@@ -54,7 +52,7 @@ unpack_small:
         inc     cx
         inc     cx
 .copy:
-        mov     al, [es:bx+di-0x2000]   ; byte by byte: exact where the copy overlaps
+        mov     al, [es:bx+di]          ; byte by byte: exact where the copy overlaps
         stosb
         loop    .copy
         jmp     .next
@@ -68,6 +66,6 @@ unpack_small:
 .reload:
         lodsw
         xchg    ax, bp
-        mov     dl, 16
+        mov     dx, 0x0810              ; DL = 16 bits to go, DH = 8 for the DIV above
 .done:
         ret

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -145,6 +146,53 @@ TEST_P(unpack_routine, random_tokens_of_every_form_unpack_as_the_reader_reads_th
             return;
         }
     }
+}
+
+// NEC's V20 and V30 divide by 10 in AAM and AAD whatever the base byte says, and they run
+// other opcodes than the 8086 where the 8086 has undocumented ones (SALC, POP CS) or none
+// (the 80186's): a routine for both executes none of these.
+struct executed_code {
+    const std::string* code;
+    std::string unlike_on_v20;  // "offset: bytes" of each such instruction executed
+};
+
+void note_unlike_on_v20(void* context, std::uint16_t ip, std::uint16_t /*cx*/)
+{
+    executed_code& e = *static_cast<executed_code*>(context);
+    if (ip < routine_offset || std::size_t{ip} - routine_offset >= e.code->size()) {
+        return;  // the caller's CALL and HLT
+    }
+    std::size_t at = std::size_t{ip} - routine_offset;
+    const auto byte = [&e](std::size_t i) {
+        return i < e.code->size() ? static_cast<unsigned char>((*e.code)[i]) : 0U;
+    };
+    while (byte(at) == 0x26 || byte(at) == 0x2E || byte(at) == 0x36 || byte(at) == 0x3E || byte(at) == 0xF2 ||
+           byte(at) == 0xF3) {
+        ++at;  // segment and repeat prefixes
+    }
+    const unsigned op = byte(at);
+    const bool based_bcd = (op == 0xD4 || op == 0xD5) && byte(at + 1) != 0x0A;
+    const bool undocumented_or_later = op == 0x0F || op == 0xD6 || op == 0xF1 || (op >= 0x60 && op <= 0x6F) ||
+                                       op == 0xC0 || op == 0xC1 || op == 0xC8 || op == 0xC9;
+    if (based_bcd || undocumented_or_later) {
+        char note[32];
+        if (std::snprintf(note, sizeof note, "%04zX: %02X %02X; ", at, op, byte(at + 1)) > 0 &&
+            e.unlike_on_v20.find(note) == std::string::npos) {
+            e.unlike_on_v20 += note;
+        }
+    }
+}
+
+TEST_P(unpack_routine, runs_only_instructions_that_nec_v20_and_v30_run_as_the_8086_does)
+{
+    const std::string code = code_of(GetParam());
+    ASSERT_FALSE(code.empty());
+    executed_code e{&code, ""};
+    for (const worked_stream& w : worked_streams) {
+        const routine_run run = run_routine(code, w.stream, 0, 0, note_unlike_on_v20, &e);
+        ASSERT_TRUE(run.returned) << w.what;
+    }
+    EXPECT_EQ(e.unlike_on_v20, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(routines, unpack_routine, testing::ValuesIn(routines),
