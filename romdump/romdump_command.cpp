@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "information_option.h"
 #include "rom_grabber.h"
 #include "romdump_messages.h"
 
@@ -37,16 +38,10 @@ const char* reason_text(const romdump_result& result)
 
 bool show_information(int argc, char** argv)
 {
-    if (argc != 2) {
-        return false;
-    }
-    if (std::strcmp(argv[1], "--help") == 0) {
-        say("%s", romdump_text.help);
-        return true;
-    }
-    if (std::strcmp(argv[1], "--version") == 0) {
-        say("%s", romdump_text.version);
-        return true;
+    switch (information_option_of(argc, argv)) {
+    case information_option::help: say("%s", romdump_text.help); return true;
+    case information_option::version: say("%s", romdump_text.version); return true;
+    case information_option::none: break;
     }
     return false;
 }

@@ -2,9 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 #include "dulp_messages.h"
+#include "information_option.h"
 #include "rom_checksum.h"
 #include "rom_header.h"
 
@@ -32,14 +32,10 @@ void close_unchanged(std::FILE* rom)
 
 dulp_status run_dulp(int argc, char** argv)
 {
-    // Only as the whole command line: with another argument each is a file name as always.
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        say("%s", dulp_text.help);
-        return dulp_ok;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        say("%s", dulp_text.version);
-        return dulp_ok;
+    switch (information_option_of(argc, argv)) {
+    case information_option::help: say("%s", dulp_text.help); return dulp_ok;
+    case information_option::version: say("%s", dulp_text.version); return dulp_ok;
+    case information_option::none: break;  // with another argument each is a file name
     }
     if (argc != 2) {
         say(dulp_text.syntax);

@@ -7,6 +7,7 @@
 #include "file_stream.h"
 #include "font_file.h"
 #include "font_rom.h"
+#include "information_option.h"
 #include "mkfontrom_messages.h"
 
 namespace {
@@ -41,14 +42,10 @@ bool names_the_font(const char* font_name, const char* output_name)
 
 mkfontrom_status run_mkfontrom(int argc, char** argv)
 {
-    // Only as the whole command line: beside other arguments each is a file name.
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        say("%s", mkfontrom_text.help);
-        return mkfontrom_ok;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        say("%s", mkfontrom_text.version);
-        return mkfontrom_ok;
+    switch (information_option_of(argc, argv)) {
+    case information_option::help: say("%s", mkfontrom_text.help); return mkfontrom_ok;
+    case information_option::version: say("%s", mkfontrom_text.version); return mkfontrom_ok;
+    case information_option::none: break;  // beside other arguments each is a file name
     }
     // Options first, each at most once; then the two names.
     bool show = false;
