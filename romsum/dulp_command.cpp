@@ -1,25 +1,14 @@
 #include "dulp_command.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "dulp_messages.h"
 #include "information_option.h"
 #include "rom_checksum.h"
 #include "rom_header.h"
+#include "say.h"
 
 namespace {
-
-// Prints a message-table text and shows it at once, before the file is touched again.
-void say(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    // A console that cannot be written to has no exit status of its own; the run goes on.
-    static_cast<void>(std::fflush(stdout));
-}
 
 // For an end before the correction byte: the stream was only read, so its close has nothing
 // buffered to lose and the file stays as it was.

@@ -1,6 +1,5 @@
 #include "mkfontrom_command.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -9,22 +8,11 @@
 #include "font_rom.h"
 #include "information_option.h"
 #include "mkfontrom_messages.h"
+#include "say.h"
 
 namespace {
 
 font_glyphs loaded;
-
-// Prints a message-table text and shows it at once.
-void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void say(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    // A console that cannot be written to has no exit status of its own.
-    static_cast<void>(std::fflush(stdout));
-}
 
 // True when the output names the font file: opening it for writing would empty the font.
 bool names_the_font(const char* font_name, const char* output_name)
