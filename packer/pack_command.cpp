@@ -1,9 +1,8 @@
 #include "pack_command.h"
 
-#include <cstring>
-
 #include "console.h"
 #include "file_stream.h"
+#include "information_option.h"
 #include "packed_stream.h"
 #include "progress.h"
 
@@ -27,17 +26,13 @@ void show_banner(const packer_names& names)
 
 bool show_information(int argc, char** argv, const packer_names& names)
 {
-    if (argc != 2) {
-        return false;
-    }
-    if (std::strcmp(argv[1], "--version") == 0) {
-        console_write(names.version);
-        return true;
-    }
-    if (std::strcmp(argv[1], "--help") == 0) {
+    switch (information_option_of(argc, argv)) {
+    case information_option::help:
         show_banner(names);
         console_write(names.help);
         return true;
+    case information_option::version: console_write(names.version); return true;
+    case information_option::none: break;
     }
     return false;
 }

@@ -1,24 +1,13 @@
 #include "romdump_command.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
+#include "information_option.h"
 #include "rom_grabber.h"
 #include "romdump_messages.h"
+#include "say.h"
 
 namespace {
-
-// Prints a message and shows it at once. A console that fails is let go: the exit status
-// reports the copy, and a run that failed already has its own status.
-__attribute__((format(printf, 1, 2))) void say(const char* format, ...)
-{
-    std::va_list args;
-    va_start(args, format);
-    static_cast<void>(std::vprintf(format, args));
-    va_end(args);
-    static_cast<void>(std::fflush(stdout));
-}
 
 const char* reason_text(const romdump_result& result)
 {
@@ -37,16 +26,10 @@ const char* reason_text(const romdump_result& result)
 
 bool show_information(int argc, char** argv)
 {
-    if (argc != 2) {
-        return false;
-    }
-    if (std::strcmp(argv[1], "--help") == 0) {
-        say("%s", romdump_text.help);
-        return true;
-    }
-    if (std::strcmp(argv[1], "--version") == 0) {
-        say("%s", romdump_text.version);
-        return true;
+    switch (information_option_of(argc, argv)) {
+    case information_option::help: say("%s", romdump_text.help); return true;
+    case information_option::version: say("%s", romdump_text.version); return true;
+    case information_option::none: break;
     }
     return false;
 }

@@ -1,25 +1,14 @@
 #include "dulp_command.h"
 
-#include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 #include "dulp_messages.h"
+#include "information_option.h"
 #include "rom_checksum.h"
 #include "rom_header.h"
+#include "say.h"
 
 namespace {
-
-// Prints a message-table text and shows it at once, before the file is touched again.
-void say(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    // A console that cannot be written to has no exit status of its own; the run goes on.
-    static_cast<void>(std::fflush(stdout));
-}
 
 // For an end before the correction byte: the stream was only read, so its close has nothing
 // buffered to lose and the file stays as it was.
@@ -32,14 +21,10 @@ void close_unchanged(std::FILE* rom)
 
 dulp_status run_dulp(int argc, char** argv)
 {
-    // Only as the whole command line: with another argument each is a file name as always.
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        say("%s", dulp_text.help);
-        return dulp_ok;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        say("%s", dulp_text.version);
-        return dulp_ok;
+    switch (information_option_of(argc, argv)) {
+    case information_option::help: say("%s", dulp_text.help); return dulp_ok;
+    case information_option::version: say("%s", dulp_text.version); return dulp_ok;
+    case information_option::none: break;  // with another argument each is a file name
     }
     if (argc != 2) {
         say(dulp_text.syntax);

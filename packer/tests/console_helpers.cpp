@@ -50,13 +50,7 @@ std::string progress_text(packing_engine engine, const std::string& bytes)
     progress_display line;
     pack_with(engine, bytes, progress_on_console(line));
     console_use(stdout, console_charset::cp866);
-    std::rewind(text);
-    std::string lines;
-    char chunk[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, text)) > 0) {
-        lines.append(chunk, n);
-    }
+    std::string lines = read_all(text);
     check_io(std::ferror(text) == 0 && std::fclose(text) == 0, "reading the console text");
     return lines;
 }

@@ -29,13 +29,7 @@ protected:
     }
     std::string printed()
     {
-        std::rewind(sink);
-        std::string text;
-        char chunk[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(chunk, 1, sizeof chunk, sink)) > 0) {
-            text.append(chunk, n);
-        }
+        std::string text = read_all(sink);
         std::rewind(sink);
         EXPECT_EQ(ftruncate(fileno(sink), 0), 0);
         return text;

@@ -9,8 +9,6 @@
 
 using namespace glyz;
 
-namespace {
-
 std::string read_all(std::FILE* f)
 {
     std::string bytes;
@@ -22,8 +20,6 @@ std::string read_all(std::FILE* f)
     }
     return bytes;
 }
-
-}  // namespace
 
 std::string pack_with(packing_engine engine, const std::string& bytes, glyz::progress_sink progress)
 {

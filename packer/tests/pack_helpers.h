@@ -21,6 +21,9 @@ std::string pack(const std::string& bytes);
 // Packs bytes with the engine into /dev/full, where every write fails; the engine's result.
 long pack_into_full_device(packing_engine engine, const std::string& bytes);
 
+// Every byte of an open file, read from its start.
+std::string read_all(std::FILE* f);
+
 // Throws when a stdio call in a test's own setup failed, so the test cannot go on unawares.
 void check_io(bool succeeded, const char* what);
 

@@ -16,3 +16,83 @@ show_grid       equ 1                   ; show every code and wait for a key
 show_calls      equ 2                   ; first call what a program calls: mode 3 and the
                                         ; BIOS's own font of the height; report INT 12h and
                                         ; INT 10h AX=1130h on the debug port
+
+; The ROM header up to the parameter bytes: the signature, the block count (set by mkfontrom),
+; the init entry at offset 3, then H and the show bits at their fixed offsets. A ROM's own
+; parameters follow; font_rom_header_end closes the header.
+%macro font_rom_header 0
+        db      55h, 0AAh
+        db      0                       ; block count
+        jmp     near init               ; the init entry, offset 3
+%if ($ - $$) != glyph_height_at
+%error "the parameter bytes must start at offset 6"
+%endif
+glyph_height:   db 0                    ; H, 1..32; any other value loads nothing
+show_flag:      db 0                    ; show_grid, show_calls
+%endmacro
+
+%macro font_rom_header_end 0
+        ; The words at 18h and 1Ah point to PCI and PnP headers: 0, there are none.
+        times 1Ch - ($ - $$) db 0
+%endmacro
+
+; Every general, index and segment register but SP and CS, popped in the reverse order.
+%macro push_registers 0
+        push    ax
+        push    bx
+        push    cx
+        push    dx
+        push    si
+        push    di
+        push    bp
+        push    ds
+        push    es
+%endmacro
+
+%macro pop_registers 0
+        pop     es
+        pop     ds
+        pop     bp
+        pop     di
+        pop     si
+        pop     dx
+        pop     cx
+        pop     bx
+        pop     ax
+%endmacro
+
+; The init entry's start: the flags and registers saved, DS = CS, direction up; a height
+; outside 1..32 jumps to %1, as there is no font in this ROM.
+%macro init_entry 1
+        pushf
+        push_registers
+        cld
+        push    cs
+        pop     ds
+        mov     al, [glyph_height]
+        dec     al
+        cmp     al, 32
+        jae     %1
+%endmacro
+
+; The init entry's end: the code grid when the show bit asks for it, then the registers and
+; the flags as the BIOS passed them, and back to POST.
+%macro init_return 0
+        test    byte [show_flag], show_grid
+        jz      %%done
+        call    show_codes
+%%done:
+        pop_registers
+        popf
+        retf
+%endmacro
+
+; Loads the 256 glyphs at ES:BP as the text-mode font of height H, in block 0.
+%macro load_glyphs 0
+        mov     ax, 1110h
+        mov     bh, [glyph_height]
+        xor     bl, bl
+        mov     cx, 256
+        xor     dx, dx
+        int     10h
+%endmacro

@@ -21,37 +21,11 @@ org 0
 scratch_kb      equ 8                   ; room for 256 glyphs of up to 32 bytes
 %include "font_rom_defs.asm"
 
-        db      55h, 0AAh
-        db      0                       ; block count
-        jmp     near init               ; the init entry, offset 3
-
-; Parameters, at fixed offsets.
-%if ($ - $$) != glyph_height_at
-%error "the parameter bytes must start at offset 6"
-%endif
-glyph_height:   db 0                    ; H, 1..32; any other value loads nothing
-show_flag:      db 0                    ; show_grid, show_calls (font_rom_defs.asm)
-        ; The words at 18h and 1Ah point to PCI and PnP headers: 0, there are none.
-        times 1Ch - ($ - $$) db 0
+        font_rom_header                 ; signature to parameters (font_rom_defs.asm)
+        font_rom_header_end
 
 init:
-        pushf
-        push    ax
-        push    bx
-        push    cx
-        push    dx
-        push    si
-        push    di
-        push    bp
-        push    ds
-        push    es
-        cld
-        push    cs
-        pop     ds
-        mov     al, [glyph_height]
-        dec     al
-        cmp     al, 32
-        jae     .shown                  ; no font in this ROM
+        init_entry .shown               ; to .shown with no font in this ROM
         xor     ax, ax
         mov     es, ax
         mov     ax, [es:bios_data * 16 + base_memory_kb]
@@ -65,12 +39,7 @@ init:
         mov     si, font_stream
         call    unpack_small
         xor     bp, bp                  ; ES:BP = the glyphs
-        mov     ax, 1110h
-        mov     bh, [glyph_height]
-        xor     bl, bl
-        mov     cx, 256
-        xor     dx, dx
-        int     10h
+        load_glyphs
         xor     ax, ax
         mov     es, ax
         add     word [es:bios_data * 16 + base_memory_kb], scratch_kb
@@ -83,21 +52,7 @@ init:
         call    write_text
 
 .shown:
-        test    byte [show_flag], show_grid
-        jz      .done
-        call    show_codes
-.done:
-        pop     es
-        pop     ds
-        pop     bp
-        pop     di
-        pop     si
-        pop     dx
-        pop     cx
-        pop     bx
-        pop     ax
-        popf
-        retf
+        init_return
 
 loaded_text:    db "Font ROM (mkfontrom): 8x", 0
 end_text:       db " font loaded", 13, 10, 0

@@ -37,39 +37,13 @@ org 0
 
 %include "font_rom_defs.asm"
 
-        db      55h, 0AAh
-        db      0                       ; block count
-        jmp     near init               ; the init entry, offset 3
-
-; Parameters, at fixed offsets.
-%if ($ - $$) != glyph_height_at
-%error "the parameter bytes must start at offset 6"
-%endif
-glyph_height:   db 0                    ; H, 1..32; any other value loads nothing
-show_flag:      db 0                    ; show_grid, show_calls (font_rom_defs.asm)
+        font_rom_header                 ; signature to parameters (font_rom_defs.asm)
 resident_code_bytes:
         dw      resident_font - resident_start  ; the block holds these and 256 x H bytes
-        ; The words at 18h and 1Ah point to PCI and PnP headers: 0, there are none.
-        times 1Ch - ($ - $$) db 0
+        font_rom_header_end
 
 init:
-        pushf
-        push    ax
-        push    bx
-        push    cx
-        push    dx
-        push    si
-        push    di
-        push    bp
-        push    ds
-        push    es
-        cld
-        push    cs
-        pop     ds
-        mov     al, [glyph_height]
-        dec     al
-        cmp     al, 32
-        jae     .shown                  ; no font in this ROM
+        init_entry .shown               ; to .shown with no font in this ROM
         mov     ah, [glyph_height]
         xor     al, al                  ; AX = 256 x H, the glyphs' bytes
         add     ax, resident_font - resident_start + 1023
@@ -97,12 +71,7 @@ init:
         mov     di, resident_font
         call    unpack_small
         mov     bp, resident_font       ; ES:BP = the glyphs
-        mov     ax, 1110h
-        mov     bh, [glyph_height]
-        xor     bl, bl
-        mov     cx, 256
-        xor     dx, dx
-        int     10h
+        load_glyphs
         ; Hook INT 10h, both words of the vector at once.
         xor     ax, ax
         mov     ds, ax
@@ -130,21 +99,7 @@ init:
         call    write_text
 
 .shown:
-        test    byte [show_flag], show_grid
-        jz      .done
-        call    show_codes
-.done:
-        pop     es
-        pop     ds
-        pop     bp
-        pop     di
-        pop     si
-        pop     dx
-        pop     cx
-        pop     bx
-        pop     ax
-        popf
-        retf
+        init_return
 
 ; The resident block: copied to RAM at init, the glyphs after it.
         align   16
@@ -180,15 +135,7 @@ int10_handler:
         push    bx
         pushf
         call    far [cs:old_int10]
-        push    ax
-        push    bx
-        push    cx
-        push    dx
-        push    si
-        push    di
-        push    bp
-        push    ds
-        push    es
+        push_registers
         mov     bp, sp
         mov     ax, [bp + 20]           ; the call's AX
         mov     bx, [bp + 18]           ; the call's BX: BL = the block it loaded
@@ -230,15 +177,7 @@ int10_handler:
         pushf
         call    far [cs:old_int10]
 .done:
-        pop     es
-        pop     ds
-        pop     bp
-        pop     di
-        pop     si
-        pop     dx
-        pop     cx
-        pop     bx
-        pop     ax
+        pop_registers
         add     sp, 4                   ; the call's AX and BX
         iret                            ; with the caller's flags
 

@@ -1,29 +1,18 @@
 #include "mkfontrom_command.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "file_stream.h"
 #include "font_file.h"
 #include "font_rom.h"
+#include "information_option.h"
 #include "mkfontrom_messages.h"
+#include "say.h"
 
 namespace {
 
 font_glyphs loaded;
-
-// Prints a message-table text and shows it at once.
-void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void say(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-    // A console that cannot be written to has no exit status of its own.
-    static_cast<void>(std::fflush(stdout));
-}
 
 // True when the output names the font file: opening it for writing would empty the font.
 bool names_the_font(const char* font_name, const char* output_name)
@@ -41,14 +30,10 @@ bool names_the_font(const char* font_name, const char* output_name)
 
 mkfontrom_status run_mkfontrom(int argc, char** argv)
 {
-    // Only as the whole command line: beside other arguments each is a file name.
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        say("%s", mkfontrom_text.help);
-        return mkfontrom_ok;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        say("%s", mkfontrom_text.version);
-        return mkfontrom_ok;
+    switch (information_option_of(argc, argv)) {
+    case information_option::help: say("%s", mkfontrom_text.help); return mkfontrom_ok;
+    case information_option::version: say("%s", mkfontrom_text.version); return mkfontrom_ok;
+    case information_option::none: break;  // beside other arguments each is a file name
     }
     // Options first, each at most once; then the two names.
     bool show = false;

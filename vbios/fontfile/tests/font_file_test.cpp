@@ -203,6 +203,17 @@ const refused_case refused_cases[] = {
 
 class font_file : public ::testing::Test {
 protected:
+    // The contents in a file of the folder, as they are or gzip-compressed; its path.
+    std::string write_font(const std::string& contents, bool compressed)
+    {
+        std::string path = dir.file(compressed ? "font.gz" : "font");
+        if (compressed) {
+            write_gzip_file(path, contents);
+        } else {
+            write_file(path, contents);
+        }
+        return path;
+    }
     temp_dir dir;
 };
 
@@ -211,12 +222,7 @@ TEST_F(font_file, ReadsEveryAcceptedFormatPlainAndCompressed)
     for (const auto& c : accepted_cases) {
         for (bool compressed : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (compressed ? ", gzip" : ""));
-            std::string path = dir.file(compressed ? "font.gz" : "font");
-            if (compressed) {
-                write_gzip_file(path, c.contents);
-            } else {
-                write_file(path, c.contents);
-            }
+            std::string path = write_font(c.contents, compressed);
             font_glyphs font;
             ASSERT_EQ(read_font_file(path.c_str(), font), font_status::ok);
             EXPECT_EQ(font.format, c.format);
@@ -232,12 +238,7 @@ TEST_F(font_file, RefusesEachFaultPlainAndCompressed)
     for (const auto& c : refused_cases) {
         for (bool compressed : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (compressed ? ", gzip" : ""));
-            std::string path = dir.file(compressed ? "font.gz" : "font");
-            if (compressed) {
-                write_gzip_file(path, c.contents);
-            } else {
-                write_file(path, c.contents);
-            }
+            std::string path = write_font(c.contents, compressed);
             font_glyphs font;
             font.height = 99;
             EXPECT_EQ(read_font_file(path.c_str(), font), c.status);

@@ -162,6 +162,21 @@ std::string memory_at(unsigned long at, std::size_t n)
     return {reinterpret_cast<const char*>(memory + at), n};
 }
 
+// Fails at the first byte that changed since the copy in before, unless the call may change it
+// (allowed) or it belongs to the caller's code, the stand-in's log or the stack.
+template <typename allowed_change>
+void expect_unchanged_but(allowed_change allowed)
+{
+    for (unsigned at = 0; at < memory_bytes; ++at) {
+        bool expected = allowed(at) || (at >= caller_at && at < caller_at + 16) ||
+                        (at >= log_at && at < log_at + 0x10000) || at >= stack_segment * 16U;
+        if (!expected && memory[at] != before[at]) {
+            ADD_FAILURE() << "byte " << std::hex << at << " changed";
+            return;
+        }
+    }
+}
+
 TEST(ResidentHandler, InitTakesWholeKbLoadsTheFontAndHooksInt10h)
 {
     for (long height : {1L, 8L, 14L, 16L, 32L}) {
@@ -192,15 +207,9 @@ TEST(ResidentHandler, InitTakesWholeKbLoadsTheFontAndHooksInt10h)
         EXPECT_EQ(line, "Font ROM (mkfontrom): 8x" + std::to_string(height) + " font loaded, resident in " +
                             std::to_string(resident_kb(height)) + " KB of base memory\r\n");
         // Nothing else changed but the stack and the stand-in's log.
-        for (unsigned at = 0; at < memory_bytes; ++at) {
-            bool allowed = (at >= caller_at && at < caller_at + 16) || (at >= block && at < base_kb * 1024UL) ||
-                           (at >= 0x40 && at < 0x44) || at == 0x413 || at == 0x414 ||
-                           (at >= log_at && at < log_at + 0x10000) || at >= stack_segment * 16U;
-            if (!allowed && memory[at] != before[at]) {
-                ADD_FAILURE() << "byte " << std::hex << at << " changed";
-                break;
-            }
-        }
+        expect_unchanged_but([block](unsigned at) {
+            return (at >= block && at < base_kb * 1024UL) || (at >= 0x40 && at < 0x44) || at == 0x413 || at == 0x414;
+        });
     }
 }
 
@@ -284,14 +293,7 @@ TEST(ResidentHandler, ReloadsAfterTheCallsThatLoadABiosFontOfItsHeight)
         EXPECT_EQ(call.out.es, expected.es);
         EXPECT_EQ(call.out.ds, expected.ds);
         EXPECT_EQ(call.out.flags, expected.flags);
-        for (unsigned at = 0; at < memory_bytes; ++at) {
-            bool allowed = (at >= caller_at && at < caller_at + 16) || at == 0x449 || at == 0x485 ||
-                           (at >= log_at && at < log_at + 0x10000) || at >= stack_segment * 16U;
-            if (!allowed && memory[at] != before[at]) {
-                ADD_FAILURE() << "byte " << std::hex << at << " changed";
-                break;
-            }
-        }
+        expect_unchanged_but([](unsigned at) { return at == 0x449 || at == 0x485; });
     }
 }
 

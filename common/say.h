@@ -1,0 +1,6 @@
+#pragma once
+
+// Prints a message-table text (a printf format) on standard output and shows it at once, so
+// that it is on the console before the program touches its files again. A console that cannot
+// be written to has no exit status of its own: the run goes on, and its status tells the rest.
+__attribute__((format(printf, 1, 2))) void say(const char* format, ...);
