@@ -43,14 +43,12 @@ unpack_fast:
         lodsw
         xchg    ax, bp                  ; the first control word
         mov     bx, 16                  ; its bits left
-.next:
-        take_bit 1
-        jnc     .match
+        db      0xA8                    ; TEST AL, imm8 swallows the MOVSB: no literal yet
 .literal:
         movsb
-        jmp     .next
-        reload_word 1
-        reload_word 3
+.next:
+        take_bit 1
+        jc      .literal
 .match:
         take_bit 3
         jnc     .short
@@ -98,6 +96,8 @@ unpack_fast:
         jmp     .offset
 .done:
         ret
+        reload_word 1
+        reload_word 3
         reload_word 4
         reload_word 5
         reload_word 6
