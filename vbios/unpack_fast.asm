@@ -21,19 +21,18 @@ cpu 8086
 
 ; Takes the next control bit into CF. The next control word is read as soon as the 16th
 ; bit of a word is used, before any data byte that follows: in the matching reload_word,
-; placed out of the way, where LODSW, XCHG and MOV keep CF.
+; placed out of the way, where LODSW, XCHG and MOV keep CF. A reload_word goes on with
+; the jumps (or the code) that follow its take_bit, so that it takes no extra jump.
 %macro take_bit 1
         shr     bp, 1
         dec     bx
         jz      .reload%1
-.taken%1:
 %endmacro
 %macro reload_word 1
 .reload%1:
         lodsw
         xchg    ax, bp
         mov     bl, 16                  ; BH stays 0
-        jmp     .taken%1
 %endmacro
 
 unpack_fast:
@@ -43,7 +42,9 @@ unpack_fast:
         lodsw
         xchg    ax, bp                  ; the first control word
         mov     bx, 16                  ; its bits left
-        db      0xA8                    ; TEST AL, imm8 swallows the MOVSB: no literal yet
+        jmp     .next
+        reload_word 1
+        jnc     .match
 .literal:
         movsb
 .next:
@@ -52,6 +53,7 @@ unpack_fast:
 .match:
         take_bit 3
         jnc     .short
+.long:
         ; long match: lo, hi, and c when hi & 7 = 0
         lodsw
         mov     cl, ah
@@ -96,15 +98,22 @@ unpack_fast:
         jmp     .offset
 .done:
         ret
-        reload_word 1
         reload_word 3
-        reload_word 4
-        reload_word 5
+        jnc     .short
+        jmp     .long
         reload_word 6
+        jnc     .match
+        jmp     .literal
+        reload_word 4
+        jmp     .taken4
+        reload_word 5
+        jmp     .taken5
 .short:
         take_bit 4
+.taken4:
         adc     cx, cx                  ; h
         take_bit 5
+.taken5:
         adc     cx, cx                  ; l
         inc     cx
         inc     cx                      ; length 2 + 2h + l
@@ -115,6 +124,4 @@ unpack_fast:
         push    es
         pop     ds
         rep     movsb                   ; byte by byte: exact at any distance
-        mov     ds, dx
-        xchg    ax, si
-        jmp     .after_copy
+        jmp     .copied
