@@ -114,14 +114,14 @@ unpack_fast:
         adc     cx, cx                  ; h
         take_bit 5
 .taken5:
-        adc     cx, cx                  ; l
-        inc     cx
-        inc     cx                      ; length 2 + 2h + l
+        adc     cx, cx                  ; l: 2h + l bytes after the first two
         lodsb
         mov     ah, 0xFF                ; offset d - 256
         xchg    ax, si
         add     si, di
         push    es
         pop     ds
+        movsb
+        movsb
         rep     movsb                   ; byte by byte: exact at any distance
         jmp     .copied
