@@ -1,6 +1,6 @@
 ; unpack_fast: unpacks a packed stream (16-bit control words, literals, short and long
-; matches, end marker) in as few 8086 clocks as possible: 153 bytes, about 32 to 35
-; estimated 8086 clocks per unpacked byte on an 8x16 font, 39% to 41% of unpack_small's
+; matches, end marker) in as few 8086 clocks as possible: 154 bytes, about 31 to 33.5
+; estimated 8086 clocks per unpacked byte on an 8x16 font, 38% to 39% of unpack_small's
 ; (bench/run_vbios_bench.sh).
 ;
 ; Call:    near CALL.
@@ -14,8 +14,10 @@
 ;          unpacked length do not pass 10000h. The stream is trusted: run UNGLYZ on it first.
 ;          8086 instructions only, position independent, no memory of its own.
 ;
-; Control bits are taken inline; a match is copied with REP MOVSW (REP STOSB for a run at
-; distance 1), with DS switched to the output segment for the copy.
+; Control bits are taken inline, laid out so that the commonest way on falls through: a
+; literal loops back with one jump, and a match after a literal takes none. A long match is
+; copied with REP MOVSW (REP STOSB for a run at distance 1), a short one with MOVSB, with DS
+; switched to the output segment for the copy.
 
 cpu 8086
 
