@@ -1,6 +1,6 @@
 ; unpack_fast: unpacks a packed stream (16-bit control words, literals, short and long
-; matches, end marker) in as few 8086 clocks as possible: 153 bytes, about 32 to 35
-; estimated 8086 clocks per unpacked byte on an 8x16 font, 39% to 41% of unpack_small's
+; matches, end marker) in as few 8086 clocks as possible: 154 bytes, about 31 to 33.5
+; estimated 8086 clocks per unpacked byte on an 8x16 font, 38% to 39% of unpack_small's
 ; (bench/run_vbios_bench.sh).
 ;
 ; Call:    near CALL.
@@ -14,26 +14,27 @@
 ;          unpacked length do not pass 10000h. The stream is trusted: run UNGLYZ on it first.
 ;          8086 instructions only, position independent, no memory of its own.
 ;
-; Control bits are taken inline; a match is copied with REP MOVSW (REP STOSB for a run at
-; distance 1), with DS switched to the output segment for the copy.
+; Control bits are taken inline, laid out so that the commonest way on falls through: a
+; literal loops back with one jump, and a match after a literal takes none. A long match is
+; copied with REP MOVSW (REP STOSB for a run at distance 1), a short one with MOVSB, with DS
+; switched to the output segment for the copy.
 
 cpu 8086
 
 ; Takes the next control bit into CF. The next control word is read as soon as the 16th
 ; bit of a word is used, before any data byte that follows: in the matching reload_word,
-; placed out of the way, where LODSW, XCHG and MOV keep CF.
+; placed out of the way, where LODSW, XCHG and MOV keep CF. A reload_word goes on with
+; the jumps (or the code) that follow its take_bit, so that it takes no extra jump.
 %macro take_bit 1
         shr     bp, 1
         dec     bx
         jz      .reload%1
-.taken%1:
 %endmacro
 %macro reload_word 1
 .reload%1:
         lodsw
         xchg    ax, bp
         mov     bl, 16                  ; BH stays 0
-        jmp     .taken%1
 %endmacro
 
 unpack_fast:
@@ -43,17 +44,18 @@ unpack_fast:
         lodsw
         xchg    ax, bp                  ; the first control word
         mov     bx, 16                  ; its bits left
-.next:
-        take_bit 1
+        jmp     .next
+        reload_word 1
         jnc     .match
 .literal:
         movsb
-        jmp     .next
-        reload_word 1
-        reload_word 3
+.next:
+        take_bit 1
+        jc      .literal
 .match:
         take_bit 3
         jnc     .short
+.long:
         ; long match: lo, hi, and c when hi & 7 = 0
         lodsw
         mov     cl, ah
@@ -98,23 +100,30 @@ unpack_fast:
         jmp     .offset
 .done:
         ret
-        reload_word 4
-        reload_word 5
+        reload_word 3
+        jnc     .short
+        jmp     .long
         reload_word 6
+        jnc     .match
+        jmp     .literal
+        reload_word 4
+        jmp     .taken4
+        reload_word 5
+        jmp     .taken5
 .short:
         take_bit 4
+.taken4:
         adc     cx, cx                  ; h
         take_bit 5
-        adc     cx, cx                  ; l
-        inc     cx
-        inc     cx                      ; length 2 + 2h + l
+.taken5:
+        adc     cx, cx                  ; l: 2h + l bytes after the first two
         lodsb
         mov     ah, 0xFF                ; offset d - 256
         xchg    ax, si
         add     si, di
         push    es
         pop     ds
+        movsb
+        movsb
         rep     movsb                   ; byte by byte: exact at any distance
-        mov     ds, dx
-        xchg    ax, si
-        jmp     .after_copy
+        jmp     .copied
