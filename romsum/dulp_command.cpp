@@ -27,7 +27,7 @@ dulp_status run_dulp(int argc, char** argv)
     case information_option::none: break;  // with another argument each is a file name
     }
     if (argc != 2) {
-        say(dulp_text.syntax);
+        say("%s", dulp_text.syntax);
         return dulp_usage;
     }
     const char* rom_name = argv[1];
@@ -40,7 +40,7 @@ dulp_status run_dulp(int argc, char** argv)
     rom_header_fields header = read_rom_header(rom);
     if (!is_option_rom_header(header)) {
         close_unchanged(rom);
-        say(dulp_text.invalid_file);
+        say("%s", dulp_text.invalid_file);
         return dulp_invalid_file;
     }
     long image_bytes = header.block_count * rom_block_bytes;
