@@ -1,5 +1,7 @@
 #include "file_stream.h"
 
+#include "open_file.h"
+
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,17 +29,12 @@ long stream_length(std::FILE* stream)
 
 std::FILE* open_input(const char* path)
 {
-    // Without O_NONBLOCK the open of a FIFO waits for a writer that may never come.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    int fd = -1;
+    struct stat st;
+    if (open_file_of_kind(path, O_RDONLY, false, fd, st) != file_open::ok) {
         return nullptr;
     }
-    struct stat st;
-    int flags = fcntl(fd, F_GETFL);
-    std::FILE* in = nullptr;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
-        in = fdopen(fd, "rb");
-    }
+    std::FILE* in = fdopen(fd, "rb");
     if (in == nullptr) {
         static_cast<void>(close(fd));  // nothing was read, nothing to report
     }

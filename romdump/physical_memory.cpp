@@ -1,5 +1,7 @@
 #include "physical_memory.h"
 
+#include "open_file.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,27 +16,13 @@ const char* memory_source_path()
 
 memory_open open_physical_memory(const char* path, memory_source& source)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return memory_open_failed;
-    }
+    int fd = -1;
     struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        int reason = errno;
-        close_physical_memory(fd);
-        errno = reason;
-        return memory_open_failed;
-    }
-    if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) {
-        close_physical_memory(fd);
-        return memory_open_not_memory;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        int reason = errno;
-        close_physical_memory(fd);
-        errno = reason;
-        return memory_open_failed;
+    switch (open_file_of_kind(path, O_RDONLY, true, fd, st)) {
+    case file_open::ok: break;
+    case file_open::wrong_kind: return memory_open_not_memory;
+    case file_open::cannot_open:
+    case file_open::failed: return memory_open_failed;
     }
     source = {fd, st.st_dev, st.st_ino};
     return memory_open_ok;

@@ -1,22 +1,19 @@
 #include "rom_checksum.h"
 
+#include "open_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 std::FILE* open_rom_image(const char* name)
 {
-    // O_NONBLOCK: a FIFO without a writer would otherwise hold the open (or the first read).
-    int fd = open(name, O_RDWR | O_NONBLOCK);
-    if (fd < 0) {
+    int fd = -1;
+    struct stat st {};
+    if (open_file_of_kind(name, O_RDWR, false, fd, st) != file_open::ok) {
         return nullptr;
     }
-    struct stat st {};
-    int flags = fcntl(fd, F_GETFL);
-    std::FILE* stream = nullptr;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
-        stream = fdopen(fd, "rb+");
-    }
+    std::FILE* stream = fdopen(fd, "rb+");
     if (stream == nullptr) {
         // Only opened: nothing to lose in the close.
         static_cast<void>(close(fd));

@@ -1,5 +1,7 @@
 #include "font_file.h"
 
+#include "open_file.h"
+
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -225,16 +227,14 @@ font_status read_font_file(const char* path, font_glyphs& out)
     out.format = font_format::raw;
     out.compressed = false;
 
-    // Without blocking: a FIFO or a terminal must not hold the program before it is refused.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return font_status::cannot_open;
-    }
+    // A FIFO or a terminal is refused before it can hold the program.
+    int fd = -1;
     struct stat st;
-    bool is_stat = fstat(fd, &st) == 0;
-    if (!is_stat || !S_ISREG(st.st_mode)) {
-        static_cast<void>(close(fd));  // nothing was read
-        return is_stat ? font_status::not_regular_file : font_status::read_failed;
+    switch (open_file_of_kind(path, O_RDONLY, false, fd, st)) {
+    case file_open::ok: break;
+    case file_open::cannot_open: return font_status::cannot_open;
+    case file_open::wrong_kind: return font_status::not_regular_file;
+    case file_open::failed: return font_status::read_failed;
     }
     gzFile file = gzdopen(fd, "rb");
     if (file == nullptr) {
