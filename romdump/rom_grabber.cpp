@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "physical_memory.h"
-#include "rom_header.h"
+#include "option_rom.h"
 
 namespace {
 

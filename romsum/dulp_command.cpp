@@ -5,7 +5,7 @@
 #include "dulp_messages.h"
 #include "information_option.h"
 #include "rom_checksum.h"
-#include "rom_header.h"
+#include "option_rom.h"
 #include "say.h"
 
 namespace {

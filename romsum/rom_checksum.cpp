@@ -52,11 +52,6 @@ image_sum sum_image(std::FILE* stream, long image_bytes)
     return {true, sum};
 }
 
-std::uint8_t correction_byte(std::uint8_t sum)
-{
-    return static_cast<std::uint8_t>(256 - sum);
-}
-
 int write_correction(std::FILE* stream, long image_bytes, std::uint8_t correction)
 {
     // The seek also turns the stream from reading to writing.

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "rom_header.h"
+#include "option_rom.h"
 
 // Opens the named image for reading and writing ("rb+"), without waiting on a FIFO or a
 // device: nullptr when it cannot be opened or is not a regular file. Nothing has been read then.
@@ -25,9 +25,6 @@ struct image_sum {
 
 // Rewinds and adds up the declared image but its last byte, the correction byte.
 image_sum sum_image(std::FILE* stream, long image_bytes);
-
-// The last byte that brings the whole image to a sum of 0 modulo 256.
-std::uint8_t correction_byte(std::uint8_t sum);
 
 // Puts the correction byte over the last byte of the image, at image_bytes - 1 (the byte the sum
 // left out, wherever the file ends by now), and closes the stream, which writes it out. 0, or -1

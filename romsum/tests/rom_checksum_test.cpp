@@ -6,7 +6,7 @@
 #include <string>
 
 #include "rom_checksum.h"
-#include "rom_header.h"
+#include "option_rom.h"
 #include "run_program.h"
 #include "temp_dir.h"
 

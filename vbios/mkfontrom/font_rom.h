@@ -4,14 +4,13 @@
 
 #include <cstdio>
 
-#include "rom_header.h"
+#include "option_rom.h"
 
 constexpr long glyph_count = 256;
 constexpr long max_glyph_bytes = 32;  // bytes per glyph
 constexpr long max_font_bytes = glyph_count * max_glyph_bytes;
 
 // Where the init code keeps the bytes that mkfontrom sets.
-constexpr long rom_block_count_offset = 2;
 constexpr long glyph_height_offset = 6;
 constexpr long show_flag_offset = 7;
 // The show flag's bits: show every code and wait for a key; and before that, call mode 3 and
