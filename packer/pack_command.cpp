@@ -89,7 +89,7 @@ pack_status run_pack_command(int argc, char** argv, const packer_names& names, p
     }
 
     progress_display line;
-    long packed_length = pack(input_bytes, input_length, output, progress_on_console(line));
+    long packed_length = pack(input_bytes, input_length, glyz::file_sink(output), progress_on_console(line));
     if (packed_length < 0) {
         console_write(glyz_text.io_error);
         return pack_io_error;

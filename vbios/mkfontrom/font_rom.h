@@ -41,12 +41,11 @@ struct font_rom {
     long packed_bytes;  // the packed font's length
 };
 
-// Builds the image of a ROM for the font into the module's image buffer (font_rom_image).
-// The correction byte is left 0: write_font_rom puts it in place.
+// Builds the image of a ROM for the font into the module's image buffer (font_rom_image),
+// its correction byte last, so that its bytes sum to 0 as dulp makes them.
 font_rom build_font_rom(const unsigned char* glyphs, long height, font_rom_kind kind, bool show);
 const unsigned char* font_rom_image();
 
-// Writes the image into the open, empty stream, then sums it and puts the correction byte
-// last as dulp does, and closes the stream. 0, or -1 when a write, the sum or the close failed;
-// the stream is closed either way.
+// Writes the image into the open, empty stream once, and closes the stream. 0, or -1 when the
+// write or the close failed; the stream is closed either way.
 int write_font_rom(std::FILE* output, long image_bytes);
