@@ -1,0 +1,366 @@
+// The search for font tables on real images: Debian's VGA BIOS images as they are and with
+// other fonts in their tables, other firmware that has no font table, and a 16-bit BIOS built
+// here; tables given by hand; the code page 437 shapes; the flag that the init has run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "font_file.h"
+#include "font_tables.h"
+#include "option_rom.h"
+#include "run_program.h"
+#include "sample_inputs.h"
+#include "seabios_images.h"
+#include "vbios_image.h"
+
+namespace {
+
+font_search found;
+font_glyphs font;
+
+struct image_bytes {
+    std::vector<unsigned char> bytes;
+    long first_image = 0;  // block count x 512
+};
+
+image_bytes load(const std::string& path)
+{
+    std::string file = read_file(path);
+    image_bytes image;
+    image.bytes.assign(file.begin(), file.end());
+    if (image.bytes.size() >= 3) {
+        image.first_image = std::min(static_cast<long>(image.bytes[2]) * rom_block_bytes,
+                                     static_cast<long>(image.bytes.size()));
+    }
+    return image;
+}
+
+std::string console_font(const std::string& name)
+{
+    std::string path = "/usr/share/consolefonts/" + name + ".psf.gz";
+    EXPECT_EQ(read_font_file(path.c_str(), font), font_status::ok) << path;
+    return {reinterpret_cast<const char*>(font.bytes), static_cast<std::size_t>(table_glyphs * font.height)};
+}
+
+struct table_place {
+    long offset;
+    int height;
+};
+
+std::vector<table_place> places_of(const font_search& search)
+{
+    std::vector<table_place> places;
+    for (int t = 0; t < search.table_count; ++t) {
+        places.push_back({search.tables[t].offset, search.tables[t].height});
+    }
+    return places;
+}
+
+std::string describe(const std::vector<table_place>& places)
+{
+    std::string text;
+    for (const table_place& p : places) {
+        char one[32];
+        std::snprintf(one, sizeof one, "8x%d at 0x%04lX; ", p.height, p.offset);
+        text += one;
+    }
+    return text;
+}
+
+void expect_seabios_tables(const image_bytes& image, const seabios_image& expected)
+{
+    find_font_tables(image.bytes.data(), image.first_image, found);
+    std::vector<table_place> places = places_of(found);
+    std::vector<table_place> wanted = {
+        {expected.table_8, 8}, {expected.table_14, 14}, {expected.table_16, 16}};
+    EXPECT_EQ(describe(places), describe(wanted));
+    ASSERT_EQ(found.alternate_count, 2);
+    EXPECT_EQ(found.alternates[0].height, 14);
+    EXPECT_EQ(found.alternates[0].offset, expected.alternate_14);
+    EXPECT_EQ(found.alternates[0].entries, 0);
+    EXPECT_EQ(found.alternates[1].height, 16);
+    EXPECT_EQ(found.alternates[1].offset, expected.alternate_16);
+    EXPECT_EQ(found.alternates[1].entries, 0);
+}
+
+TEST(FontTables, EveryVgaBiosOfDebianWhereTheBiosPutsThem)
+{
+    for (const seabios_image& expected : seabios_images()) {
+        SCOPED_TRACE(expected.name);
+        image_bytes image = load(seabios_path(expected));
+        ASSERT_EQ(image.first_image, static_cast<long>(image.bytes.size()));
+        expect_seabios_tables(image, expected);
+        // The code loads each table's offset; the 8x8 table's upper half too.
+        EXPECT_GE(found.tables[0].code_references, 3);
+        EXPECT_TRUE(found.tables[0].upper_half_referenced);
+        EXPECT_GE(found.tables[1].code_references, 3);
+        EXPECT_GE(found.tables[2].code_references, 3);
+    }
+}
+
+// The glyphs of a font in another order: a fixed shuffle of the 256.
+std::string shuffled(const std::string& glyphs, int height, unsigned seed)
+{
+    std::vector<int> order(table_glyphs);
+    for (int c = 0; c < table_glyphs; ++c) {
+        order[static_cast<std::size_t>(c)] = c;
+    }
+    std::mt19937 random(seed);
+    std::shuffle(order.begin(), order.end(), random);
+    std::string out;
+    for (int c : order) {
+        out += glyphs.substr(static_cast<std::size_t>(c * height), static_cast<std::size_t>(height));
+    }
+    return out;
+}
+
+TEST(FontTables, FoundAgainWithOtherGlyphsInOtherOrders)
+{
+    // Latin, Cyrillic in KOI8's order, Greek, Hebrew and Georgian fonts, bold and thin, of the
+    // three heights; then each shuffled. Some of these mixes once made a misreading win.
+    const std::vector<std::vector<std::string>> mixes = {
+        {"Lat15-VGA8", "Lat15-VGA14", "Lat15-VGA16"},
+        {"CyrKoi-VGA8", "CyrKoi-VGA14", "CyrKoi-VGA16"},
+        {"Greek-VGA8", "Uni2-Fixed14", "Lat2-TerminusBold16"},
+        {"Hebrew-VGA8", "Georgian-Fixed14", "FullGreek-TerminusBoldVGA16"},
+        {"Lat7-VGA8", "Lat38-VGA14", "Lat38-VGA16"},
+        {"CyrKoi-VGA8", "Lat2-VGA14", "Lat2-TerminusBold16"},
+        {"Lat2-VGA8", "Lat7-Terminus14", "CyrAsia-TerminusBold16"},
+    };
+    const char* layouts[] = {"stdvga", "cirrus", "isavga", "bochs-display", "ramfb"};
+    for (const seabios_image& expected : seabios_images()) {
+        if (std::find(std::begin(layouts), std::end(layouts), expected.name) == std::end(layouts)) {
+            continue;  // the same bytes around the tables as stdvga's
+        }
+        image_bytes original = load(seabios_path(expected));
+        for (const auto& mix : mixes) {
+            for (bool shuffle : {false, true}) {
+                SCOPED_TRACE(expected.name + ": " + mix[0] + " " + mix[1] + " " + mix[2] +
+                             (shuffle ? ", shuffled" : ""));
+                image_bytes image = original;
+                const long offsets[] = {expected.table_8, expected.table_14, expected.table_16};
+                const int heights[] = {8, 14, 16};
+                for (int i = 0; i < 3; ++i) {
+                    std::string glyphs = console_font(mix[static_cast<std::size_t>(i)]);
+                    ASSERT_EQ(font.height, heights[i]);
+                    if (shuffle) {
+                        glyphs = shuffled(glyphs, heights[i], static_cast<unsigned>(i + 1));
+                    }
+                    std::memcpy(image.bytes.data() + offsets[i], glyphs.data(), glyphs.size());
+                }
+                expect_seabios_tables(image, expected);
+            }
+        }
+    }
+}
+
+std::vector<std::string> option_roms_in(const std::string& folder)
+{
+    std::vector<std::string> roms;
+    DIR* d = opendir(folder.c_str());
+    for (const dirent* e = d != nullptr ? readdir(d) : nullptr; e != nullptr; e = readdir(d)) {
+        std::string path = folder + "/" + e->d_name;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            continue;
+        }
+        std::string head = read_file(path).substr(0, 3);
+        if (head.size() == 3 &&
+            is_option_rom_header(decode_rom_header(reinterpret_cast<const unsigned char*>(head.data()), 3))) {
+            roms.push_back(path);
+        }
+    }
+    if (d != nullptr) {
+        closedir(d);
+    }
+    std::sort(roms.begin(), roms.end());
+    return roms;
+}
+
+TEST(FontTables, NoneInFirmwareWithoutFonts)
+{
+    // ipxe-qemu's network boot ROMs (the efi-*.rom ones carry an EFI image after the first) and
+    // qemu-system-data's option ROMs, among them sgabios, a serial console's video BIOS.
+    std::vector<std::string> roms = option_roms_in("/usr/lib/ipxe/qemu");
+    for (const char* folder : {"/usr/lib/ipxe", "/usr/share/qemu"}) {
+        std::vector<std::string> more = option_roms_in(folder);
+        roms.insert(roms.end(), more.begin(), more.end());
+    }
+    EXPECT_GE(roms.size(), 25U) << "ipxe-qemu and qemu-system-data installed?";
+    for (const std::string& path : roms) {
+        SCOPED_TRACE(path);
+        image_bytes image = load(path);
+        find_font_tables(image.bytes.data(), image.first_image, found);
+        EXPECT_EQ(describe(places_of(found)), "");
+        EXPECT_EQ(found.alternate_count, 0);
+    }
+    // Nor in noise, or in nothing.
+    for (const std::string& filler : {random_bytes(65536, 7), std::string(65536, '\0'), zero_runs(65536)}) {
+        std::vector<unsigned char> bytes(filler.begin(), filler.end());
+        find_font_tables(bytes.data(), static_cast<long>(bytes.size()), found);
+        EXPECT_EQ(describe(places_of(found)), "");
+    }
+}
+
+void put_word(std::vector<unsigned char>& image, long at, long value)
+{
+    image[static_cast<std::size_t>(at)] = static_cast<unsigned char>(value & 0xFF);
+    image[static_cast<std::size_t>(at + 1)] = static_cast<unsigned char>(value >> 8);
+}
+
+// MOV BP, imm16 (BD) as an older BIOS's AX=1130h handler loads a table's offset.
+void put_load(std::vector<unsigned char>& image, long at, long value)
+{
+    image[static_cast<std::size_t>(at)] = 0xBD;
+    put_word(image, at + 1, value);
+}
+
+TEST(FontTables, An8086BiosWithListsOfAlternateGlyphs)
+{
+    // A BIOS laid out as the first VGA BIOSes are: the 8x14 table with its 9-dot list after it,
+    // the 8x8 table, the 8x16 table with its list, among random code bytes; code that loads
+    // each offset with MOV BP, imm16, sets INT 43h with MOV ES:[010Ch], imm16, and loads a
+    // list next to its table.
+    // Random code bytes, but none of the opcodes that load an offset: the loads are the ones
+    // placed here.
+    std::string filler = random_bytes(32768, 11, 0xB8);
+    std::replace(filler.begin(), filler.end(), '\x8D', '\x8C');
+    std::vector<unsigned char> image(filler.begin(), filler.end());
+    image[0] = 0x55;
+    image[1] = 0xAA;
+    image[2] = 64;
+    const long at_14 = 0x2000, list_14 = 0x2E00, at_8 = 0x3000, at_16 = 0x4000, list_16 = 0x5000;
+    std::string g14 = console_font("Lat15-VGA14");
+    std::string g8 = console_font("Lat15-VGA8");
+    std::string g16 = console_font("Lat15-VGA16");
+    std::memcpy(image.data() + at_14, g14.data(), g14.size());
+    std::memcpy(image.data() + at_8, g8.data(), g8.size());
+    std::memcpy(image.data() + at_16, g16.data(), g16.size());
+    // Lists of 9-dot glyphs: code, rows; a code of 0 ends them.
+    auto put_list = [&image](long at, const std::string& glyphs, int height, const std::vector<int>& codes) {
+        for (int code : codes) {
+            image[static_cast<std::size_t>(at++)] = static_cast<unsigned char>(code);
+            std::memcpy(image.data() + at, glyphs.data() + code * height, static_cast<std::size_t>(height));
+            at += height;
+        }
+        image[static_cast<std::size_t>(at)] = 0;
+    };
+    put_list(list_14, g14, 14, {'M', 'T', 'W'});
+    put_list(list_16, g16, 16, {'m', 'w'});
+    put_load(image, 0x0400, at_14);
+    put_load(image, 0x0410, list_14);
+    put_load(image, 0x0420, at_16);
+    put_load(image, 0x0430, list_16);
+    put_load(image, 0x0440, at_8);
+    put_load(image, 0x0450, at_8 + upper_half_offset);
+    put_load(image, 0x1000, at_14);
+    put_load(image, 0x1010, at_16);
+    const unsigned char set_vector[] = {0x26, 0xC7, 0x06, 0x0C, 0x01};  // MOV ES:[010Ch], imm16
+    std::memcpy(image.data() + 0x1100, set_vector, sizeof set_vector);
+    put_word(image, 0x1105, at_8);
+
+    find_font_tables(image.data(), static_cast<long>(image.size()), found);
+    EXPECT_EQ(describe(places_of(found)), describe({{at_8, 8}, {at_14, 14}, {at_16, 16}}));
+
+    ASSERT_EQ(found.table_count, 3);
+    EXPECT_EQ(found.tables[0].code_references, 2);
+    EXPECT_TRUE(found.tables[0].upper_half_referenced);
+    ASSERT_EQ(found.alternate_count, 2);
+    EXPECT_EQ(found.alternates[0].offset, list_14);
+    EXPECT_EQ(found.alternates[0].height, 14);
+    EXPECT_EQ(found.alternates[0].entries, 3);
+    EXPECT_EQ(found.alternates[1].offset, list_16);
+    EXPECT_EQ(found.alternates[1].height, 16);
+    EXPECT_EQ(found.alternates[1].entries, 2);
+
+    // A table the code loads once is not taken: one load may be any constant. (The 8x8 table's
+    // upper half counts as a load.)
+    for (long at : {0x1000L, 0x1010L, 0x1105L}) {
+        put_word(image, at + (at == 0x1105 ? 0 : 1), 0x7777);
+    }
+    find_font_tables(image.data(), static_cast<long>(image.size()), found);
+    EXPECT_EQ(describe(places_of(found)), describe({{at_8, 8}}));
+    put_word(image, 0x0451, 0x7777);
+    find_font_tables(image.data(), static_cast<long>(image.size()), found);
+    EXPECT_EQ(describe(places_of(found)), "");
+}
+
+TEST(FontTables, TablesGivenByHand)
+{
+    const seabios_image& stdvga = seabios_images()[0];
+    image_bytes image = load(seabios_path(stdvga));
+    struct by_hand_case {
+        long offset;
+        int height;
+        by_hand_status status;
+        std::string tables;  // after it
+    } cases[] = {
+        // In place of the found table of its height.
+        {0x1000, 16, by_hand_status::ok, "8x8 at 0x91C0; 8x14 at 0x83C0; 8x16 at 0x1000; "},
+        // Overlapping the 8x14 table too, which goes.
+        {0x8000, 16, by_hand_status::ok, "8x8 at 0x91C0; 8x16 at 0x8000; "},
+        // A height the search never finds, beside the others.
+        {0x1000, 12, by_hand_status::ok, "8x8 at 0x91C0; 8x12 at 0x1000; 8x14 at 0x83C0; 8x16 at 0x73C0; "},
+        {0x1000, 0, by_hand_status::bad_height, ""},
+        {0x1000, 33, by_hand_status::bad_height, ""},
+        {-1, 16, by_hand_status::outside_image, ""},
+        {39936 - 4095, 16, by_hand_status::outside_image, ""},
+        // At the very end of the image, over both other tables.
+        {39936 - 4096, 16, by_hand_status::ok, "8x16 at 0x8C00; "},
+    };
+    for (const by_hand_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.height) + " at " + std::to_string(c.offset));
+        find_font_tables(image.bytes.data(), image.first_image, found);
+        EXPECT_EQ(add_table_by_hand(found, c.offset, c.height, image.first_image), c.status);
+        if (c.status == by_hand_status::ok) {
+            EXPECT_EQ(describe(places_of(found)), c.tables);
+        }
+    }
+    // Past 64 KB a table cannot be reached with a 16-bit offset.
+    EXPECT_EQ(add_table_by_hand(found, 0x10000, 8, 130560), by_hand_status::outside_image);
+}
+
+TEST(FontTables, CodePage437Shapes)
+{
+    image_bytes stdvga = load(seabios_path(seabios_images()[0]));
+    for (auto [offset, height] : {std::pair{0x91C0L, 8}, {0x83C0L, 14}, {0x73C0L, 16}}) {
+        EXPECT_TRUE(has_cp437_shapes(stdvga.bytes.data() + offset, height)) << height;
+    }
+    // Code page 866 keeps the line drawing but has Cyrillic capitals, many the Latin ones' twins,
+    // at 80h..9Fh (the sample font); KOI8-R has its line drawing elsewhere.
+    std::string sample = read_file(GLYZ_SAMPLE_FONT);
+    ASSERT_EQ(sample.size(), 4096U);
+    EXPECT_FALSE(has_cp437_shapes(reinterpret_cast<const unsigned char*>(sample.data()), 16));
+    std::string koi8 = console_font("CyrKoi-VGA16");
+    EXPECT_FALSE(has_cp437_shapes(reinterpret_cast<const unsigned char*>(koi8.data()), 16));
+    std::string blank(4096, '\0');
+    EXPECT_FALSE(has_cp437_shapes(reinterpret_cast<const unsigned char*>(blank.data()), 16));
+}
+
+TEST(FontTables, TheFlagThatTheInitHasRun)
+{
+    for (const seabios_image& expected : seabios_images()) {
+        SCOPED_TRACE(expected.name);
+        image_bytes image = load(seabios_path(expected));
+        init_flag flag = find_init_flag(image.bytes.data(), image.first_image);
+        EXPECT_TRUE(flag.found);
+        EXPECT_EQ(flag.offset, expected.init_flag);
+        EXPECT_FALSE(flag.set);
+        image.bytes[static_cast<std::size_t>(expected.init_flag)] = 1;
+        EXPECT_TRUE(find_init_flag(image.bytes.data(), image.first_image).set);
+    }
+    image_bytes other = load("/usr/lib/ipxe/qemu/pxe-e1000.rom");
+    EXPECT_FALSE(find_init_flag(other.bytes.data(), other.first_image).found);
+    // A jump whose target lies past the image's end is no entry to follow.
+    std::vector<unsigned char> odd = {0x55, 0xAA, 0x01, 0xE9, 0xFF, 0x7F};
+    odd.resize(512);
+    EXPECT_FALSE(find_init_flag(odd.data(), 512).found);
+}
+
+}  // namespace

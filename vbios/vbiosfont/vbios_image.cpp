@@ -1,0 +1,157 @@
+#include "vbios_image.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "open_file.h"
+
+namespace {
+
+unsigned char storage[max_image_file_bytes + 1];
+struct stat read_from;
+bool have_read = false;
+
+// How far the init code's steps are looked for: the entry's stub saves the registers and
+// calls the routine; the routine tests the flag before anything else it does.
+constexpr long entry_stub_bytes = 64;
+constexpr long routine_head_bytes = 256;
+
+long word_at(const unsigned char* b, long at)
+{
+    return static_cast<long>(b[at]) | static_cast<long>(b[at + 1]) << 8;
+}
+
+// A near jump or call's target: the 16-bit displacement after the opcode, from the next
+// instruction, within the segment.
+long near_target(const unsigned char* b, long opcode_at)
+{
+    return (opcode_at + 3 + word_at(b, opcode_at + 1)) & 0xFFFF;
+}
+
+image_status read_all(int fd, long& count)
+{
+    count = 0;
+    while (count <= max_image_file_bytes) {
+        ssize_t got = read(fd, storage + count, static_cast<std::size_t>(max_image_file_bytes + 1 - count));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return image_status::read_failed;
+        }
+        if (got == 0) {
+            return image_status::ok;
+        }
+        count += static_cast<long>(got);
+    }
+    return image_status::too_large;
+}
+
+}  // namespace
+
+init_flag find_init_flag(const unsigned char* image, long image_bytes)
+{
+    init_flag none = {false, 0, false};
+    if (image_bytes < rom_init_offset + 3 || image[rom_init_offset] != 0xE9) {
+        return none;
+    }
+    long stub = near_target(image, rom_init_offset);
+    long routine = -1;
+    for (long at = stub; at < stub + entry_stub_bytes && at + 3 <= image_bytes; ++at) {
+        if (image[at] == 0xE8) {
+            routine = near_target(image, at);
+            break;
+        }
+    }
+    // MOV EAX, CS:[flag] (2E 66 A1 disp16), then TEST EAX, EAX (66 85 C0).
+    static constexpr unsigned char test_of_flag[] = {0x2E, 0x66, 0xA1};
+    static constexpr unsigned char then_test[] = {0x66, 0x85, 0xC0};
+    for (long at = routine; routine >= 0 && at < routine + routine_head_bytes && at + 8 <= image_bytes; ++at) {
+        if (std::memcmp(image + at, test_of_flag, 3) == 0 && std::memcmp(image + at + 5, then_test, 3) == 0) {
+            long flag = word_at(image, at + 3);
+            if (flag + 4 > image_bytes) {
+                return none;
+            }
+            bool set = image[flag] != 0 || image[flag + 1] != 0 || image[flag + 2] != 0 || image[flag + 3] != 0;
+            return {true, flag, set};
+        }
+    }
+    return none;
+}
+
+image_status read_vbios_image(const char* path, vbios_image& out)
+{
+    out = {storage, 0, 0, {}, 0, {false, 0, false}};
+    have_read = false;
+    int fd = -1;
+    file_open opened = open_file_of_kind(path, O_RDONLY, false, fd, read_from);
+    if (opened == file_open::cannot_open || opened == file_open::failed) {
+        return image_status::cannot_open;
+    }
+    if (opened == file_open::wrong_kind) {
+        return image_status::not_regular_file;
+    }
+    long count = 0;
+    image_status status = read_all(fd, count);
+    int reason = errno;
+    bool closed = close(fd) == 0;
+    if (status == image_status::ok && !closed) {
+        status = image_status::read_failed;
+    } else {
+        errno = reason;
+    }
+    if (status != image_status::ok) {
+        return status;
+    }
+    have_read = true;
+    out.file_bytes = count;
+    rom_header_fields header = decode_rom_header(storage, static_cast<std::size_t>(count < 3 ? count : 3));
+    if (!is_option_rom_header(header)) {
+        return image_status::not_option_rom;
+    }
+    out.image_bytes = header.block_count * rom_block_bytes;
+    if (count < out.image_bytes) {
+        return image_status::cut_short;
+    }
+    out.pci = find_pci_data(storage, out.image_bytes);
+    out.sum = byte_sum(storage, out.image_bytes);
+    out.flag = find_init_flag(storage, out.image_bytes);
+    return image_status::ok;
+}
+
+unsigned char* vbios_image_bytes()
+{
+    return storage;
+}
+
+bool names_the_image(const char* path)
+{
+    struct stat named;
+    return have_read && stat(path, &named) == 0 && named.st_dev == read_from.st_dev &&
+           named.st_ino == read_from.st_ino;
+}
+
+bool names_same_file(const char* path, const char* other)
+{
+    struct stat one;
+    struct stat two;
+    return stat(path, &one) == 0 && stat(other, &two) == 0 && one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+}
+
+write_status write_vbios_image(const char* path, const unsigned char* bytes, long count)
+{
+    if (names_the_image(path)) {
+        return write_status::same_file;
+    }
+    std::FILE* out = std::fopen(path, "wb");
+    if (out == nullptr) {
+        return write_status::cannot_create;
+    }
+    bool written = std::fwrite(bytes, 1, static_cast<std::size_t>(count), out) == static_cast<std::size_t>(count);
+    bool closed = std::fclose(out) == 0;
+    return written && closed ? write_status::ok : write_status::write_failed;
+}
