@@ -43,6 +43,22 @@ const std::string romdump_help =
                  "long as its header says. Reads /dev/mem, or the file named by ROMDUMP_MEM.",
                  "romdump");
 
+const std::string vbiosfont_usage = "Usage: vbiosfont find [--at 8xH=0xOFFSET]... <image>\n"
+                                    "       vbiosfont show [--at 8xH=0xOFFSET]... <image> <picture.png>\n"
+                                    "       vbiosfont get [--at 8xH=0xOFFSET]... <image> <height> <font.psf>\n"
+                                    "       vbiosfont put [--at 8xH=0xOFFSET]... <image> <out> <font>...\n";
+const std::string vbiosfont_help =
+    vbiosfont_usage +
+    "Finds the screen font tables (8x8, 8x14, 8x16) in a video BIOS image, draws them\n"
+    "into a PNG picture, writes one out as a console font, or puts fonts in their place\n"
+    "and corrects the checksum. The image is the vendor's file or the card's PCI ROM,\n"
+    "not a copy taken from memory after the BIOS ran. Fonts: raw glyphs, or a PSF1 or\n"
+    "PSF2 console font of 8-pixel-wide glyphs, gzip-compressed or not.\n"
+    "  --at 8xH=0xOFFSET  a table the search does not find, by hand\n"
+    "  --help             show this help\n"
+    "  --version          show the version\n"
+    "See the manual page: man vbiosfont\n";
+
 std::vector<std::string> entries(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -80,6 +96,8 @@ TEST(HelpAndVersion, AnswerOnlyAsTheWholeCommandLine)
         {DULP_PROGRAM, {"--version"}, "dulp 1.00\n", 0},
         {ROMDUMP_PROGRAM, {"--help"}, romdump_help, 0},
         {ROMDUMP_PROGRAM, {"--version"}, "romdump 1.00\n", 0},
+        {VBIOSFONT_PROGRAM, {"--help"}, vbiosfont_help, 0},
+        {VBIOSFONT_PROGRAM, {"--version"}, "vbiosfont 1.00\n", 0},
         // Not alone, or not exactly the word: the command line means what it always meant.
         {GLYZ_PROGRAM,
          {"--help", "--version", "out"},
@@ -95,6 +113,8 @@ TEST(HelpAndVersion, AnswerOnlyAsTheWholeCommandLine)
          "Cannot read the video BIOS from missing.img: No such file or directory\n",
          1},
         {ROMDUMP_PROGRAM, {"-h"}, "Cannot read the video BIOS from missing.img: No such file or directory\n", 1},
+        {VBIOSFONT_PROGRAM, {"--help", "find"}, vbiosfont_usage, 1},
+        {VBIOSFONT_PROGRAM, {"find", "--version"}, "Cannot read --version: No such file or directory\n", 2},
     };
     for (const auto& c : cases) {
         temp_dir dir;

@@ -17,6 +17,7 @@
 #include "run_program.h"
 #include "sample_inputs.h"
 #include "seabios_images.h"
+#include "synthetic_bios.h"
 #include "vbios_image.h"
 
 namespace {
@@ -208,86 +209,33 @@ TEST(FontTables, NoneInFirmwareWithoutFonts)
     }
 }
 
-void put_word(std::vector<unsigned char>& image, long at, long value)
-{
-    image[static_cast<std::size_t>(at)] = static_cast<unsigned char>(value & 0xFF);
-    image[static_cast<std::size_t>(at + 1)] = static_cast<unsigned char>(value >> 8);
-}
-
-// MOV BP, imm16 (BD) as an older BIOS's AX=1130h handler loads a table's offset.
-void put_load(std::vector<unsigned char>& image, long at, long value)
-{
-    image[static_cast<std::size_t>(at)] = 0xBD;
-    put_word(image, at + 1, value);
-}
-
 TEST(FontTables, An8086BiosWithListsOfAlternateGlyphs)
 {
-    // A BIOS laid out as the first VGA BIOSes are: the 8x14 table with its 9-dot list after it,
-    // the 8x8 table, the 8x16 table with its list, among random code bytes; code that loads
-    // each offset with MOV BP, imm16, sets INT 43h with MOV ES:[010Ch], imm16, and loads a
-    // list next to its table.
-    // Random code bytes, but none of the opcodes that load an offset: the loads are the ones
-    // placed here.
-    std::string filler = random_bytes(32768, 11, 0xB8);
-    std::replace(filler.begin(), filler.end(), '\x8D', '\x8C');
-    std::vector<unsigned char> image(filler.begin(), filler.end());
-    image[0] = 0x55;
-    image[1] = 0xAA;
-    image[2] = 64;
-    const long at_14 = 0x2000, list_14 = 0x2E00, at_8 = 0x3000, at_16 = 0x4000, list_16 = 0x5000;
-    std::string g14 = console_font("Lat15-VGA14");
-    std::string g8 = console_font("Lat15-VGA8");
-    std::string g16 = console_font("Lat15-VGA16");
-    std::memcpy(image.data() + at_14, g14.data(), g14.size());
-    std::memcpy(image.data() + at_8, g8.data(), g8.size());
-    std::memcpy(image.data() + at_16, g16.data(), g16.size());
-    // Lists of 9-dot glyphs: code, rows; a code of 0 ends them.
-    auto put_list = [&image](long at, const std::string& glyphs, int height, const std::vector<int>& codes) {
-        for (int code : codes) {
-            image[static_cast<std::size_t>(at++)] = static_cast<unsigned char>(code);
-            std::memcpy(image.data() + at, glyphs.data() + code * height, static_cast<std::size_t>(height));
-            at += height;
-        }
-        image[static_cast<std::size_t>(at)] = 0;
-    };
-    put_list(list_14, g14, 14, {'M', 'T', 'W'});
-    put_list(list_16, g16, 16, {'m', 'w'});
-    put_load(image, 0x0400, at_14);
-    put_load(image, 0x0410, list_14);
-    put_load(image, 0x0420, at_16);
-    put_load(image, 0x0430, list_16);
-    put_load(image, 0x0440, at_8);
-    put_load(image, 0x0450, at_8 + upper_half_offset);
-    put_load(image, 0x1000, at_14);
-    put_load(image, 0x1010, at_16);
-    const unsigned char set_vector[] = {0x26, 0xC7, 0x06, 0x0C, 0x01};  // MOV ES:[010Ch], imm16
-    std::memcpy(image.data() + 0x1100, set_vector, sizeof set_vector);
-    put_word(image, 0x1105, at_8);
-
-    find_font_tables(image.data(), static_cast<long>(image.size()), found);
+    synthetic_bios bios;
+    const long at_8 = synthetic_bios::at_8, at_14 = synthetic_bios::at_14, at_16 = synthetic_bios::at_16;
+    auto search = [&bios]() { find_font_tables(bios.bytes.data(), static_cast<long>(bios.bytes.size()), found); };
+    search();
     EXPECT_EQ(describe(places_of(found)), describe({{at_8, 8}, {at_14, 14}, {at_16, 16}}));
-
     ASSERT_EQ(found.table_count, 3);
     EXPECT_EQ(found.tables[0].code_references, 2);
     EXPECT_TRUE(found.tables[0].upper_half_referenced);
     ASSERT_EQ(found.alternate_count, 2);
-    EXPECT_EQ(found.alternates[0].offset, list_14);
+    EXPECT_EQ(found.alternates[0].offset, synthetic_bios::list_14);
     EXPECT_EQ(found.alternates[0].height, 14);
     EXPECT_EQ(found.alternates[0].entries, 3);
-    EXPECT_EQ(found.alternates[1].offset, list_16);
+    EXPECT_EQ(found.alternates[1].offset, synthetic_bios::list_16);
     EXPECT_EQ(found.alternates[1].height, 16);
     EXPECT_EQ(found.alternates[1].entries, 2);
 
     // A table the code loads once is not taken: one load may be any constant. (The 8x8 table's
     // upper half counts as a load.)
-    for (long at : {0x1000L, 0x1010L, 0x1105L}) {
-        put_word(image, at + (at == 0x1105 ? 0 : 1), 0x7777);
+    for (long at : {synthetic_bios::loads_14[1], synthetic_bios::loads_16[1], synthetic_bios::vector_43}) {
+        bios.put_word(at, 0x7777);
     }
-    find_font_tables(image.data(), static_cast<long>(image.size()), found);
+    search();
     EXPECT_EQ(describe(places_of(found)), describe({{at_8, 8}}));
-    put_word(image, 0x0451, 0x7777);
-    find_font_tables(image.data(), static_cast<long>(image.size()), found);
+    bios.put_word(synthetic_bios::load_8_upper, 0x7777);
+    search();
     EXPECT_EQ(describe(places_of(found)), "");
 }
 

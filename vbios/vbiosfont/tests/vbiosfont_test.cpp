@@ -1,0 +1,470 @@
+// vbiosfont run as a user runs it, in a temporary folder: what find says, the picture show
+// draws (read back with libpng), the console font get writes (read back by the font reader and
+// by kbd's psfgettable), the image put writes (every byte but the tables' and the last one as
+// it was, later images too), and the refusals, which leave no file behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <dirent.h>
+#include <png.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "font_file.h"
+#include "font_picture.h"
+#include "font_tables.h"
+#include "option_rom.h"
+#include "run_program.h"
+#include "seabios_images.h"
+#include "synthetic_bios.h"
+#include "temp_dir.h"
+#include "vbiosfont_command.h"
+
+namespace {
+
+const std::string stdvga = "/usr/share/seabios/vgabios-stdvga.bin";
+const std::string fonts_folder = "/usr/share/consolefonts/";
+font_glyphs font;
+
+program_run vbiosfont(const temp_dir& dir, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv = {VBIOSFONT_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    program_options options;
+    options.working_dir = dir.path();
+    return run_program(argv, options);
+}
+
+std::vector<std::string> entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* d = opendir(folder.c_str());
+    for (const dirent* e = d != nullptr ? readdir(d) : nullptr; e != nullptr; e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    if (d != nullptr) {
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string glyphs_of(const std::string& path)
+{
+    EXPECT_EQ(read_font_file(path.c_str(), font), font_status::ok) << path;
+    return {reinterpret_cast<const char*>(font.bytes), static_cast<std::size_t>(256 * font.height)};
+}
+
+unsigned sum_of(const std::string& bytes, std::size_t count)
+{
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        sum = (sum + static_cast<unsigned char>(bytes[i])) & 0xFFU;
+    }
+    return sum;
+}
+
+TEST(VbiosfontFind, SaysWhereEachTableIsAndHowItWasFound)
+{
+    temp_dir dir;
+    program_run run = vbiosfont(dir, {"find", stdvga});
+    EXPECT_EQ(run.exit_status, vbiosfont_ok);
+    EXPECT_EQ(run.out, stdvga + ": option ROM image of 78 blocks (39936 bytes), PCI 1234:1111\n"
+                                "8x8 at 0x91C0: 256 glyphs, 6 code references, and its upper half at 0x95C0; "
+                                "shapes of code page 437\n"
+                                "8x14 at 0x83C0: 256 glyphs, 5 code references; shapes of code page 437\n"
+                                "8x16 at 0x73C0: 256 glyphs, 6 code references; shapes of code page 437\n"
+                                "9x14 at 0x73B1: an empty list of alternate glyphs, 1 code reference\n"
+                                "9x16 at 0x73B0: an empty list of alternate glyphs, 1 code reference\n"
+                                "The flag at 0x99D0 that says the init has run is clear: the image as flashed\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(entries(dir.path()).empty());
+
+    // Every image of the package: its three tables' lines, in this form.
+    for (const seabios_image& image : seabios_images()) {
+        program_run each = vbiosfont(dir, {"find", seabios_path(image)});
+        EXPECT_EQ(each.exit_status, vbiosfont_ok);
+        char lines[200];
+        std::snprintf(lines, sizeof lines, "\n8x8 at 0x%04lX: 256 glyphs, ", image.table_8);
+        EXPECT_NE(each.out.find(lines), std::string::npos) << each.out;
+        std::snprintf(lines, sizeof lines, "\n8x14 at 0x%04lX: 256 glyphs, ", image.table_14);
+        EXPECT_NE(each.out.find(lines), std::string::npos) << each.out;
+        std::snprintf(lines, sizeof lines, "\n8x16 at 0x%04lX: 256 glyphs, ", image.table_16);
+        EXPECT_NE(each.out.find(lines), std::string::npos) << each.out;
+    }
+}
+
+TEST(VbiosfontFind, TablesByHandAndWhatElseItNotices)
+{
+    temp_dir dir;
+    // The synthetic BIOS with its table's loads gone: nothing is found, until given by hand.
+    synthetic_bios bios;
+    bios.put_word(synthetic_bios::loads_16[1], 0x7777);
+    std::string plain = bios.file();
+    put_correction_byte(reinterpret_cast<unsigned char*>(plain.data()), 32768);
+    write_file(dir.file("bios.rom"), plain);
+    program_run run = vbiosfont(dir, {"find", "--at", "8x16=0x4000", "bios.rom"});
+    EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
+    EXPECT_NE(run.out.find("\n8x16 at 0x4000: 256 glyphs, given by hand; not the shapes of code page 437, order "
+                           "unknown\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n9x14 at 0x2E00: a list of 3 alternate glyphs, 1 code reference\n"), std::string::npos)
+        << run.out;
+
+    // A copy whose flag is set, whose bytes do not sum to 0, with further images after it.
+    std::string copy = read_file(stdvga);
+    copy[0x99D0] = 1;
+    copy[0x1000] = static_cast<char>(copy[0x1000] + 0x20);
+    copy += std::string(1024, 'x');
+    write_file(dir.file("copy.rom"), copy);
+    run = vbiosfont(dir, {"find", "copy.rom"});
+    EXPECT_EQ(run.exit_status, vbiosfont_ok);
+    EXPECT_NE(run.out.find("copy.rom: option ROM image of 78 blocks (39936 bytes), PCI 1234:1111, and 1024 bytes "
+                           "of further images after it\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\nThe flag at 0x99D0 that says the init has run is set: a copy taken after the BIOS "
+                           "ran, which would not initialise again; start from the vendor's file or the card's PCI "
+                           "ROM\nIts bytes sum to 21h, not 0: a BIOS does not run it as it is\n"),
+              std::string::npos)
+        << run.out;
+}
+
+struct refusal {
+    std::vector<std::string> arguments;  // in the test's folder, which holds the files below
+    std::string out;
+    int status;
+};
+
+// The files the refusals are tried on.
+void lay_out_files(const temp_dir& dir)
+{
+    std::string image = read_file(stdvga);
+    write_file(dir.file("vga.rom"), image);
+    write_file(dir.file("text.rom"), "not a ROM at all\n");
+    write_file(dir.file("short.rom"), image.substr(0, 20000));
+    std::string after = image;
+    after[0x99D0] = 1;  // as the BIOS leaves it in its shadow copy, the sum corrected
+    after[0x99D1] = static_cast<char>(0xFF);
+    write_file(dir.file("after.rom"), after);
+    std::string changed = image;
+    changed[0x5000] = static_cast<char>(changed[0x5000] + 1);
+    write_file(dir.file("changed.rom"), changed);
+    write_file(dir.file("raw.font"), std::string(1000, '\x18'));
+    write_file(dir.file("my.psf.gz"), read_file(fonts_folder + "Lat15-VGA14.psf.gz"));
+    EXPECT_EQ(link(dir.file("vga.rom").c_str(), dir.file("hard.rom").c_str()), 0);
+    EXPECT_EQ(symlink("vga.rom", dir.file("soft.rom").c_str()), 0);
+    EXPECT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
+}
+
+TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
+{
+    const std::string f16 = fonts_folder + "Lat15-VGA16.psf.gz";
+    const std::string f14 = fonts_folder + "Lat15-VGA14.psf.gz";
+    const std::string pxe = "/usr/lib/ipxe/qemu/pxe-e1000.rom";
+    const std::string usage = "Usage: vbiosfont find [--at 8xH=0xOFFSET]... <image>\n"
+                              "       vbiosfont show [--at 8xH=0xOFFSET]... <image> <picture.png>\n"
+                              "       vbiosfont get [--at 8xH=0xOFFSET]... <image> <height> <font.psf>\n"
+                              "       vbiosfont put [--at 8xH=0xOFFSET]... <image> <out> <font>...\n";
+    const std::vector<refusal> cases = {
+        {{}, usage, vbiosfont_usage},
+        {{"look", "vga.rom"}, usage, vbiosfont_usage},
+        {{"find", "vga.rom", "out"}, usage, vbiosfont_usage},
+        {{"put", "vga.rom", "out.rom"}, usage, vbiosfont_usage},
+        {{"get", "vga.rom", "sixteen", "out.psf"}, usage, vbiosfont_usage},
+        {{"find", "--at"}, usage, vbiosfont_usage},
+        {{"find", "--at", "9x16=0x100", "vga.rom"},
+         "--at 9x16=0x100: give a table as 8xH=0xOFFSET, H from 1 to 32, for example --at 8x16=0x73C0\n",
+         vbiosfont_usage},
+        {{"find", "--at", "8x16=0xZZ", "vga.rom"},
+         "--at 8x16=0xZZ: give a table as 8xH=0xOFFSET, H from 1 to 32, for example --at 8x16=0x73C0\n",
+         vbiosfont_usage},
+        {{"find", "--at", "8x16=0x9000", "vga.rom"},
+         "--at 8x16=0x9000: the table does not fit in the image's 39936 bytes (or begins past 64 KB)\n",
+         vbiosfont_usage},
+        {{"find", "missing.rom"}, "Cannot read missing.rom: No such file or directory\n", vbiosfont_cannot_read},
+        {{"find", "folder"}, "Cannot read folder: not a regular file\n", vbiosfont_cannot_read},
+        {{"find", "text.rom"},
+         "text.rom is not an option ROM image: it does not begin with 55 AA and a block count of 1 to 255\n",
+         vbiosfont_not_a_rom},
+        {{"put", "short.rom", "out.rom", f16},
+         "short.rom is cut short: its header says 39936 bytes, the file holds 20000\n", vbiosfont_not_a_rom},
+        // An option ROM without fonts: ipxe-qemu's network boot ROM.
+        {{"find", pxe},
+         pxe + ": option ROM image of 147 blocks (75264 bytes), PCI 8086:100E\n" + pxe +
+             ": no font table found; give one by hand with --at 8xH=0xOFFSET\n",
+         vbiosfont_no_table},
+        {{"put", pxe, "out.rom", f16}, pxe + " has no 8x16 font table\n", vbiosfont_no_table},
+        {{"show", pxe, "out.png"}, pxe + ": no font table found; give one by hand with --at 8xH=0xOFFSET\n",
+         vbiosfont_no_table},
+        {{"get", "vga.rom", "12", "out.psf"}, "vga.rom has no 8x12 font table\n", vbiosfont_no_table},
+        {{"put", "vga.rom", "out.rom", fonts_folder + "Lat15-Fixed15.psf.gz"}, "vga.rom has no 8x15 font table\n",
+         vbiosfont_no_table},
+        {{"put", "vga.rom", "out.rom", fonts_folder + "Lat15-Terminus18x10.psf.gz"},
+         fonts_folder + "Lat15-Terminus18x10.psf.gz: the font's glyphs are not 8 pixels wide\n", vbiosfont_bad_font},
+        {{"put", "vga.rom", "out.rom", "raw.font"},
+         "raw.font: the font is neither PSF nor raw glyphs: a raw font is 256 glyphs of 1 to 32 bytes each, "
+         "256 to 8192 bytes in steps of 256\n",
+         vbiosfont_bad_font},
+        {{"put", "vga.rom", "out.rom", f16, f14, fonts_folder + "CyrKoi-VGA16.psf.gz"},
+         f16 + " and " + fonts_folder + "CyrKoi-VGA16.psf.gz are both 8x16 fonts: give one font for each height\n",
+         vbiosfont_two_fonts},
+        {{"put", "after.rom", "out.rom", f16},
+         "after.rom is a copy taken after the BIOS ran: the flag at 0x99D0 that says the init has run is set, so it "
+         "would never initialise again. Start from the vendor's file or the card's PCI ROM\n",
+         vbiosfont_not_as_flashed},
+        {{"put", "changed.rom", "out.rom", f16},
+         "changed.rom does not sum to 0 but to 01h: a damaged image, or a copy the BIOS changed after it ran. Start "
+         "from the vendor's file or the card's PCI ROM\n",
+         vbiosfont_not_as_flashed},
+        {{"put", "vga.rom", "vga.rom", f16}, "The output file vga.rom is the image itself\n", vbiosfont_same_file},
+        {{"put", "vga.rom", "hard.rom", f16}, "The output file hard.rom is the image itself\n", vbiosfont_same_file},
+        {{"put", "soft.rom", "vga.rom", f16}, "The output file vga.rom is the image itself\n", vbiosfont_same_file},
+        {{"put", "vga.rom", "my.psf.gz", fonts_folder + "Lat15-VGA8.psf.gz", "my.psf.gz"},
+         "The output file my.psf.gz is one of the fonts\n", vbiosfont_same_file},
+        {{"show", "vga.rom", "soft.rom"}, "The output file soft.rom is the image itself\n", vbiosfont_same_file},
+        {{"get", "vga.rom", "16", "hard.rom"}, "The output file hard.rom is the image itself\n", vbiosfont_same_file},
+    };
+    for (const refusal& c : cases) {
+        std::string command = "vbiosfont";
+        for (const std::string& a : c.arguments) {
+            command += " " + a;
+        }
+        SCOPED_TRACE(command);
+        temp_dir dir;
+        lay_out_files(dir);
+        std::vector<std::string> before = entries(dir.path());
+        std::string image_before = read_file(dir.file("vga.rom"));
+        program_run run = vbiosfont(dir, c.arguments);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exit_status, c.status);
+        EXPECT_EQ(entries(dir.path()), before);
+        EXPECT_EQ(read_file(dir.file("vga.rom")), image_before);
+    }
+}
+
+TEST(VbiosfontPut, TheTablesAndTheLastByteChangeAndNothingElse)
+{
+    temp_dir dir;
+    // A PCI ROM with a second image after the first, as an EFI image follows a PC one.
+    std::string efi = read_file("/usr/lib/ipxe/qemu/efi-e1000.rom").substr(75264);
+    ASSERT_GT(efi.size(), 100000U);
+    std::string image = read_file(stdvga) + efi;
+    write_file(dir.file("vga.rom"), image);
+    const std::string fonts[] = {fonts_folder + "Lat15-VGA8.psf.gz", fonts_folder + "Lat15-VGA14.psf.gz",
+                                 fonts_folder + "CyrKoi-VGA16.psf.gz"};
+    program_run run = vbiosfont(dir, {"put", "vga.rom", "new.rom", fonts[0], fonts[1], fonts[2]});
+    EXPECT_EQ(run.exit_status, vbiosfont_ok);
+    // The fonts' glyphs in the tables, and the last byte of the first image as dulp sets it.
+    const long offsets[] = {0x91C0, 0x83C0, 0x73C0};
+    std::string expected = image;
+    for (int i = 0; i < 3; ++i) {
+        std::string glyphs = glyphs_of(fonts[i]);
+        expected.replace(static_cast<std::size_t>(offsets[i]), glyphs.size(), glyphs);
+    }
+    put_correction_byte(reinterpret_cast<unsigned char*>(expected.data()), 39936);
+    char last[8];
+    std::snprintf(last, sizeof last, "%02Xh", static_cast<unsigned char>(expected[39935]));
+    EXPECT_EQ(run.out, "8x8 at 0x91C0: now " + fonts[0] + "\n8x14 at 0x83C0: now " + fonts[1] +
+                           "\n8x16 at 0x73C0: now " + fonts[2] + "\nnew.rom: " + std::to_string(image.size()) +
+                           " bytes written; the byte at 0x9BFF is now " + last + ", so the image sums to 0\n");
+    std::string made = read_file(dir.file("new.rom"));
+    EXPECT_EQ(made, expected);
+    EXPECT_EQ(sum_of(made, 39936), 0U);
+
+    // The tables are found where they were, now in other shapes, and the new image goes in again.
+    run = vbiosfont(dir, {"find", "new.rom"});
+    EXPECT_NE(run.out.find("\n8x8 at 0x91C0: 256 glyphs, 6 code references, and its upper half at 0x95C0; not the "
+                           "shapes of code page 437, order unknown\n8x14 at 0x83C0: "),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n8x16 at 0x73C0: 256 glyphs, 6 code references; not the shapes"), std::string::npos);
+    run = vbiosfont(dir, {"put", "new.rom", "again.rom", fonts_folder + "Lat15-VGA16.psf.gz"});
+    EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
+    EXPECT_EQ(read_file(dir.file("again.rom")).substr(39936), efi);
+}
+
+TEST(VbiosfontPut, EmptiesTheListOfAlternateGlyphsOfTheHeightItReplaces)
+{
+    temp_dir dir;
+    synthetic_bios bios;
+    write_file(dir.file("bios.rom"), bios.file());
+    const std::string f14 = fonts_folder + "CyrKoi-VGA14.psf.gz";
+    program_run run = vbiosfont(dir, {"put", "bios.rom", "new.rom", f14});
+    EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
+    EXPECT_EQ(run.out.substr(0, run.out.find("new.rom: ")),
+              "8x14 at 0x2000: now " + f14 +
+                  "\n9x14 at 0x2E00: emptied; the BIOS would draw its 3 alternate glyphs over the new font\n");
+    std::string expected = bios.file();
+    std::string glyphs = glyphs_of(f14);
+    expected.replace(synthetic_bios::at_14, glyphs.size(), glyphs);
+    expected[synthetic_bios::list_14] = 0;
+    put_correction_byte(reinterpret_cast<unsigned char*>(expected.data()), 32768);
+    EXPECT_EQ(read_file(dir.file("new.rom")), expected);
+}
+
+// The lines of psfgettable's listing: "0x041\tU+0041".
+std::vector<std::string> listed_characters(const std::string& listing)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < listing.size()) {
+        std::size_t end = listing.find('\n', at);
+        end = end == std::string::npos ? listing.size() : end;
+        std::string line = listing.substr(at, end - at);
+        if (!line.empty() && line[0] != '#') {
+            lines.push_back(line);
+        }
+        at = end + 1;
+    }
+    return lines;
+}
+
+TEST(VbiosfontGet, AConsoleFontThatTheReadersRead)
+{
+    temp_dir dir;
+    std::string image = read_file(stdvga);
+    program_run run = vbiosfont(dir, {"get", stdvga, "8x16", "vga16.psf"});
+    EXPECT_EQ(run.exit_status, vbiosfont_ok);
+    EXPECT_EQ(run.out, "vga16.psf: 8x16 at 0x73C0 as a PSF1 console font of 256 glyphs, with a Unicode table for "
+                       "code page 437\n");
+    // The project's reader: the table's very glyphs.
+    EXPECT_EQ(read_font_file(dir.file("vga16.psf").c_str(), font), font_status::ok);
+    EXPECT_EQ(font.format, font_format::psf1);
+    EXPECT_EQ(font.height, 16);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(font.bytes), 4096), image.substr(0x73C0, 4096));
+    // kbd's psfgettable: one character for every code but 00h, code page 437's as iconv has
+    // them for 80h..FFh, ASCII for 20h..7Eh, and the PC's symbols.
+    program_run table = run_program({"/usr/bin/psfgettable", dir.file("vga16.psf")});
+    ASSERT_EQ(table.exit_status, 0) << table.err << " (kbd installed?)";
+    std::vector<std::string> lines = listed_characters(table.out);
+    ASSERT_EQ(lines.size(), 256U) << table.out;
+    EXPECT_EQ(lines[0x00], "0x000\t");
+    EXPECT_EQ(lines[0x01], "0x001\tU+263a");
+    EXPECT_EQ(lines[0x1F], "0x01f\tU+25bc");
+    EXPECT_EQ(lines[0x7F], "0x07f\tU+2302");
+    for (int code = 0x20; code < 0x7F; ++code) {
+        char line[32];
+        std::snprintf(line, sizeof line, "0x%03x\tU+%04x", code, code);
+        EXPECT_EQ(lines[static_cast<std::size_t>(code)], line);
+    }
+    std::string upper;
+    for (int code = 0x80; code <= 0xFF; ++code) {
+        upper += static_cast<char>(code);
+    }
+    write_file(dir.file("upper"), upper);
+    program_run converted = run_program({"/usr/bin/iconv", "-f", "CP437", "-t", "UTF-32LE", dir.file("upper")});
+    ASSERT_EQ(converted.out.size(), 128U * 4);
+    for (int code = 0x80; code <= 0xFF; ++code) {
+        const auto* u = reinterpret_cast<const unsigned char*>(converted.out.data() + (code - 0x80) * 4);
+        char line[32];
+        std::snprintf(line, sizeof line, "0x%03x\tU+%04x", code, u[0] | u[1] << 8);
+        EXPECT_EQ(lines[static_cast<std::size_t>(code)], line);
+    }
+
+    // After put, a table in another order is written without a table of characters.
+    run = vbiosfont(dir, {"put", stdvga, "koi.rom", fonts_folder + "CyrKoi-VGA8.psf.gz"});
+    ASSERT_EQ(run.exit_status, vbiosfont_ok);
+    run = vbiosfont(dir, {"get", "koi.rom", "8", "koi8.psf"});
+    EXPECT_EQ(run.exit_status, vbiosfont_ok);
+    EXPECT_EQ(run.out, "koi8.psf: 8x8 at 0x91C0 as a PSF1 console font of 256 glyphs, without a Unicode table: the "
+                       "glyphs are not in code page 437's shapes, so their order is unknown\n");
+    std::string psf = read_file(dir.file("koi8.psf"));
+    EXPECT_EQ(psf.substr(0, 4), std::string("\x36\x04\x00\x08", 4));
+    EXPECT_EQ(psf.substr(4), glyphs_of(fonts_folder + "CyrKoi-VGA8.psf.gz"));
+}
+
+struct png_picture {
+    bool ok = false;
+    long width = 0;
+    long height = 0;
+    std::vector<unsigned char> grey;
+};
+
+png_picture read_png(const std::string& path)
+{
+    png_picture picture;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        return picture;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        static_cast<void>(std::fclose(in));
+        return {};
+    }
+    png_init_io(png, in);
+    png_read_info(png, info);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) == 8) {
+        picture.width = static_cast<long>(png_get_image_width(png, info));
+        picture.height = static_cast<long>(png_get_image_height(png, info));
+        picture.grey.resize(static_cast<std::size_t>(picture.width * picture.height));
+        for (long y = 0; y < picture.height; ++y) {
+            png_read_row(png, picture.grey.data() + y * picture.width, nullptr);
+        }
+        png_read_end(png, nullptr);
+        picture.ok = true;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    static_cast<void>(std::fclose(in));
+    return picture;
+}
+
+TEST(VbiosfontShow, EveryGlyphPixelForPixel)
+{
+    temp_dir dir;
+    std::string image = read_file(stdvga);
+    // The three tables found, and one given by hand.
+    program_run run = vbiosfont(dir, {"show", "--at", "8x12=0x1000", stdvga, "tables.png"});
+    EXPECT_EQ(run.exit_status, vbiosfont_ok);
+    font_table tables[] = {{0x91C0, 8, 0, 0, false, false},
+                           {0x1000, 12, 0, 0, false, true},
+                           {0x83C0, 14, 0, 0, false, false},
+                           {0x73C0, 16, 0, 0, false, false}};
+    picture_size size = font_picture_size(tables, 4);
+    EXPECT_EQ(run.out, "tables.png: 4 tables drawn, " + std::to_string(size.width) + " x " +
+                           std::to_string(size.height) + " pixels\n");
+    png_picture picture = read_png(dir.file("tables.png"));
+    ASSERT_TRUE(picture.ok);
+    ASSERT_EQ(picture.width, size.width);
+    ASSERT_EQ(picture.height, size.height);
+    long wrong = 0;
+    for (int t = 0; t < 4; ++t) {
+        for (int code = 0; code < 256; ++code) {
+            picture_point origin = glyph_origin(tables, t, code);
+            for (long row = 0; row < tables[t].height; ++row) {
+                auto bits = static_cast<unsigned char>(image[static_cast<std::size_t>(
+                    tables[t].offset + code * tables[t].height + row)]);
+                for (long column = 0; column < 8; ++column) {
+                    unsigned char want = ((bits >> (7 - column)) & 1U) != 0 ? picture_ink : picture_paper;
+                    // Every pixel of the scaled square.
+                    for (long dy = 0; dy < picture_scale; ++dy) {
+                        for (long dx = 0; dx < picture_scale; ++dx) {
+                            long x = origin.x + column * picture_scale + dx;
+                            long y = origin.y + row * picture_scale + dy;
+                            wrong += picture.grey[static_cast<std::size_t>(y * picture.width + x)] != want ? 1 : 0;
+                        }
+                    }
+                }
+            }
+            // The rule left of the glyph and above it.
+            long left = origin.x - picture_scale;
+            long above = origin.y - picture_scale;
+            wrong += picture.grey[static_cast<std::size_t>(origin.y * picture.width + left)] != picture_rule ? 1 : 0;
+            wrong += picture.grey[static_cast<std::size_t>(above * picture.width + origin.x)] != picture_rule ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace

@@ -1,0 +1,392 @@
+#include "vbiosfont_command.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "font_file.h"
+#include "font_picture.h"
+#include "font_tables.h"
+#include "information_option.h"
+#include "psf_font.h"
+#include "say.h"
+#include "vbios_image.h"
+#include "vbiosfont_messages.h"
+
+namespace {
+
+struct table_by_hand {
+    const char* text;  // as given
+    long offset;
+    int height;
+};
+
+table_by_hand by_hand[max_font_tables];
+int by_hand_count = 0;
+vbios_image image;
+font_search found;
+font_glyphs fonts[max_font_tables];
+char32_t characters[table_glyphs];
+
+// "8x16=0x73C0": a height of 1..32 and a hexadecimal offset, 0x optional.
+bool parse_at(const char* text, table_by_hand& table)
+{
+    if (std::strncmp(text, "8x", 2) != 0) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    long height = std::strtol(text + 2, &end, 10);
+    if (end == text + 2 || *end != '=' || height < 1 || height > max_table_height) {
+        return false;
+    }
+    const char* hex = end + 1;
+    if (std::strncmp(hex, "0x", 2) == 0 || std::strncmp(hex, "0X", 2) == 0) {
+        hex += 2;
+    }
+    if (*hex == '\0' || *hex == '-' || *hex == '+' || *hex == ' ') {
+        return false;
+    }
+    long offset = std::strtol(hex, &end, 16);
+    if (*end != '\0' || errno != 0) {
+        return false;
+    }
+    table = {text, offset, static_cast<int>(height)};
+    return true;
+}
+
+vbiosfont_status load_image(const char* name)
+{
+    switch (read_vbios_image(name, image)) {
+    case image_status::ok: return vbiosfont_ok;
+    case image_status::cannot_open:
+    case image_status::read_failed: say(vbiosfont_text.cannot_read, name, std::strerror(errno)); break;
+    case image_status::not_regular_file: say(vbiosfont_text.not_regular, name); break;
+    case image_status::too_large: say(vbiosfont_text.too_large, name); break;
+    case image_status::not_option_rom: say(vbiosfont_text.not_option_rom, name); return vbiosfont_not_a_rom;
+    case image_status::cut_short:
+        say(vbiosfont_text.cut_short, name, image.image_bytes, image.file_bytes);
+        return vbiosfont_not_a_rom;
+    }
+    return vbiosfont_cannot_read;
+}
+
+// The image's tables: those the search finds, and those given by hand in their place.
+vbiosfont_status search_tables()
+{
+    find_font_tables(image.bytes, image.image_bytes, found);
+    for (int t = 0; t < by_hand_count; ++t) {
+        if (add_table_by_hand(found, by_hand[t].offset, by_hand[t].height, image.image_bytes) != by_hand_status::ok) {
+            say(vbiosfont_text.at_outside, by_hand[t].text, image.image_bytes);
+            return vbiosfont_usage;
+        }
+    }
+    return vbiosfont_ok;
+}
+
+vbiosfont_status read_and_search(const char* name)
+{
+    vbiosfont_status status = load_image(name);
+    return status != vbiosfont_ok ? status : search_tables();
+}
+
+const font_table* table_of(int height)
+{
+    for (int t = 0; t < found.table_count; ++t) {
+        if (found.tables[t].height == height) {
+            return &found.tables[t];
+        }
+    }
+    return nullptr;
+}
+
+void say_table(const font_table& table)
+{
+    say(vbiosfont_text.table, table.height, table.offset, table_glyphs);
+    if (table.by_hand) {
+        say("%s", vbiosfont_text.by_hand);
+    } else {
+        say(table.code_references == 1 ? vbiosfont_text.code_reference : vbiosfont_text.code_references,
+            table.code_references);
+    }
+    if (table.upper_half_referenced) {
+        say(vbiosfont_text.upper_half, table.offset + upper_half_offset);
+    }
+    bool cp437 = has_cp437_shapes(image.bytes + table.offset, table.height);
+    say("%s%s", cp437 ? vbiosfont_text.cp437_shapes : vbiosfont_text.other_shapes, vbiosfont_text.line_end);
+}
+
+void say_alternate(const alternate_table& list)
+{
+    say(vbiosfont_text.alternate, list.height, list.offset);
+    if (list.entries == 0) {
+        say("%s", vbiosfont_text.alternate_empty);
+    } else {
+        say(vbiosfont_text.alternate_glyphs, list.entries);
+    }
+    say(list.code_references == 1 ? vbiosfont_text.code_reference : vbiosfont_text.code_references,
+        list.code_references);
+    say("%s", vbiosfont_text.line_end);
+}
+
+vbiosfont_status run_find(const char* name)
+{
+    vbiosfont_status status = read_and_search(name);
+    if (status != vbiosfont_ok) {
+        return status;
+    }
+    say(vbiosfont_text.image, name, image.image_bytes / rom_block_bytes, image.image_bytes);
+    if (image.pci.present) {
+        say(vbiosfont_text.image_pci, image.pci.vendor, image.pci.device);
+    }
+    if (image.file_bytes > image.image_bytes) {
+        say(vbiosfont_text.image_more, image.file_bytes - image.image_bytes);
+    }
+    say("%s", vbiosfont_text.image_end);
+    for (int t = 0; t < found.table_count; ++t) {
+        say_table(found.tables[t]);
+    }
+    for (int a = 0; a < found.alternate_count; ++a) {
+        say_alternate(found.alternates[a]);
+    }
+    if (image.flag.found) {
+        say(image.flag.set ? vbiosfont_text.flag_set : vbiosfont_text.flag_clear, image.flag.offset);
+    }
+    if (image.sum != 0) {
+        say(vbiosfont_text.bad_sum, static_cast<unsigned>(image.sum));
+    }
+    if (image.pci.present && image.pci.image_blocks != image.image_bytes / rom_block_bytes) {
+        say(vbiosfont_text.pci_length, image.image_bytes / rom_block_bytes, image.pci.image_blocks);
+    }
+    if (found.table_count == 0) {
+        say(vbiosfont_text.no_tables, name);
+        return vbiosfont_no_table;
+    }
+    return vbiosfont_ok;
+}
+
+vbiosfont_status output_status(write_status written, const char* output)
+{
+    switch (written) {
+    case write_status::ok: return vbiosfont_ok;
+    case write_status::same_file: say(vbiosfont_text.same_as_image, output); return vbiosfont_same_file;
+    case write_status::cannot_create:
+        say(vbiosfont_text.cannot_create, output, std::strerror(errno));
+        return vbiosfont_cannot_create;
+    case write_status::write_failed: break;
+    }
+    say(vbiosfont_text.write_failed, output);
+    return vbiosfont_write_failed;
+}
+
+vbiosfont_status run_show(const char* name, const char* picture)
+{
+    vbiosfont_status status = read_and_search(name);
+    if (status != vbiosfont_ok) {
+        return status;
+    }
+    if (found.table_count == 0) {
+        say(vbiosfont_text.no_tables, name);
+        return vbiosfont_no_table;
+    }
+    if (names_the_image(picture)) {
+        return output_status(write_status::same_file, picture);
+    }
+    picture_status drawn = write_font_picture(picture, image.bytes, found.tables, found.table_count);
+    if (drawn != picture_status::ok) {
+        return output_status(drawn == picture_status::cannot_create ? write_status::cannot_create
+                                                                    : write_status::write_failed,
+                             picture);
+    }
+    picture_size size = font_picture_size(found.tables, found.table_count);
+    say(vbiosfont_text.drawn, picture, found.table_count, size.width, size.height);
+    return vbiosfont_ok;
+}
+
+// "16" or "8x16".
+int parse_height(const char* text)
+{
+    const char* digits = std::strncmp(text, "8x", 2) == 0 ? text + 2 : text;
+    char* end = nullptr;
+    long height = std::strtol(digits, &end, 10);
+    bool whole = end != digits && *end == '\0' && digits[0] >= '0' && digits[0] <= '9';
+    return whole && height >= 1 && height <= max_table_height ? static_cast<int>(height) : 0;
+}
+
+vbiosfont_status run_get(const char* name, const char* height_text, const char* font_name)
+{
+    int height = parse_height(height_text);
+    if (height == 0) {
+        say("%s", vbiosfont_text.usage);
+        return vbiosfont_usage;
+    }
+    vbiosfont_status status = read_and_search(name);
+    if (status != vbiosfont_ok) {
+        return status;
+    }
+    const font_table* table = table_of(height);
+    if (table == nullptr) {
+        say(vbiosfont_text.no_table_of, name, height);
+        return vbiosfont_no_table;
+    }
+    if (names_the_image(font_name)) {
+        return output_status(write_status::same_file, font_name);
+    }
+    const unsigned char* glyphs = image.bytes + table->offset;
+    bool cp437 = has_cp437_shapes(glyphs, height);
+    bool mapped = cp437 && code_page_437_characters(characters);
+    if (cp437 && !mapped) {
+        say("%s", vbiosfont_text.no_iconv);
+    }
+    std::FILE* out = std::fopen(font_name, "wb");
+    if (out == nullptr) {
+        return output_status(write_status::cannot_create, font_name);
+    }
+    bool written = write_psf1(out, glyphs, height, mapped ? characters : nullptr);
+    bool closed = std::fclose(out) == 0;
+    if (!written || !closed) {
+        return output_status(write_status::write_failed, font_name);
+    }
+    say(mapped ? vbiosfont_text.got_cp437 : vbiosfont_text.got_plain, font_name, height, table->offset);
+    return vbiosfont_ok;
+}
+
+// The glyphs that a font puts into the table, code by code: the font's own order.
+const unsigned char* glyphs_for_rom(const font_glyphs& font)
+{
+    return font.bytes;
+}
+
+vbiosfont_status read_fonts(const char* name, char** font_names, int font_count)
+{
+    for (int f = 0; f < font_count; ++f) {
+        font_status status = read_font_file(font_names[f], fonts[f]);
+        if (status != font_status::ok) {
+            say(vbiosfont_text.bad_font, font_names[f], font_status_text(status));
+            return vbiosfont_bad_font;
+        }
+        for (int before = 0; before < f; ++before) {
+            if (fonts[before].height == fonts[f].height) {
+                say(vbiosfont_text.two_fonts, font_names[before], font_names[f], fonts[f].height);
+                return vbiosfont_two_fonts;
+            }
+        }
+        if (table_of(fonts[f].height) == nullptr) {
+            say(vbiosfont_text.no_table_of, name, fonts[f].height);
+            return vbiosfont_no_table;
+        }
+    }
+    return vbiosfont_ok;
+}
+
+vbiosfont_status run_put(const char* name, const char* output, char** font_names, int font_count)
+{
+    if (font_count > max_font_tables) {
+        say("%s", vbiosfont_text.usage);
+        return vbiosfont_usage;
+    }
+    vbiosfont_status status = read_and_search(name);
+    if (status != vbiosfont_ok) {
+        return status;
+    }
+    if (image.flag.set) {
+        say(vbiosfont_text.post_init, name, image.flag.offset);
+        return vbiosfont_not_as_flashed;
+    }
+    if (image.sum != 0) {
+        say(vbiosfont_text.not_summed, name, static_cast<unsigned>(image.sum));
+        return vbiosfont_not_as_flashed;
+    }
+    long last_byte = image.image_bytes - 1;
+    for (int t = 0; t < found.table_count; ++t) {
+        if (last_byte < found.tables[t].offset + table_glyphs * found.tables[t].height) {
+            say(vbiosfont_text.last_byte_taken, name, last_byte);
+            return vbiosfont_no_sum_byte;
+        }
+    }
+    status = read_fonts(name, font_names, font_count);
+    if (status != vbiosfont_ok) {
+        return status;
+    }
+    for (int f = 0; f < font_count; ++f) {
+        if (names_same_file(output, font_names[f])) {
+            say(vbiosfont_text.same_as_font, output);
+            return vbiosfont_same_file;
+        }
+    }
+    if (names_the_image(output)) {
+        return output_status(write_status::same_file, output);
+    }
+    unsigned char* bytes = vbios_image_bytes();
+    for (int f = 0; f < font_count; ++f) {
+        int height = fonts[f].height;
+        for (int t = 0; t < found.table_count; ++t) {
+            const font_table& table = found.tables[t];
+            if (table.height == height) {
+                std::memcpy(bytes + table.offset, glyphs_for_rom(fonts[f]),
+                            static_cast<std::size_t>(table_glyphs * height));
+                say(vbiosfont_text.replaced, height, table.offset, font_names[f]);
+            }
+        }
+        // The BIOS would draw the old alternates over the new glyphs in 9-dot modes.
+        for (int a = 0; a < found.alternate_count; ++a) {
+            const alternate_table& list = found.alternates[a];
+            if (list.height == height && list.entries > 0) {
+                bytes[list.offset] = 0;
+                say(vbiosfont_text.emptied, list.height, list.offset, list.entries);
+            }
+        }
+    }
+    put_correction_byte(bytes, image.image_bytes);
+    status = output_status(write_vbios_image(output, bytes, image.file_bytes), output);
+    if (status == vbiosfont_ok) {
+        say(vbiosfont_text.put_done, output, image.file_bytes, last_byte, static_cast<unsigned>(bytes[last_byte]));
+    }
+    return status;
+}
+
+}  // namespace
+
+vbiosfont_status run_vbiosfont(int argc, char** argv)
+{
+    switch (information_option_of(argc, argv)) {
+    case information_option::help: say("%s", vbiosfont_text.help); return vbiosfont_ok;
+    case information_option::version: say("%s", vbiosfont_text.version); return vbiosfont_ok;
+    case information_option::none: break;  // beside other arguments each is a name
+    }
+    if (argc < 2) {
+        say("%s", vbiosfont_text.usage);
+        return vbiosfont_usage;
+    }
+    const char* verb = argv[1];
+    int first_name = 2;
+    by_hand_count = 0;
+    while (first_name < argc && std::strcmp(argv[first_name], "--at") == 0) {
+        if (first_name + 1 >= argc || by_hand_count == max_font_tables) {
+            say("%s", vbiosfont_text.usage);
+            return vbiosfont_usage;
+        }
+        if (!parse_at(argv[first_name + 1], by_hand[by_hand_count])) {
+            say(vbiosfont_text.bad_at, argv[first_name + 1]);
+            return vbiosfont_usage;
+        }
+        ++by_hand_count;
+        first_name += 2;
+    }
+    int names = argc - first_name;
+    char** name = argv + first_name;
+    if (std::strcmp(verb, "find") == 0 && names == 1) {
+        return run_find(name[0]);
+    }
+    if (std::strcmp(verb, "show") == 0 && names == 2) {
+        return run_show(name[0], name[1]);
+    }
+    if (std::strcmp(verb, "get") == 0 && names == 3) {
+        return run_get(name[0], name[1], name[2]);
+    }
+    if (std::strcmp(verb, "put") == 0 && names >= 3) {
+        return run_put(name[0], name[1], name + 2, names - 2);
+    }
+    say("%s", vbiosfont_text.usage);
+    return vbiosfont_usage;
+}

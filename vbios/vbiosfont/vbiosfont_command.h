@@ -1,0 +1,22 @@
+// The video BIOS font tool: `vbiosfont find | show | get | put`, from the arguments to the
+// closed output file.
+#pragma once
+
+// Exit statuses, one name per kind of end.
+enum vbiosfont_status : int {
+    vbiosfont_ok = 0,
+    vbiosfont_usage = 1,           // no verb, a wrong number of names, a bad --at
+    vbiosfont_cannot_read = 2,     // the image cannot be opened or read, or is not a regular file
+    vbiosfont_not_a_rom = 3,       // no option ROM header, or the file is shorter than its header says
+    vbiosfont_no_table = 4,        // no font table found, or none of the height asked for
+    vbiosfont_bad_font = 5,        // a font file cannot be read or is not a font vbiosfont takes
+    vbiosfont_two_fonts = 6,       // two fonts of one height
+    vbiosfont_not_as_flashed = 7,  // put: a copy taken after the BIOS ran, or an image that does not sum to 0
+    vbiosfont_same_file = 8,       // the output names the image or a font
+    vbiosfont_cannot_create = 9,   // the output cannot be created
+    vbiosfont_write_failed = 10,   // a write or the close of the output failed
+    vbiosfont_no_sum_byte = 11,    // put: the image's last byte lies in a font table
+};
+
+// The whole run; every message goes to standard output.
+vbiosfont_status run_vbiosfont(int argc, char** argv);

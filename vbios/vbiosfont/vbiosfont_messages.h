@@ -1,0 +1,125 @@
+// Every text vbiosfont prints, in one table.
+#pragma once
+
+struct vbiosfont_texts {
+    const char* usage;
+    const char* bad_at;           // %s: the --at argument as given
+    const char* at_outside;       // %s: the --at argument; %ld: the image's bytes
+    const char* cannot_read;      // %s: the image's name, the system's reason
+    const char* not_regular;      // %s: the image's name
+    const char* too_large;        // %s: the image's name
+    const char* not_option_rom;   // %s: the image's name
+    const char* cut_short;        // %s: the image's name; %ld: the header's bytes, the file's
+    // find
+    const char* image;            // %s: the name; %ld: blocks, bytes
+    const char* image_pci;        // %04X: vendor and device
+    const char* image_more;       // %ld: the bytes after the first image
+    const char* image_end;
+    const char* table;            // %d: height; %04lX: offset; %d: glyphs
+    const char* by_hand;
+    const char* code_reference;   // %ld: 1
+    const char* code_references;  // %ld: the count
+    const char* upper_half;       // %04lX: the 8x8 table's offset + 400h
+    const char* cp437_shapes;
+    const char* other_shapes;
+    const char* alternate;        // %d: height; %04lX: offset
+    const char* alternate_empty;
+    const char* alternate_glyphs;  // %d: entries
+    const char* line_end;
+    const char* flag_set;         // %04lX: the flag's offset
+    const char* flag_clear;       // %04lX: the flag's offset
+    const char* bad_sum;          // %02X: the sum
+    const char* pci_length;       // %ld: the header's blocks, the PCI data structure's
+    const char* no_tables;        // %s: the image's name
+    // show, get, put
+    const char* no_table_of;      // %s: the image's name; %d: the height
+    const char* same_as_image;    // %s: the output's name
+    const char* same_as_font;     // %s: the output's name
+    const char* cannot_create;    // %s: the output's name, the system's reason
+    const char* write_failed;     // %s: the output's name
+    const char* drawn;            // %s: the picture's name; %d: tables; %ld: width, height
+    const char* got_cp437;        // %s: the font's name; %d: height; %04lX: offset
+    const char* got_plain;        // %s: the font's name; %d: height; %04lX: offset
+    const char* no_iconv;
+    const char* bad_font;         // %s, %s: the font's name, what is wrong
+    const char* two_fonts;        // %s, %s: two fonts' names; %d: their height
+    const char* post_init;        // %s: the image's name; %04lX: the flag's offset
+    const char* not_summed;       // %s: the image's name; %02X: the sum
+    const char* last_byte_taken;  // %s: the image's name; %04lX: the last byte's offset
+    const char* replaced;         // %d: height; %04lX: offset; %s: the font's name
+    const char* emptied;          // %d: height; %04lX: offset; %d: entries
+    const char* put_done;         // %s: the output's name; %ld: bytes; %04lX, %02X: the last byte's offset, value
+    const char* help;             // for --help
+    const char* version;          // the one line of --version
+};
+
+inline constexpr vbiosfont_texts vbiosfont_text = {
+    .usage = "Usage: vbiosfont find [--at 8xH=0xOFFSET]... <image>\n"
+             "       vbiosfont show [--at 8xH=0xOFFSET]... <image> <picture.png>\n"
+             "       vbiosfont get [--at 8xH=0xOFFSET]... <image> <height> <font.psf>\n"
+             "       vbiosfont put [--at 8xH=0xOFFSET]... <image> <out> <font>...\n",
+    .bad_at = "--at %s: give a table as 8xH=0xOFFSET, H from 1 to 32, for example --at 8x16=0x73C0\n",
+    .at_outside = "--at %s: the table does not fit in the image's %ld bytes (or begins past 64 KB)\n",
+    .cannot_read = "Cannot read %s: %s\n",
+    .not_regular = "Cannot read %s: not a regular file\n",
+    .too_large = "Cannot read %s: longer than 16 MB\n",
+    .not_option_rom = "%s is not an option ROM image: it does not begin with 55 AA and a block count of 1 to 255\n",
+    .cut_short = "%s is cut short: its header says %ld bytes, the file holds %ld\n",
+    .image = "%s: option ROM image of %ld blocks (%ld bytes)",
+    .image_pci = ", PCI %04X:%04X",
+    .image_more = ", and %ld bytes of further images after it",
+    .image_end = "\n",
+    .table = "8x%d at 0x%04lX: %d glyphs",
+    .by_hand = ", given by hand",
+    .code_reference = ", %ld code reference",
+    .code_references = ", %ld code references",
+    .upper_half = ", and its upper half at 0x%04lX",
+    .cp437_shapes = "; shapes of code page 437",
+    .other_shapes = "; not the shapes of code page 437, order unknown",
+    .alternate = "9x%d at 0x%04lX: ",
+    .alternate_empty = "an empty list of alternate glyphs",
+    .alternate_glyphs = "a list of %d alternate glyphs",
+    .line_end = "\n",
+    .flag_set = "The flag at 0x%04lX that says the init has run is set: a copy taken after the BIOS ran, which "
+                "would not initialise again; start from the vendor's file or the card's PCI ROM\n",
+    .flag_clear = "The flag at 0x%04lX that says the init has run is clear: the image as flashed\n",
+    .bad_sum = "Its bytes sum to %02Xh, not 0: a BIOS does not run it as it is\n",
+    .pci_length = "Its header says %ld blocks, its PCI data structure %ld\n",
+    .no_tables = "%s: no font table found; give one by hand with --at 8xH=0xOFFSET\n",
+    .no_table_of = "%s has no 8x%d font table\n",
+    .same_as_image = "The output file %s is the image itself\n",
+    .same_as_font = "The output file %s is one of the fonts\n",
+    .cannot_create = "Cannot create %s: %s\n",
+    .write_failed = "Cannot write %s\n",
+    .drawn = "%s: %d tables drawn, %ld x %ld pixels\n",
+    .got_cp437 = "%s: 8x%d at 0x%04lX as a PSF1 console font of 256 glyphs, with a Unicode table for code "
+                 "page 437\n",
+    .got_plain = "%s: 8x%d at 0x%04lX as a PSF1 console font of 256 glyphs, without a Unicode table: the glyphs "
+                 "are not in code page 437's shapes, so their order is unknown\n",
+    .no_iconv = "This system's iconv has no code page 437; the font is written without a Unicode table\n",
+    .bad_font = "%s: %s\n",
+    .two_fonts = "%s and %s are both 8x%d fonts: give one font for each height\n",
+    .post_init = "%s is a copy taken after the BIOS ran: the flag at 0x%04lX that says the init has run is set, "
+                 "so it would never initialise again. Start from the vendor's file or the card's PCI ROM\n",
+    .not_summed = "%s does not sum to 0 but to %02Xh: a damaged image, or a copy the BIOS changed after it ran. "
+                  "Start from the vendor's file or the card's PCI ROM\n",
+    .last_byte_taken = "%s: the image's last byte, at 0x%04lX, lies in a font table, so no byte can correct "
+                       "the sum\n",
+    .replaced = "8x%d at 0x%04lX: now %s\n",
+    .emptied = "9x%d at 0x%04lX: emptied; the BIOS would draw its %d alternate glyphs over the new font\n",
+    .put_done = "%s: %ld bytes written; the byte at 0x%04lX is now %02Xh, so the image sums to 0\n",
+    .help = "Usage: vbiosfont find [--at 8xH=0xOFFSET]... <image>\n"
+            "       vbiosfont show [--at 8xH=0xOFFSET]... <image> <picture.png>\n"
+            "       vbiosfont get [--at 8xH=0xOFFSET]... <image> <height> <font.psf>\n"
+            "       vbiosfont put [--at 8xH=0xOFFSET]... <image> <out> <font>...\n"
+            "Finds the screen font tables (8x8, 8x14, 8x16) in a video BIOS image, draws them\n"
+            "into a PNG picture, writes one out as a console font, or puts fonts in their place\n"
+            "and corrects the checksum. The image is the vendor's file or the card's PCI ROM,\n"
+            "not a copy taken from memory after the BIOS ran. Fonts: raw glyphs, or a PSF1 or\n"
+            "PSF2 console font of 8-pixel-wide glyphs, gzip-compressed or not.\n"
+            "  --at 8xH=0xOFFSET  a table the search does not find, by hand\n"
+            "  --help             show this help\n"
+            "  --version          show the version\n"
+            "See the manual page: man vbiosfont\n",
+    .version = "vbiosfont 1.00\n",
+};
