@@ -32,12 +32,12 @@ bool lit(const screen_image& screen, long x, long y)
 
 // Compares the cell whose top left pixel is (left, top) with the glyph of the code.
 void check_cell(const screen_image& screen, const std::string& glyphs, long glyph_height, long code, long left,
-                long top, grid_check& check)
+                long top, grid_check& check, long cell_pixels = cell_width)
 {
     bool line_drawing = code >= 0xB0 && code <= 0xDF;
     for (long y = 0; y < glyph_height; ++y) {
         unsigned row = static_cast<unsigned char>(glyphs[static_cast<std::size_t>(code * glyph_height + y)]);
-        for (long x = 0; x < cell_width; ++x) {
+        for (long x = 0; x < cell_pixels; ++x) {
             bool expected = x < 8 ? ((row >> (7 - x)) & 1U) != 0 : line_drawing && (row & 1U) != 0;
             if (lit(screen, left + x, top + y) != expected) {
                 if (check.wrong_pixels == 0) {
@@ -76,11 +76,11 @@ screen_image read_ppm(const std::string& bytes)
     return image;
 }
 
-grid_check check_grid(const screen_image& screen, const std::string& glyphs, long glyph_height)
+grid_check check_grid(const screen_image& screen, const std::string& glyphs, long glyph_height, long cell_pixels)
 {
     grid_check check;
     long rows_needed = (grid_first_row + 8) * glyph_height;
-    long columns_needed = (grid_first_column + 32) * cell_width;
+    long columns_needed = (grid_first_column + 32) * cell_pixels;
     if (!screen.ok || screen.height < rows_needed || screen.width < columns_needed ||
         glyphs.size() != static_cast<std::size_t>(256 * glyph_height)) {
         check.wrong_pixels = -1;
@@ -88,9 +88,9 @@ grid_check check_grid(const screen_image& screen, const std::string& glyphs, lon
         return check;
     }
     for (long code = 0; code < 256; ++code) {
-        long left = (grid_first_column + code % 32) * cell_width;
+        long left = (grid_first_column + code % 32) * cell_pixels;
         long top = (grid_first_row + code / 32) * glyph_height;
-        check_cell(screen, glyphs, glyph_height, code, left, top, check);
+        check_cell(screen, glyphs, glyph_height, code, left, top, check, cell_pixels);
     }
     return check;
 }

@@ -26,8 +26,10 @@ struct grid_check {
 
 // Compares every pixel of the 256 cells with the glyphs (256 x glyph_height bytes, bit 7 the
 // leftmost pixel). A pixel is lit when it differs from black. The 9th column is blank, but for
-// the line-drawing codes B0h..DFh, where QEMU's VGA repeats the 8th.
-grid_check check_grid(const screen_image& screen, const std::string& glyphs, long glyph_height);
+// the line-drawing codes B0h..DFh, where QEMU's VGA repeats the 8th. Cells of 8 pixels (a
+// graphics mode, a framebuffer's text) have no 9th column.
+grid_check check_grid(const screen_image& screen, const std::string& glyphs, long glyph_height,
+                      long cell_pixels = cell_width);
 
 constexpr long text_columns = 80;
 

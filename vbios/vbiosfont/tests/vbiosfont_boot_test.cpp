@@ -1,0 +1,290 @@
+// Every VGA BIOS image of Debian's seabios package booted in QEMU's PC (software emulation) as
+// the display's ROM, as it comes and after `vbiosfont put`, with a boot sector that asks INT 10h
+// AX=1130h where the fonts are and then shows every code in the BIOS's own mode, after a mode
+// set, in 80 x 50 and 80 x 28, and in a graphics mode with each graphics font (font_screens.asm).
+// find agrees with the BIOS's answers before and after put; the new fonts show pixel for pixel,
+// and the original fonts fail the same check. A copy of the shadow taken after boot is the copy
+// that put refuses; an image whose sum is off is refused by SeaBIOS itself.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "qemu_boot.h"
+#include "run_program.h"
+#include "screen_check.h"
+#include "seabios_images.h"
+#include "temp_dir.h"
+
+// A test's name and its failures name the image.
+void PrintTo(const seabios_image& image, std::ostream* out)
+{
+    *out << image.name;
+}
+
+namespace {
+
+constexpr double boot_time_limit_seconds = 60;
+const std::string fonts_folder = "/usr/share/consolefonts/";
+// Fonts of the three heights whose glyphs differ from the BIOS's own.
+const std::string font_8 = fonts_folder + "Lat15-VGA8.psf.gz";
+const std::string font_14 = fonts_folder + "Lat15-VGA14.psf.gz";
+const std::string font_16 = fonts_folder + "Lat15-VGA16.psf.gz";
+
+program_run vbiosfont(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv = {VBIOSFONT_PROGRAM};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return run_program(argv);
+}
+
+// A gzipped PSF1 font's glyphs, taken the plain way: a 4-byte header, then 256 glyphs.
+std::string glyphs_of(const std::string& path)
+{
+    program_run gunzip = run_program({"/bin/sh", "-c", "exec gzip -dc -- \"$1\"", "sh", path});
+    const std::string& psf = gunzip.out;
+    if (gunzip.exit_status != 0 || psf.size() < 4 || psf.compare(0, 2, "\x36\x04") != 0) {
+        ADD_FAILURE() << path << " is not a PSF1 font (console-setup-linux installed?)";
+        return "";
+    }
+    auto height = static_cast<unsigned char>(psf[3]);
+    return psf.substr(4, 256U * height);
+}
+
+// The font places by their INT 10h AX=1130h codes: 02h 8x14, 03h 8x8, 04h its upper half,
+// 05h the 9x14 list, 06h 8x16, 07h the 9x16 list; "C000:73C0" each.
+using font_places = std::map<int, std::string>;
+
+font_places places_from_bios(const std::string& console)
+{
+    font_places places;
+    unsigned code = 0;
+    unsigned segment = 0;
+    unsigned offset = 0;
+    for (std::size_t at = 0; at < console.size();) {
+        std::size_t end = console.find('\n', at);
+        if (end == std::string::npos) {
+            break;
+        }
+        if (std::sscanf(console.substr(at, end - at).c_str(), "%2x %4x:%4x", &code, &segment, &offset) == 3) {
+            char place[16];
+            std::snprintf(place, sizeof place, "%04X:%04X", segment, offset);
+            places[static_cast<int>(code)] = place;
+        }
+        at = end + 1;
+    }
+    return places;
+}
+
+font_places places_from_find(const std::string& out)
+{
+    font_places places;
+    int height = 0;
+    unsigned long offset = 0;
+    char width = 0;
+    for (std::size_t at = 0; at < out.size();) {
+        std::size_t end = out.find('\n', at);
+        end = end == std::string::npos ? out.size() : end;
+        if (std::sscanf(out.substr(at, end - at).c_str(), "%cx%d at 0x%lx", &width, &height, &offset) == 3) {
+            auto place = [](unsigned long o) {
+                char text[16];
+                std::snprintf(text, sizeof text, "C000:%04lX", o);
+                return std::string(text);
+            };
+            bool nine = width == '9';
+            if (height == 8 && !nine) {
+                places[3] = place(offset);
+                places[4] = place(offset + 0x400);
+            }
+            if (height == 14) {
+                places[nine ? 5 : 2] = place(offset);
+            }
+            if (height == 16) {
+                places[nine ? 7 : 6] = place(offset);
+            }
+        }
+        at = end + 1;
+    }
+    return places;
+}
+
+std::string describe(const font_places& places)
+{
+    std::string text;
+    for (const auto& [code, place] : places) {
+        char one[32];
+        std::snprintf(one, sizeof one, "%02Xh %s; ", code, place.c_str());
+        text += one;
+    }
+    return text;
+}
+
+// What one screen shows: the font of its cells and their width in pixels.
+struct screen_kind {
+    char marker;
+    int height;
+    long cell_pixels;
+    long width;
+    long lines;
+};
+
+// The screens of font_screens.asm, in order.
+std::vector<screen_kind> screens_of(const seabios_image& image)
+{
+    if (image.framebuffer_only) {
+        // Text drawn into the framebuffer, from the 8x16 table, in cells of 8 pixels.
+        long width = image.name == "ramfb" ? 1024 : 1280;
+        long lines = image.name == "ramfb" ? 768 : 800;
+        return {{'a', 16, 8, width, lines}, {'b', 16, 8, width, lines}};
+    }
+    return {{'a', 16, 9, 720, 400}, {'b', 16, 9, 720, 400}, {'c', 8, 9, 720, 400}, {'d', 14, 9, 720, 392},
+            {'e', 8, 8, 640, 480},  {'f', 14, 8, 640, 480}, {'g', 16, 8, 640, 480}};
+}
+
+struct boot_result {
+    boot_run run;
+    std::vector<grid_check> checks;  // one for each screen
+};
+
+// Boots with the ROM as the display's ROM and the font screens' boot sector on a disk; checks
+// each screen against the glyphs of its height. Saves the shadow copy of the ROM at the end
+// into dir/shadow.rom.
+boot_result boot_with(const seabios_image& image, const temp_dir& dir, const std::string& rom,
+                      const std::map<int, std::string>& glyphs)
+{
+    std::string rom_path = dir.file("display.rom");
+    std::string folder_name = folder_rom_name(image);
+    if (!folder_name.empty()) {
+        rom_path = dir.file(folder_name);
+    }
+    write_file(rom_path, rom);
+    write_file(dir.file("screens.img"), read_file(FONT_SCREENS_BIN));
+    boot_request request;
+    request.display = display_arguments(image, rom_path, dir.path());
+    request.more_arguments = {"-drive", "file=" + dir.file("screens.img") + ",format=raw,if=ide"};
+    request.folder = dir.path();
+    request.time_limit_seconds = boot_time_limit_seconds;
+    std::vector<screen_kind> screens = screens_of(image);
+    for (const screen_kind& s : screens) {
+        request.steps.push_back({boot_step::debug_console, std::string("<") + s.marker + ">"});
+        request.steps.push_back(
+            {boot_step::monitor, "screendump \"" + dir.file(std::string("screen-") + s.marker + ".ppm") + "\""});
+        request.steps.push_back({boot_step::monitor, "sendkey ret"});
+    }
+    char save[96];
+    std::snprintf(save, sizeof save, "pmemsave 0xc0000 %zu ", rom.size());
+    request.steps.push_back({boot_step::monitor, save + ("\"" + dir.file("shadow.rom") + "\"")});
+    boot_result result;
+    result.run = boot_qemu(request);
+    for (const screen_kind& s : screens) {
+        screen_image screen = read_ppm(read_file(dir.file(std::string("screen-") + s.marker + ".ppm")));
+        EXPECT_EQ(screen.width, s.width) << s.marker;
+        EXPECT_EQ(screen.height, s.lines) << s.marker;
+        result.checks.push_back(check_grid(screen, glyphs.at(s.height), s.height, s.cell_pixels));
+    }
+    return result;
+}
+
+class SeabiosImage : public testing::TestWithParam<seabios_image> {};
+
+std::string image_name(const testing::TestParamInfo<seabios_image>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name) {
+        c = c == '-' ? '_' : c;
+    }
+    return name;
+}
+
+std::map<int, std::string> new_glyphs()
+{
+    return {{8, glyphs_of(font_8)}, {14, glyphs_of(font_14)}, {16, glyphs_of(font_16)}};
+}
+
+TEST_P(SeabiosImage, FindAgreesWithTheBiosAndTheFontsOfPutShowPixelForPixel)
+{
+    const seabios_image& image = GetParam();
+    temp_dir dir;
+    std::string original = read_file(seabios_path(image));
+    program_run found = vbiosfont({"find", seabios_path(image)});
+    ASSERT_EQ(found.exit_status, 0) << found.out;
+    program_run put = vbiosfont({"put", seabios_path(image), dir.file("new.rom"), font_8, font_14, font_16});
+    ASSERT_EQ(put.exit_status, 0) << put.out;
+    std::string made = read_file(dir.file("new.rom"));
+    program_run found_after = vbiosfont({"find", dir.file("new.rom")});
+    ASSERT_EQ(found_after.exit_status, 0) << found_after.out;
+    EXPECT_EQ(describe(places_from_find(found_after.out)), describe(places_from_find(found.out)));
+
+    boot_result boot = boot_with(image, dir, made, new_glyphs());
+    ASSERT_TRUE(boot.run.completed) << "steps done: " << boot.run.steps_done << "\n"
+                                    << boot.run.debug_console << boot.run.seabios_log;
+    font_places from_bios = places_from_bios(boot.run.debug_console);
+    EXPECT_EQ(from_bios.size(), 6U);
+    EXPECT_EQ(describe(from_bios), describe(places_from_find(found_after.out)));
+    std::vector<screen_kind> screens = screens_of(image);
+    for (std::size_t s = 0; s < screens.size(); ++s) {
+        EXPECT_EQ(boot.checks[s].wrong_pixels, 0)
+            << "screen <" << screens[s].marker << ">, first at " << boot.checks[s].first_wrong;
+    }
+    std::printf("%s: %zu screens after put, the first %.2f s after QEMU started\n", image.name.c_str(),
+                screens.size(), boot.run.seconds);
+}
+
+TEST_P(SeabiosImage, TheOriginalFailsTheSameCheckAndItsShadowIsACopyPutRefuses)
+{
+    const seabios_image& image = GetParam();
+    temp_dir dir;
+    std::string original = read_file(seabios_path(image));
+    boot_result boot = boot_with(image, dir, original, new_glyphs());
+    ASSERT_TRUE(boot.run.completed) << boot.run.debug_console << boot.run.seabios_log;
+    program_run found = vbiosfont({"find", seabios_path(image)});
+    EXPECT_EQ(describe(places_from_bios(boot.run.debug_console)), describe(places_from_find(found.out)));
+    std::vector<screen_kind> screens = screens_of(image);
+    for (std::size_t s = 0; s < screens.size(); ++s) {
+        EXPECT_GT(boot.checks[s].wrong_pixels, 500) << "screen <" << screens[s].marker << ">";
+        std::printf("%s, screen <%c>: %ld wrong pixels\n", image.name.c_str(), screens[s].marker,
+                    boot.checks[s].wrong_pixels);
+    }
+
+    // The shadow copy after POST: the BIOS changed it; find says so and put will not take it.
+    std::string shadow = read_file(dir.file("shadow.rom"));
+    ASSERT_EQ(shadow.size(), original.size());
+    EXPECT_NE(shadow, original);
+    program_run said = vbiosfont({"find", dir.file("shadow.rom")});
+    char flag[120];
+    std::snprintf(flag, sizeof flag, "\nThe flag at 0x%04lX that says the init has run is set: a copy taken after",
+                  image.init_flag);
+    EXPECT_NE(said.out.find(flag), std::string::npos) << said.out;
+    program_run refused = vbiosfont({"put", dir.file("shadow.rom"), dir.file("out.rom"), font_16});
+    EXPECT_EQ(refused.exit_status, 7) << refused.out;
+    EXPECT_FALSE(file_exists(dir.file("out.rom")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, SeabiosImage, testing::ValuesIn(seabios_images()), image_name);
+
+TEST(VbiosfontBoot, SeabiosRefusesAnImageWhoseSumIsOff)
+{
+    const seabios_image& image = seabios_images()[0];
+    temp_dir dir;
+    program_run put = vbiosfont({"put", seabios_path(image), dir.file("new.rom"), font_16});
+    ASSERT_EQ(put.exit_status, 0) << put.out;
+    std::string made = read_file(dir.file("new.rom"));
+    made.back() = static_cast<char>(made.back() + 1);
+    write_file(dir.file("off.rom"), made);
+    boot_request request;
+    request.display = display_arguments(image, dir.file("off.rom"), dir.path());
+    request.folder = dir.path();
+    request.steps = {{boot_step::seabios_log, "Scan for option roms"}};
+    request.time_limit_seconds = boot_time_limit_seconds;
+    boot_run run = boot_qemu(request);
+    ASSERT_TRUE(run.completed) << run.seabios_log;
+    EXPECT_NE(run.seabios_log.find("Found option rom with bad checksum: loc=0x000c0000 len=39936 sum=1\n"),
+              std::string::npos)
+        << run.seabios_log;
+    EXPECT_EQ(run.seabios_log.find("Start SeaVGABIOS"), std::string::npos) << run.seabios_log;
+}
+
+}  // namespace
