@@ -10,7 +10,7 @@
 //   long, extended     0 1         lo hi c      hi & 7 == 0, length c + 1
 //   end marker         0 1         01 00 00     c == 0
 // The next control word follows as soon as the 16th bit of a word is used, before any
-// further data byte.
+// further data byte. docs/format.md tells the format whole.
 #pragma once
 
 #include <cstdint>
@@ -126,7 +126,7 @@ struct group_writer {
 };
 
 // Starts a run of the writer into the sink.
-void start(group_writer& writer, byte_sink out);
+void start(group_writer& writer, const byte_sink& out);
 // Writes the full word and the data held as one group.
 void write_full_group(group_writer& writer);
 
