@@ -3,17 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "open_file.h"
+#include "file_stream.h"
 
 namespace {
 
-unsigned char storage[max_image_file_bytes + 1];
-struct stat read_from;
-bool have_read = false;
+unsigned char storage[max_image_file_bytes];
+// The image file, open for reading as long as the run may ask whether an output names it.
+std::FILE* read_from = nullptr;
 
 // How far the init code's steps are looked for: the entry's stub saves the registers and
 // calls the routine; the routine tests the flag before anything else it does.
@@ -32,23 +30,16 @@ long near_target(const unsigned char* b, long opcode_at)
     return (opcode_at + 3 + word_at(b, opcode_at + 1)) & 0xFFFF;
 }
 
-image_status read_all(int fd, long& count)
+// Why path could not be opened for reading.
+image_status open_failure(const char* path)
 {
-    count = 0;
-    while (count <= max_image_file_bytes) {
-        ssize_t got = read(fd, storage + count, static_cast<std::size_t>(max_image_file_bytes + 1 - count));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return image_status::read_failed;
-        }
-        if (got == 0) {
-            return image_status::ok;
-        }
-        count += static_cast<long>(got);
+    int reason = errno;
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        return image_status::not_regular_file;
     }
-    return image_status::too_large;
+    errno = reason;
+    return image_status::cannot_open;
 }
 
 }  // namespace
@@ -86,28 +77,21 @@ init_flag find_init_flag(const unsigned char* image, long image_bytes)
 image_status read_vbios_image(const char* path, vbios_image& out)
 {
     out = {storage, 0, 0, {}, 0, {false, 0, false}};
-    have_read = false;
-    int fd = -1;
-    file_open opened = open_file_of_kind(path, O_RDONLY, false, fd, read_from);
-    if (opened == file_open::cannot_open || opened == file_open::failed) {
-        return image_status::cannot_open;
+    if (read_from != nullptr) {
+        static_cast<void>(std::fclose(read_from));  // read whole before; only looked at since
     }
-    if (opened == file_open::wrong_kind) {
-        return image_status::not_regular_file;
+    read_from = open_input(path);
+    if (read_from == nullptr) {
+        return open_failure(path);
     }
-    long count = 0;
-    image_status status = read_all(fd, count);
-    int reason = errno;
-    bool closed = close(fd) == 0;
-    if (status == image_status::ok && !closed) {
-        status = image_status::read_failed;
-    } else {
-        errno = reason;
+    long length = file_length(read_from);
+    if (length > max_image_file_bytes) {
+        return image_status::too_large;
     }
-    if (status != image_status::ok) {
-        return status;
+    long count = read_whole(read_from, storage, max_image_file_bytes);
+    if (count < 0) {
+        return image_status::read_failed;
     }
-    have_read = true;
     out.file_bytes = count;
     rom_header_fields header = decode_rom_header(storage, static_cast<std::size_t>(count < 3 ? count : 3));
     if (!is_option_rom_header(header)) {
@@ -130,16 +114,18 @@ unsigned char* vbios_image_bytes()
 
 bool names_the_image(const char* path)
 {
-    struct stat named;
-    return have_read && stat(path, &named) == 0 && named.st_dev == read_from.st_dev &&
-           named.st_ino == read_from.st_ino;
+    return read_from != nullptr && is_same_file(read_from, path);
 }
 
 bool names_same_file(const char* path, const char* other)
 {
-    struct stat one;
-    struct stat two;
-    return stat(path, &one) == 0 && stat(other, &two) == 0 && one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+    std::FILE* one = open_input(other);
+    if (one == nullptr) {
+        return false;
+    }
+    bool same = is_same_file(one, path);
+    static_cast<void>(std::fclose(one));  // only looked at
+    return same;
 }
 
 write_status write_vbios_image(const char* path, const unsigned char* bytes, long count)

@@ -15,7 +15,7 @@ enum class image_status {
     ok,
     cannot_open,       // missing or unreadable; errno says why
     not_regular_file,  // a folder, a device, a FIFO: never read
-    read_failed,       // errno says why
+    read_failed,       // the system reported an error, or the file changed while it was read
     too_large,         // more than max_image_file_bytes
     not_option_rom,    // no 55 AA and a block count of 1..255 at its start
     cut_short,         // the file ends before the block count's 512-byte blocks do
@@ -59,5 +59,5 @@ write_status write_vbios_image(const char* path, const unsigned char* bytes, lon
 // True when path names the file that read_vbios_image read last.
 bool names_the_image(const char* path);
 
-// True when the two paths name one file (the same device and inode).
+// True when path names the regular file other (the same device and inode).
 bool names_same_file(const char* path, const char* other);

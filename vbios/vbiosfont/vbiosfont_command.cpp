@@ -59,8 +59,8 @@ vbiosfont_status load_image(const char* name)
 {
     switch (read_vbios_image(name, image)) {
     case image_status::ok: return vbiosfont_ok;
-    case image_status::cannot_open:
-    case image_status::read_failed: say(vbiosfont_text.cannot_read, name, std::strerror(errno)); break;
+    case image_status::cannot_open: say(vbiosfont_text.cannot_read, name, std::strerror(errno)); break;
+    case image_status::read_failed: say(vbiosfont_text.read_failed, name); break;
     case image_status::not_regular_file: say(vbiosfont_text.not_regular, name); break;
     case image_status::too_large: say(vbiosfont_text.too_large, name); break;
     case image_status::not_option_rom: say(vbiosfont_text.not_option_rom, name); return vbiosfont_not_a_rom;
@@ -104,7 +104,7 @@ void say_table(const font_table& table)
 {
     say(vbiosfont_text.table, table.height, table.offset, table_glyphs);
     if (table.by_hand) {
-        say("%s", vbiosfont_text.by_hand);
+        say_text(vbiosfont_text.by_hand);
     } else {
         say(table.code_references == 1 ? vbiosfont_text.code_reference : vbiosfont_text.code_references,
             table.code_references);
@@ -120,13 +120,13 @@ void say_alternate(const alternate_table& list)
 {
     say(vbiosfont_text.alternate, list.height, list.offset);
     if (list.entries == 0) {
-        say("%s", vbiosfont_text.alternate_empty);
+        say_text(vbiosfont_text.alternate_empty);
     } else {
         say(vbiosfont_text.alternate_glyphs, list.entries);
     }
     say(list.code_references == 1 ? vbiosfont_text.code_reference : vbiosfont_text.code_references,
         list.code_references);
-    say("%s", vbiosfont_text.line_end);
+    say_text(vbiosfont_text.line_end);
 }
 
 vbiosfont_status run_find(const char* name)
@@ -142,7 +142,7 @@ vbiosfont_status run_find(const char* name)
     if (image.file_bytes > image.image_bytes) {
         say(vbiosfont_text.image_more, image.file_bytes - image.image_bytes);
     }
-    say("%s", vbiosfont_text.image_end);
+    say_text(vbiosfont_text.image_end);
     for (int t = 0; t < found.table_count; ++t) {
         say_table(found.tables[t]);
     }
@@ -217,7 +217,7 @@ vbiosfont_status run_get(const char* name, const char* height_text, const char* 
 {
     int height = parse_height(height_text);
     if (height == 0) {
-        say("%s", vbiosfont_text.usage);
+        say_text(vbiosfont_text.usage);
         return vbiosfont_usage;
     }
     vbiosfont_status status = read_and_search(name);
@@ -236,7 +236,7 @@ vbiosfont_status run_get(const char* name, const char* height_text, const char* 
     bool cp437 = has_cp437_shapes(glyphs, height);
     bool mapped = cp437 && code_page_437_characters(characters);
     if (cp437 && !mapped) {
-        say("%s", vbiosfont_text.no_iconv);
+        say_text(vbiosfont_text.no_iconv);
     }
     std::FILE* out = std::fopen(font_name, "wb");
     if (out == nullptr) {
@@ -282,7 +282,7 @@ vbiosfont_status read_fonts(const char* name, char** font_names, int font_count)
 vbiosfont_status run_put(const char* name, const char* output, char** font_names, int font_count)
 {
     if (font_count > max_font_tables) {
-        say("%s", vbiosfont_text.usage);
+        say_text(vbiosfont_text.usage);
         return vbiosfont_usage;
     }
     vbiosfont_status status = read_and_search(name);
@@ -349,13 +349,12 @@ vbiosfont_status run_put(const char* name, const char* output, char** font_names
 
 vbiosfont_status run_vbiosfont(int argc, char** argv)
 {
-    switch (information_option_of(argc, argv)) {
-    case information_option::help: say("%s", vbiosfont_text.help); return vbiosfont_ok;
-    case information_option::version: say("%s", vbiosfont_text.version); return vbiosfont_ok;
-    case information_option::none: break;  // beside other arguments each is a name
+    if (answer_information_option(
+            argc, argv, {.help = vbiosfont_text.help, .version = vbiosfont_text.version, .print = say_text})) {
+        return vbiosfont_ok;
     }
     if (argc < 2) {
-        say("%s", vbiosfont_text.usage);
+        say_text(vbiosfont_text.usage);
         return vbiosfont_usage;
     }
     const char* verb = argv[1];
@@ -363,7 +362,7 @@ vbiosfont_status run_vbiosfont(int argc, char** argv)
     by_hand_count = 0;
     while (first_name < argc && std::strcmp(argv[first_name], "--at") == 0) {
         if (first_name + 1 >= argc || by_hand_count == max_font_tables) {
-            say("%s", vbiosfont_text.usage);
+            say_text(vbiosfont_text.usage);
             return vbiosfont_usage;
         }
         if (!parse_at(argv[first_name + 1], by_hand[by_hand_count])) {
@@ -387,6 +386,6 @@ vbiosfont_status run_vbiosfont(int argc, char** argv)
     if (std::strcmp(verb, "put") == 0 && names >= 3) {
         return run_put(name[0], name[1], name + 2, names - 2);
     }
-    say("%s", vbiosfont_text.usage);
+    say_text(vbiosfont_text.usage);
     return vbiosfont_usage;
 }

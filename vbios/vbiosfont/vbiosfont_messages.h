@@ -6,6 +6,7 @@ struct vbiosfont_texts {
     const char* bad_at;           // %s: the --at argument as given
     const char* at_outside;       // %s: the --at argument; %ld: the image's bytes
     const char* cannot_read;      // %s: the image's name, the system's reason
+    const char* read_failed;      // %s: the image's name
     const char* not_regular;      // %s: the image's name
     const char* too_large;        // %s: the image's name
     const char* not_option_rom;   // %s: the image's name
@@ -61,6 +62,7 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .bad_at = "--at %s: give a table as 8xH=0xOFFSET, H from 1 to 32, for example --at 8x16=0x73C0\n",
     .at_outside = "--at %s: the table does not fit in the image's %ld bytes (or begins past 64 KB)\n",
     .cannot_read = "Cannot read %s: %s\n",
+    .read_failed = "Cannot read %s: a read failed, or the file changed while it was read\n",
     .not_regular = "Cannot read %s: not a regular file\n",
     .too_large = "Cannot read %s: longer than 16 MB\n",
     .not_option_rom = "%s is not an option ROM image: it does not begin with 55 AA and a block count of 1 to 255\n",
