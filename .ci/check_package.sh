@@ -47,6 +47,12 @@ if [ -x "$bin/mkfontrom" ]; then
   sum=$(od -An -tu1 -v "$work/font.rom" | awk '{for (i = 1; i <= NF; i++) s += $i} END {print s % 256}')
   [ "$sum" -eq 0 ] && [ $(($(stat -c %s "$work/font.rom") % 512)) -eq 0 ]
 fi
+# Put the sample font into QEMU's VGA BIOS: the image still sums to 0, and find finds the table.
+if [ -x "$bin/vbiosfont" ]; then
+  (cd "$work" && "$bin/vbiosfont" put /usr/share/seabios/vgabios-stdvga.bin vga.rom font.bin >/dev/null)
+  sum=$(od -An -tu1 -v "$work/vga.rom" | awk '{for (i = 1; i <= NF; i++) s += $i} END {print s % 256}')
+  [ "$sum" -eq 0 ] && "$bin/vbiosfont" find "$work/vga.rom" | grep -q '^8x16 at 0x73C0: '
+fi
 for page in "$root"/usr/share/man/man1/*.1*; do
   [ -e "$page" ] || continue
   zcat -f "$page" | preconv | groff -k -T utf8 -man -ww -z

@@ -47,7 +47,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
               "  - UNGLYZ unpacks such a stream and checks it on the way;\n"
               "  - romdump copies the video BIOS ROM out of memory into a file;\n"
               "  - dulp fixes the checksum byte of an option ROM image in place;\n"
-              "  - mkfontrom makes an option ROM that loads a font at boot.\n"
+              "  - mkfontrom makes an option ROM that loads a font at boot;\n"
+              "  - vbiosfont finds, shows and replaces the fonts inside a video BIOS\n"
+              "    image.\n"
               "The packers speak Russian, in code page 866 or UTF-8.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB TGZ)

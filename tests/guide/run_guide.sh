@@ -4,7 +4,9 @@
 # (indented) are commands; both run as the test's own user. Reading /dev/mem needs root and a
 # real PC, so the commands read an emulated memory instead: a file with a video BIOS at offset
 # 0xC0000, put where they say /dev/mem and given to romdump through ROMDUMP_MEM (a command that
-# sets ROMDUMP_MEM itself keeps its own).
+# sets ROMDUMP_MEM itself keeps its own). The video BIOS there is QEMU's, as its init leaves its
+# shadow copy: the flag that says the init has run set, the checksum byte at offset 6 made
+# right again.
 # usage: run_guide.sh <README.md> <build folder>
 set -euo pipefail
 readme=$1
@@ -12,17 +14,22 @@ build=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The emulated memory: 64 KB of video BIOS (signature, 128 blocks) at 0xC0000, then the rest
-# of the first megabyte.
+# The emulated memory: the shadow copy at 0xC0000 (the flag is the dword at 99D0h of this
+# image), then the rest of the first megabyte.
+vga=/usr/share/seabios/vgabios-stdvga.bin
+shadow=$work/shadow
+cp "$vga" "$shadow"
+printf '\001' | dd of="$shadow" bs=1 seek=$((0x99D0)) conv=notrunc status=none
+checksum=$(od -An -tu1 -j6 -N1 "$shadow" | tr -d ' ')
+printf "\\$(printf '%03o' $(((checksum + 255) % 256)))" | dd of="$shadow" bs=1 seek=6 conv=notrunc status=none
 memory=$work/mem
 {
   head -c $((0xC0000)) /dev/zero
-  printf '\x55\xAA\x80'
-  head -c $((128 * 512 - 3)) /dev/urandom
-  head -c $((0x100000 - 0xC0000 - 128 * 512)) /dev/zero
+  cat "$shadow"
+  head -c $((0x100000 - 0xC0000 - $(stat -c %s "$shadow"))) /dev/zero
 } > "$memory"
 cp "$build/samples/font8x16.bin" "$work/font8x16.bin"
-export PATH="$build/packer:$build/romdump:$build/romsum:$build/vbios/mkfontrom:$PATH"
+export PATH="$build/packer:$build/romdump:$build/romsum:$build/vbios/mkfontrom:$build/vbios/vbiosfont:$PATH"
 export ROMDUMP_MEM=$memory
 
 commands=$(sed -n '/<!-- worked session -->/,/<!-- end of worked session -->/p' "$readme" |

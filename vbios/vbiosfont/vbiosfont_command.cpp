@@ -149,8 +149,11 @@ vbiosfont_status run_find(const char* name)
     for (int a = 0; a < found.alternate_count; ++a) {
         say_alternate(found.alternates[a]);
     }
-    if (image.flag.found) {
-        say(image.flag.set ? vbiosfont_text.flag_set : vbiosfont_text.flag_clear, image.flag.offset);
+    if (image.flag.set) {
+        say(vbiosfont_text.flag_set, image.flag.offset);
+        say_text(vbiosfont_text.start_from);
+    } else if (image.flag.found) {
+        say(vbiosfont_text.flag_clear, image.flag.offset);
     }
     if (image.sum != 0) {
         say(vbiosfont_text.bad_sum, static_cast<unsigned>(image.sum));
@@ -291,10 +294,12 @@ vbiosfont_status run_put(const char* name, const char* output, char** font_names
     }
     if (image.flag.set) {
         say(vbiosfont_text.post_init, name, image.flag.offset);
+        say_text(vbiosfont_text.start_from);
         return vbiosfont_not_as_flashed;
     }
     if (image.sum != 0) {
         say(vbiosfont_text.not_summed, name, static_cast<unsigned>(image.sum));
+        say_text(vbiosfont_text.start_from);
         return vbiosfont_not_as_flashed;
     }
     long last_byte = image.image_bytes - 1;

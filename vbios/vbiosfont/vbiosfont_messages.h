@@ -46,6 +46,7 @@ struct vbiosfont_texts {
     const char* two_fonts;        // %s, %s: two fonts' names; %d: their height
     const char* post_init;        // %s: the image's name; %04lX: the flag's offset
     const char* not_summed;       // %s: the image's name; %02X: the sum
+    const char* start_from;       // after flag_set, post_init and not_summed
     const char* last_byte_taken;  // %s: the image's name; %04lX: the last byte's offset
     const char* replaced;         // %d: height; %04lX: offset; %s: the font's name
     const char* emptied;          // %d: height; %04lX: offset; %d: entries
@@ -83,7 +84,7 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .alternate_glyphs = "a list of %d alternate glyphs",
     .line_end = "\n",
     .flag_set = "The flag at 0x%04lX that says the init has run is set: a copy taken after the BIOS ran, which "
-                "would not initialise again; start from the vendor's file or the card's PCI ROM\n",
+                "would not initialise again. ",
     .flag_clear = "The flag at 0x%04lX that says the init has run is clear: the image as flashed\n",
     .bad_sum = "Its bytes sum to %02Xh, not 0: a BIOS does not run it as it is\n",
     .pci_length = "Its header says %ld blocks, its PCI data structure %ld\n",
@@ -102,9 +103,9 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .bad_font = "%s: %s\n",
     .two_fonts = "%s and %s are both 8x%d fonts: give one font for each height\n",
     .post_init = "%s is a copy taken after the BIOS ran: the flag at 0x%04lX that says the init has run is set, "
-                 "so it would never initialise again. Start from the vendor's file or the card's PCI ROM\n",
-    .not_summed = "%s does not sum to 0 but to %02Xh: a damaged image, or a copy the BIOS changed after it ran. "
-                  "Start from the vendor's file or the card's PCI ROM\n",
+                 "so it would never initialise again. ",
+    .not_summed = "%s does not sum to 0 but to %02Xh: a damaged image, or a copy the BIOS changed after it ran. ",
+    .start_from = "Start from the vendor's file, or the ROM as read from the card's chip\n",
     .last_byte_taken = "%s: the image's last byte, at 0x%04lX, lies in a font table, so no byte can correct "
                        "the sum\n",
     .replaced = "8x%d at 0x%04lX: now %s\n",
@@ -114,11 +115,12 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
             "       vbiosfont show [--at 8xH=0xOFFSET]... <image> <picture.png>\n"
             "       vbiosfont get [--at 8xH=0xOFFSET]... <image> <height> <font.psf>\n"
             "       vbiosfont put [--at 8xH=0xOFFSET]... <image> <out> <font>...\n"
-            "Finds the screen font tables (8x8, 8x14, 8x16) in a video BIOS image, draws them\n"
-            "into a PNG picture, writes one out as a console font, or puts fonts in their place\n"
-            "and corrects the checksum. The image is the vendor's file or the card's PCI ROM,\n"
-            "not a copy taken from memory after the BIOS ran. Fonts: raw glyphs, or a PSF1 or\n"
-            "PSF2 console font of 8-pixel-wide glyphs, gzip-compressed or not.\n"
+            "Finds the screen font tables (8x8, 8x14, 8x16) in a video BIOS image, draws\n"
+            "them into a PNG picture, writes one out as a console font, or puts fonts in\n"
+            "their place and corrects the checksum. The image is the vendor's file, or the\n"
+            "ROM as read from the card's chip, not a copy taken from memory after the BIOS\n"
+            "ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of 8-pixel-wide glyphs,\n"
+            "gzip-compressed or not.\n"
             "  --at 8xH=0xOFFSET  a table the search does not find, by hand\n"
             "  --help             show this help\n"
             "  --version          show the version\n"

@@ -131,8 +131,8 @@ TEST(VbiosfontFind, TablesByHandAndWhatElseItNotices)
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("\nThe flag at 0x99D0 that says the init has run is set: a copy taken after the BIOS "
-                           "ran, which would not initialise again; start from the vendor's file or the card's PCI "
-                           "ROM\nIts bytes sum to 21h, not 0: a BIOS does not run it as it is\n"),
+                           "ran, which would not initialise again. Start from the vendor's file, or the ROM as read "
+                           "from the card's chip\nIts bytes sum to 21h, not 0: a BIOS does not run it as it is\n"),
               std::string::npos)
         << run.out;
 }
@@ -218,11 +218,11 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
          vbiosfont_two_fonts},
         {{"put", "after.rom", "out.rom", f16},
          "after.rom is a copy taken after the BIOS ran: the flag at 0x99D0 that says the init has run is set, so it "
-         "would never initialise again. Start from the vendor's file or the card's PCI ROM\n",
+         "would never initialise again. Start from the vendor's file, or the ROM as read from the card's chip\n",
          vbiosfont_not_as_flashed},
         {{"put", "changed.rom", "out.rom", f16},
          "changed.rom does not sum to 0 but to 01h: a damaged image, or a copy the BIOS changed after it ran. Start "
-         "from the vendor's file or the card's PCI ROM\n",
+         "from the vendor's file, or the ROM as read from the card's chip\n",
          vbiosfont_not_as_flashed},
         {{"put", "vga.rom", "vga.rom", f16}, "The output file vga.rom is the image itself\n", vbiosfont_same_file},
         {{"put", "vga.rom", "hard.rom", f16}, "The output file hard.rom is the image itself\n", vbiosfont_same_file},
