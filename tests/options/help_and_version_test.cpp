@@ -47,18 +47,17 @@ const std::string vbiosfont_usage = "Usage: vbiosfont find [--at 8xH=0xOFFSET]..
                                     "       vbiosfont show [--at 8xH=0xOFFSET]... <image> <picture.png>\n"
                                     "       vbiosfont get [--at 8xH=0xOFFSET]... <image> <height> <font.psf>\n"
                                     "       vbiosfont put [--at 8xH=0xOFFSET]... <image> <out> <font>...\n";
-const std::string vbiosfont_help =
-    vbiosfont_usage +
-    "Finds the screen font tables (8x8, 8x14, 8x16) in a video BIOS image, draws\n"
-    "them into a PNG picture, writes one out as a console font, or puts fonts in\n"
-    "their place and corrects the checksum. The image is the vendor's file, or the\n"
-    "ROM as read from the card's chip, not a copy taken from memory after the BIOS\n"
-    "ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of 8-pixel-wide glyphs,\n"
-    "gzip-compressed or not.\n"
-    "  --at 8xH=0xOFFSET  a table the search does not find, by hand\n"
-    "  --help             show this help\n"
-    "  --version          show the version\n"
-    "See the manual page: man vbiosfont\n";
+const std::string vbiosfont_help = vbiosfont_usage +
+                                   "Finds the screen font tables (8x8, 8x14, 8x16) in a video BIOS image, draws\n"
+                                   "them into a PNG picture, writes one out as a console font, or puts fonts in\n"
+                                   "their place and corrects the checksum. The image is the vendor's file, or the\n"
+                                   "ROM as read from the card's chip, not a copy taken from memory after the BIOS\n"
+                                   "ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of 8-pixel-wide glyphs,\n"
+                                   "gzip-compressed or not.\n"
+                                   "  --at 8xH=0xOFFSET  a table the search does not find, by hand\n"
+                                   "  --help             show this help\n"
+                                   "  --version          show the version\n"
+                                   "See the manual page: man vbiosfont\n";
 
 std::vector<std::string> entries(const std::string& folder)
 {

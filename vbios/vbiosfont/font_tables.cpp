@@ -180,8 +180,7 @@ double glyph_information(long offset, int height)
     double coherence = static_cast<double>(same) / static_cast<double>(table_glyphs * (height - 1));
     double unused_share = 0;
     double unused_edge = 0;
-    double doubled =
-        row_information(blank_by_double, offset, 2L * height, table_glyphs / 2, unused_share, unused_edge);
+    double doubled = row_information(blank_by_double, offset, 2L * height, table_glyphs / 2, unused_share, unused_edge);
     double records = row_information(blank_by_record, offset, record_bytes, table_glyphs * height / record_bytes,
                                      unused_share, unused_edge);
     if (coherence < limit.least_coherence || information < least_period_ratio * doubled ||
@@ -396,7 +395,8 @@ void find_font_tables(const unsigned char* image, long image_bytes, font_search&
             long half = 0;
             if (height == 8 && offset + upper_half_offset <= max_table_offset) {
                 long half_value = offset + upper_half_offset;
-                half = references_outside(image, image_bytes, half_value, offset, offset + table_bytes).code > 0 ? 1 : 0;
+                half =
+                    references_outside(image, image_bytes, half_value, offset, offset + table_bytes).code > 0 ? 1 : 0;
             }
             if (refs.code + half < least_code_references) {
                 continue;
@@ -416,7 +416,8 @@ void find_font_tables(const unsigned char* image, long image_bytes, font_search&
         choose_tables(count, chosen);
         again = false;
         for (long i = 0; i < count; ++i) {
-            if (chosen[i] && distinct_glyphs(image + candidates[i].offset, candidates[i].height) < least_distinct_glyphs) {
+            if (chosen[i] &&
+                distinct_glyphs(image + candidates[i].offset, candidates[i].height) < least_distinct_glyphs) {
                 rejected[i] = true;
                 again = true;
             }

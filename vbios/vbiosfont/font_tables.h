@@ -24,11 +24,11 @@ constexpr long max_table_offset = 0xFFFF;
 
 struct font_table {
     long offset;
-    int height;                 // bytes per glyph
-    long code_references;       // immediate loads of the offset in the code, outside the table
-    long other_references;      // further 16-bit words of the offset's value
-    bool upper_half_referenced; // 8x8: offset + 400h is loaded too
-    bool by_hand;               // given with --at, not found
+    int height;                  // bytes per glyph
+    long code_references;        // immediate loads of the offset in the code, outside the table
+    long other_references;       // further 16-bit words of the offset's value
+    bool upper_half_referenced;  // 8x8: offset + 400h is loaded too
+    bool by_hand;                // given with --at, not found
 };
 
 // A list of 9-dot alternate glyphs: entries of a code and H rows, ended by a code of 00h. The

@@ -1,5 +1,6 @@
 #include "psf_font.h"
 
+#include <cstdint>
 #include <iconv.h>
 
 namespace {
@@ -26,7 +27,7 @@ bool put_word(std::FILE* out, unsigned value)
 bool code_page_437_characters(char32_t* characters)
 {
     iconv_t to_unicode = iconv_open("UTF-32LE", "IBM437");
-    if (to_unicode == reinterpret_cast<iconv_t>(-1)) {
+    if (reinterpret_cast<std::intptr_t>(to_unicode) == -1) {  // iconv_open's (iconv_t) -1
         return false;
     }
     bool complete = true;
@@ -42,7 +43,11 @@ bool code_page_437_characters(char32_t* characters)
             characters[code] = 0;
             continue;
         }
-        characters[code] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | static_cast<unsigned>(out[3]) << 24);
+        unsigned value = 0;
+        for (int byte = 3; byte >= 0; --byte) {
+            value = value << 8 | out[byte];
+        }
+        characters[code] = static_cast<char32_t>(value);
     }
     static_cast<void>(iconv_close(to_unicode));  // a conversion descriptor only
     for (int code = 0; code < 32; ++code) {
@@ -57,7 +62,7 @@ bool write_psf1(std::FILE* out, const unsigned char* glyph_bytes, int height, co
     unsigned char header[psf1_header_bytes] = {psf1_magic[0], psf1_magic[1],
                                                static_cast<unsigned char>(characters ? psf1_has_unicode_table : 0),
                                                static_cast<unsigned char>(height)};
-    auto glyph_table = static_cast<std::size_t>(glyphs * height);
+    std::size_t glyph_table = static_cast<std::size_t>(glyphs) * static_cast<std::size_t>(height);
     if (std::fwrite(header, 1, sizeof header, out) != sizeof header ||
         std::fwrite(glyph_bytes, 1, glyph_table, out) != glyph_table) {
         return false;

@@ -197,9 +197,8 @@ vbiosfont_status run_show(const char* name, const char* picture)
     }
     picture_status drawn = write_font_picture(picture, image.bytes, found.tables, found.table_count);
     if (drawn != picture_status::ok) {
-        return output_status(drawn == picture_status::cannot_create ? write_status::cannot_create
-                                                                    : write_status::write_failed,
-                             picture);
+        return output_status(
+            drawn == picture_status::cannot_create ? write_status::cannot_create : write_status::write_failed, picture);
     }
     picture_size size = font_picture_size(found.tables, found.table_count);
     say(vbiosfont_text.drawn, picture, found.table_count, size.width, size.height);
@@ -329,7 +328,7 @@ vbiosfont_status run_put(const char* name, const char* output, char** font_names
             const font_table& table = found.tables[t];
             if (table.height == height) {
                 std::memcpy(bytes + table.offset, glyphs_for_rom(fonts[f]),
-                            static_cast<std::size_t>(table_glyphs * height));
+                            static_cast<std::size_t>(table_glyphs) * static_cast<std::size_t>(height));
                 say(vbiosfont_text.replaced, height, table.offset, font_names[f]);
             }
         }

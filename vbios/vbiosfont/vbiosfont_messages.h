@@ -3,44 +3,44 @@
 
 struct vbiosfont_texts {
     const char* usage;
-    const char* bad_at;           // %s: the --at argument as given
-    const char* at_outside;       // %s: the --at argument; %ld: the image's bytes
-    const char* cannot_read;      // %s: the image's name, the system's reason
-    const char* read_failed;      // %s: the image's name
-    const char* not_regular;      // %s: the image's name
-    const char* too_large;        // %s: the image's name
-    const char* not_option_rom;   // %s: the image's name
-    const char* cut_short;        // %s: the image's name; %ld: the header's bytes, the file's
+    const char* bad_at;          // %s: the --at argument as given
+    const char* at_outside;      // %s: the --at argument; %ld: the image's bytes
+    const char* cannot_read;     // %s: the image's name, the system's reason
+    const char* read_failed;     // %s: the image's name
+    const char* not_regular;     // %s: the image's name
+    const char* too_large;       // %s: the image's name
+    const char* not_option_rom;  // %s: the image's name
+    const char* cut_short;       // %s: the image's name; %ld: the header's bytes, the file's
     // find
-    const char* image;            // %s: the name; %ld: blocks, bytes
-    const char* image_pci;        // %04X: vendor and device
-    const char* image_more;       // %ld: the bytes after the first image
+    const char* image;       // %s: the name; %ld: blocks, bytes
+    const char* image_pci;   // %04X: vendor and device
+    const char* image_more;  // %ld: the bytes after the first image
     const char* image_end;
-    const char* table;            // %d: height; %04lX: offset; %d: glyphs
+    const char* table;  // %d: height; %04lX: offset; %d: glyphs
     const char* by_hand;
     const char* code_reference;   // %ld: 1
     const char* code_references;  // %ld: the count
     const char* upper_half;       // %04lX: the 8x8 table's offset + 400h
     const char* cp437_shapes;
     const char* other_shapes;
-    const char* alternate;        // %d: height; %04lX: offset
+    const char* alternate;  // %d: height; %04lX: offset
     const char* alternate_empty;
     const char* alternate_glyphs;  // %d: entries
     const char* line_end;
-    const char* flag_set;         // %04lX: the flag's offset
-    const char* flag_clear;       // %04lX: the flag's offset
-    const char* bad_sum;          // %02X: the sum
-    const char* pci_length;       // %ld: the header's blocks, the PCI data structure's
-    const char* no_tables;        // %s: the image's name
+    const char* flag_set;    // %04lX: the flag's offset
+    const char* flag_clear;  // %04lX: the flag's offset
+    const char* bad_sum;     // %02X: the sum
+    const char* pci_length;  // %ld: the header's blocks, the PCI data structure's
+    const char* no_tables;   // %s: the image's name
     // show, get, put
-    const char* no_table_of;      // %s: the image's name; %d: the height
-    const char* same_as_image;    // %s: the output's name
-    const char* same_as_font;     // %s: the output's name
-    const char* cannot_create;    // %s: the output's name, the system's reason
-    const char* write_failed;     // %s: the output's name
-    const char* drawn;            // %s: the picture's name; %d: tables; %ld: width, height
-    const char* got_cp437;        // %s: the font's name; %d: height; %04lX: offset
-    const char* got_plain;        // %s: the font's name; %d: height; %04lX: offset
+    const char* no_table_of;    // %s: the image's name; %d: the height
+    const char* same_as_image;  // %s: the output's name
+    const char* same_as_font;   // %s: the output's name
+    const char* cannot_create;  // %s: the output's name, the system's reason
+    const char* write_failed;   // %s: the output's name
+    const char* drawn;          // %s: the picture's name; %d: tables; %ld: width, height
+    const char* got_cp437;      // %s: the font's name; %d: height; %04lX: offset
+    const char* got_plain;      // %s: the font's name; %d: height; %04lX: offset
     const char* no_iconv;
     const char* bad_font;         // %s, %s: the font's name, what is wrong
     const char* two_fonts;        // %s, %s: two fonts' names; %d: their height

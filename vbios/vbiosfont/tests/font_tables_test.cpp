@@ -36,8 +36,8 @@ image_bytes load(const std::string& path)
     image_bytes image;
     image.bytes.assign(file.begin(), file.end());
     if (image.bytes.size() >= 3) {
-        image.first_image = std::min(static_cast<long>(image.bytes[2]) * rom_block_bytes,
-                                     static_cast<long>(image.bytes.size()));
+        image.first_image =
+            std::min(static_cast<long>(image.bytes[2]) * rom_block_bytes, static_cast<long>(image.bytes.size()));
     }
     return image;
 }
@@ -57,6 +57,7 @@ struct table_place {
 std::vector<table_place> places_of(const font_search& search)
 {
     std::vector<table_place> places;
+    places.reserve(static_cast<std::size_t>(search.table_count));
     for (int t = 0; t < search.table_count; ++t) {
         places.push_back({search.tables[t].offset, search.tables[t].height});
     }
@@ -68,7 +69,7 @@ std::string describe(const std::vector<table_place>& places)
     std::string text;
     for (const table_place& p : places) {
         char one[32];
-        std::snprintf(one, sizeof one, "8x%d at 0x%04lX; ", p.height, p.offset);
+        static_cast<void>(std::snprintf(one, sizeof one, "8x%d at 0x%04lX; ", p.height, p.offset));
         text += one;
     }
     return text;
@@ -78,8 +79,7 @@ void expect_seabios_tables(const image_bytes& image, const seabios_image& expect
 {
     find_font_tables(image.bytes.data(), image.first_image, found);
     std::vector<table_place> places = places_of(found);
-    std::vector<table_place> wanted = {
-        {expected.table_8, 8}, {expected.table_14, 14}, {expected.table_16, 16}};
+    std::vector<table_place> wanted = {{expected.table_8, 8}, {expected.table_14, 14}, {expected.table_16, 16}};
     EXPECT_EQ(describe(places), describe(wanted));
     ASSERT_EQ(found.alternate_count, 2);
     EXPECT_EQ(found.alternates[0].height, 14);
@@ -116,7 +116,8 @@ std::string shuffled(const std::string& glyphs, int height, unsigned seed)
     std::shuffle(order.begin(), order.end(), random);
     std::string out;
     for (int c : order) {
-        out += glyphs.substr(static_cast<std::size_t>(c * height), static_cast<std::size_t>(height));
+        out += glyphs.substr(static_cast<std::size_t>(c) * static_cast<std::size_t>(height),
+                             static_cast<std::size_t>(height));
     }
     return out;
 }

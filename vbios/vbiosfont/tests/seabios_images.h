@@ -13,8 +13,8 @@ struct seabios_image {
     long table_16;
     long alternate_14;
     long alternate_16;
-    long init_flag;          // the dword that says the init has run
-    bool framebuffer_only;   // text drawn into a framebuffer, from the 8x16 table only
+    long init_flag;         // the dword that says the init has run
+    bool framebuffer_only;  // text drawn into a framebuffer, from the 8x16 table only
 };
 
 inline const std::vector<seabios_image>& seabios_images()
@@ -50,13 +50,13 @@ inline std::vector<std::string> display_arguments(const seabios_image& image, co
     if (image.name == "ramfb") {
         return {"-vga", "none", "-device", "ramfb", "-L", folder};
     }
-    std::string device = image.name == "stdvga"          ? "VGA"
-                         : image.name == "virtio"        ? "virtio-vga"
-                         : image.name == "qxl"           ? "qxl-vga"
-                         : image.name == "vmware"        ? "vmware-svga"
-                         : image.name == "ati"           ? "ati-vga,model=rv100"
-                         : image.name == "cirrus"        ? "cirrus-vga"
-                                                         : "bochs-display";
+    std::string device = image.name == "stdvga"   ? "VGA"
+                         : image.name == "virtio" ? "virtio-vga"
+                         : image.name == "qxl"    ? "qxl-vga"
+                         : image.name == "vmware" ? "vmware-svga"
+                         : image.name == "ati"    ? "ati-vga,model=rv100"
+                         : image.name == "cirrus" ? "cirrus-vga"
+                                                  : "bochs-display";
     return {"-vga", "none", "-device", device + ",romfile=" + rom};
 }
 

@@ -71,7 +71,7 @@ font_places places_from_bios(const std::string& console)
         }
         if (std::sscanf(console.substr(at, end - at).c_str(), "%2x %4x:%4x", &code, &segment, &offset) == 3) {
             char place[16];
-            std::snprintf(place, sizeof place, "%04X:%04X", segment, offset);
+            static_cast<void>(std::snprintf(place, sizeof place, "%04X:%04X", segment, offset));
             places[static_cast<int>(code)] = place;
         }
         at = end + 1;
@@ -91,7 +91,7 @@ font_places places_from_find(const std::string& out)
         if (std::sscanf(out.substr(at, end - at).c_str(), "%cx%d at 0x%lx", &width, &height, &offset) == 3) {
             auto place = [](unsigned long o) {
                 char text[16];
-                std::snprintf(text, sizeof text, "C000:%04lX", o);
+                static_cast<void>(std::snprintf(text, sizeof text, "C000:%04lX", o));
                 return std::string(text);
             };
             bool nine = width == '9';
@@ -116,7 +116,7 @@ std::string describe(const font_places& places)
     std::string text;
     for (const auto& [code, place] : places) {
         char one[32];
-        std::snprintf(one, sizeof one, "%02Xh %s; ", code, place.c_str());
+        static_cast<void>(std::snprintf(one, sizeof one, "%02Xh %s; ", code, place.c_str()));
         text += one;
     }
     return text;
@@ -175,7 +175,7 @@ boot_result boot_with(const seabios_image& image, const temp_dir& dir, const std
         request.steps.push_back({boot_step::monitor, "sendkey ret"});
     }
     char save[96];
-    std::snprintf(save, sizeof save, "pmemsave 0xc0000 %zu ", rom.size());
+    static_cast<void>(std::snprintf(save, sizeof save, "pmemsave 0xc0000 %zu ", rom.size()));
     request.steps.push_back({boot_step::monitor, save + ("\"" + dir.file("shadow.rom") + "\"")});
     boot_result result;
     result.run = boot_qemu(request);
@@ -229,8 +229,8 @@ TEST_P(SeabiosImage, FindAgreesWithTheBiosAndTheFontsOfPutShowPixelForPixel)
         EXPECT_EQ(boot.checks[s].wrong_pixels, 0)
             << "screen <" << screens[s].marker << ">, first at " << boot.checks[s].first_wrong;
     }
-    std::printf("%s: %zu screens after put, the first %.2f s after QEMU started\n", image.name.c_str(),
-                screens.size(), boot.run.seconds);
+    std::printf("%s: %zu screens after put, the first %.2f s after QEMU started\n", image.name.c_str(), screens.size(),
+                boot.run.seconds);
 }
 
 TEST_P(SeabiosImage, TheOriginalFailsTheSameCheckAndItsShadowIsACopyPutRefuses)
@@ -255,8 +255,9 @@ TEST_P(SeabiosImage, TheOriginalFailsTheSameCheckAndItsShadowIsACopyPutRefuses)
     EXPECT_NE(shadow, original);
     program_run said = vbiosfont({"find", dir.file("shadow.rom")});
     char flag[120];
-    std::snprintf(flag, sizeof flag, "\nThe flag at 0x%04lX that says the init has run is set: a copy taken after",
-                  image.init_flag);
+    static_cast<void>(std::snprintf(flag, sizeof flag,
+                                    "\nThe flag at 0x%04lX that says the init has run is set: a copy taken after",
+                                    image.init_flag));
     EXPECT_NE(said.out.find(flag), std::string::npos) << said.out;
     program_run refused = vbiosfont({"put", dir.file("shadow.rom"), dir.file("out.rom"), font_16});
     EXPECT_EQ(refused.exit_status, 7) << refused.out;

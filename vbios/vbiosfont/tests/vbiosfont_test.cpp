@@ -91,11 +91,11 @@ TEST(VbiosfontFind, SaysWhereEachTableIsAndHowItWasFound)
         program_run each = vbiosfont(dir, {"find", seabios_path(image)});
         EXPECT_EQ(each.exit_status, vbiosfont_ok);
         char lines[200];
-        std::snprintf(lines, sizeof lines, "\n8x8 at 0x%04lX: 256 glyphs, ", image.table_8);
+        static_cast<void>(std::snprintf(lines, sizeof lines, "\n8x8 at 0x%04lX: 256 glyphs, ", image.table_8));
         EXPECT_NE(each.out.find(lines), std::string::npos) << each.out;
-        std::snprintf(lines, sizeof lines, "\n8x14 at 0x%04lX: 256 glyphs, ", image.table_14);
+        static_cast<void>(std::snprintf(lines, sizeof lines, "\n8x14 at 0x%04lX: 256 glyphs, ", image.table_14));
         EXPECT_NE(each.out.find(lines), std::string::npos) << each.out;
-        std::snprintf(lines, sizeof lines, "\n8x16 at 0x%04lX: 256 glyphs, ", image.table_16);
+        static_cast<void>(std::snprintf(lines, sizeof lines, "\n8x16 at 0x%04lX: 256 glyphs, ", image.table_16));
         EXPECT_NE(each.out.find(lines), std::string::npos) << each.out;
     }
 }
@@ -195,20 +195,24 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
          "text.rom is not an option ROM image: it does not begin with 55 AA and a block count of 1 to 255\n",
          vbiosfont_not_a_rom},
         {{"put", "short.rom", "out.rom", f16},
-         "short.rom is cut short: its header says 39936 bytes, the file holds 20000\n", vbiosfont_not_a_rom},
+         "short.rom is cut short: its header says 39936 bytes, the file holds 20000\n",
+         vbiosfont_not_a_rom},
         // An option ROM without fonts: ipxe-qemu's network boot ROM.
         {{"find", pxe},
          pxe + ": option ROM image of 147 blocks (75264 bytes), PCI 8086:100E\n" + pxe +
              ": no font table found; give one by hand with --at 8xH=0xOFFSET\n",
          vbiosfont_no_table},
         {{"put", pxe, "out.rom", f16}, pxe + " has no 8x16 font table\n", vbiosfont_no_table},
-        {{"show", pxe, "out.png"}, pxe + ": no font table found; give one by hand with --at 8xH=0xOFFSET\n",
+        {{"show", pxe, "out.png"},
+         pxe + ": no font table found; give one by hand with --at 8xH=0xOFFSET\n",
          vbiosfont_no_table},
         {{"get", "vga.rom", "12", "out.psf"}, "vga.rom has no 8x12 font table\n", vbiosfont_no_table},
-        {{"put", "vga.rom", "out.rom", fonts_folder + "Lat15-Fixed15.psf.gz"}, "vga.rom has no 8x15 font table\n",
+        {{"put", "vga.rom", "out.rom", fonts_folder + "Lat15-Fixed15.psf.gz"},
+         "vga.rom has no 8x15 font table\n",
          vbiosfont_no_table},
         {{"put", "vga.rom", "out.rom", fonts_folder + "Lat15-Terminus18x10.psf.gz"},
-         fonts_folder + "Lat15-Terminus18x10.psf.gz: the font's glyphs are not 8 pixels wide\n", vbiosfont_bad_font},
+         fonts_folder + "Lat15-Terminus18x10.psf.gz: the font's glyphs are not 8 pixels wide\n",
+         vbiosfont_bad_font},
         {{"put", "vga.rom", "out.rom", "raw.font"},
          "raw.font: the font is neither PSF nor raw glyphs: a raw font is 256 glyphs of 1 to 32 bytes each, "
          "256 to 8192 bytes in steps of 256\n",
@@ -228,7 +232,8 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
         {{"put", "vga.rom", "hard.rom", f16}, "The output file hard.rom is the image itself\n", vbiosfont_same_file},
         {{"put", "soft.rom", "vga.rom", f16}, "The output file vga.rom is the image itself\n", vbiosfont_same_file},
         {{"put", "vga.rom", "my.psf.gz", fonts_folder + "Lat15-VGA8.psf.gz", "my.psf.gz"},
-         "The output file my.psf.gz is one of the fonts\n", vbiosfont_same_file},
+         "The output file my.psf.gz is one of the fonts\n",
+         vbiosfont_same_file},
         {{"show", "vga.rom", "soft.rom"}, "The output file soft.rom is the image itself\n", vbiosfont_same_file},
         {{"get", "vga.rom", "16", "hard.rom"}, "The output file hard.rom is the image itself\n", vbiosfont_same_file},
     };
@@ -272,7 +277,7 @@ TEST(VbiosfontPut, TheTablesAndTheLastByteChangeAndNothingElse)
     }
     put_correction_byte(reinterpret_cast<unsigned char*>(expected.data()), 39936);
     char last[8];
-    std::snprintf(last, sizeof last, "%02Xh", static_cast<unsigned char>(expected[39935]));
+    static_cast<void>(std::snprintf(last, sizeof last, "%02Xh", static_cast<unsigned char>(expected[39935])));
     EXPECT_EQ(run.out, "8x8 at 0x91C0: now " + fonts[0] + "\n8x14 at 0x83C0: now " + fonts[1] +
                            "\n8x16 at 0x73C0: now " + fonts[2] + "\nnew.rom: " + std::to_string(image.size()) +
                            " bytes written; the byte at 0x9BFF is now " + last + ", so the image sums to 0\n");
@@ -353,7 +358,7 @@ TEST(VbiosfontGet, AConsoleFontThatTheReadersRead)
     EXPECT_EQ(lines[0x7F], "0x07f\tU+2302");
     for (int code = 0x20; code < 0x7F; ++code) {
         char line[32];
-        std::snprintf(line, sizeof line, "0x%03x\tU+%04x", code, code);
+        static_cast<void>(std::snprintf(line, sizeof line, "0x%03x\tU+%04x", code, code));
         EXPECT_EQ(lines[static_cast<std::size_t>(code)], line);
     }
     std::string upper;
@@ -366,7 +371,7 @@ TEST(VbiosfontGet, AConsoleFontThatTheReadersRead)
     for (int code = 0x80; code <= 0xFF; ++code) {
         const auto* u = reinterpret_cast<const unsigned char*>(converted.out.data() + (code - 0x80) * 4);
         char line[32];
-        std::snprintf(line, sizeof line, "0x%03x\tU+%04x", code, u[0] | u[1] << 8);
+        static_cast<void>(std::snprintf(line, sizeof line, "0x%03x\tU+%04x", code, u[0] | u[1] << 8));
         EXPECT_EQ(lines[static_cast<std::size_t>(code)], line);
     }
 
@@ -443,8 +448,8 @@ TEST(VbiosfontShow, EveryGlyphPixelForPixel)
         for (int code = 0; code < 256; ++code) {
             picture_point origin = glyph_origin(tables, t, code);
             for (long row = 0; row < tables[t].height; ++row) {
-                auto bits = static_cast<unsigned char>(image[static_cast<std::size_t>(
-                    tables[t].offset + code * tables[t].height + row)]);
+                unsigned bits = static_cast<unsigned char>(
+                    image[static_cast<std::size_t>(tables[t].offset + code * tables[t].height + row)]);
                 for (long column = 0; column < 8; ++column) {
                     unsigned char want = ((bits >> (7 - column)) & 1U) != 0 ? picture_ink : picture_paper;
                     // Every pixel of the scaled square.
