@@ -57,6 +57,17 @@ long read_whole(std::FILE* stream, unsigned char* buffer, long capacity)
     return got;
 }
 
+bool names_same_file(const char* path, const char* other_path)
+{
+    std::FILE* other = open_input(other_path);
+    if (other == nullptr) {
+        return false;
+    }
+    bool same = is_same_file(other, path);
+    static_cast<void>(std::fclose(other));  // only looked at
+    return same;
+}
+
 bool is_same_file(std::FILE* stream, const char* path)
 {
     struct stat open_file;

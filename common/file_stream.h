@@ -23,3 +23,7 @@ long read_whole(std::FILE* stream, unsigned char* buffer, long capacity);
 
 // True when path names the very file behind the open stream (also through another name).
 bool is_same_file(std::FILE* stream, const char* path);
+
+// True when path names the regular file at other_path (also through another name or a link):
+// an output that would empty an input.
+bool names_same_file(const char* path, const char* other_path);

@@ -37,6 +37,23 @@ TEST(FileStream, LengthOfAPipeCannotBeTold)
     EXPECT_EQ(close(ends[1]), 0);
 }
 
+TEST(FileStream, NamesTheSameFileThroughAnyName)
+{
+    temp_dir dir;
+    write_file(dir.file("font.psf"), "glyphs");
+    write_file(dir.file("other.psf"), "glyphs");
+    ASSERT_EQ(link(dir.file("font.psf").c_str(), dir.file("hard.psf").c_str()), 0);
+    ASSERT_EQ(symlink("font.psf", dir.file("soft.psf").c_str()), 0);
+    const std::string font = dir.file("font.psf");
+    EXPECT_TRUE(names_same_file(font.c_str(), font.c_str()));
+    EXPECT_TRUE(names_same_file(dir.file("hard.psf").c_str(), font.c_str()));
+    EXPECT_TRUE(names_same_file(dir.file("soft.psf").c_str(), font.c_str()));
+    EXPECT_TRUE(names_same_file(font.c_str(), dir.file("soft.psf").c_str()));
+    EXPECT_FALSE(names_same_file(dir.file("other.psf").c_str(), font.c_str()));
+    EXPECT_FALSE(names_same_file(dir.file("missing.psf").c_str(), font.c_str()));
+    EXPECT_FALSE(names_same_file(font.c_str(), dir.file("missing.psf").c_str()));
+}
+
 // A file that grew (more bytes than counted) or shrank (fewer) after its size was taken.
 TEST(FileStream, ReadWholeTellsTheBytesThereUpToTheCount)
 {

@@ -14,18 +14,6 @@ namespace {
 
 font_glyphs loaded;
 
-// True when the output names the font file: opening it for writing would empty the font.
-bool names_the_font(const char* font_name, const char* output_name)
-{
-    std::FILE* font = open_input(font_name);
-    if (font == nullptr) {
-        return false;
-    }
-    bool same = is_same_file(font, output_name);
-    static_cast<void>(std::fclose(font));  // only looked at
-    return same;
-}
-
 }  // namespace
 
 mkfontrom_status run_mkfontrom(int argc, char** argv)
@@ -66,7 +54,8 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         say(mkfontrom_text.bad_font, font_name, font_status_text(status));
         return mkfontrom_bad_font;
     }
-    if (names_the_font(font_name, output_name)) {
+    // Opening the output for writing would empty the font.
+    if (names_same_file(output_name, font_name)) {
         say(mkfontrom_text.same_file, output_name);
         return mkfontrom_same_file;
     }

@@ -117,17 +117,6 @@ bool names_the_image(const char* path)
     return read_from != nullptr && is_same_file(read_from, path);
 }
 
-bool names_same_file(const char* path, const char* other)
-{
-    std::FILE* one = open_input(other);
-    if (one == nullptr) {
-        return false;
-    }
-    bool same = is_same_file(one, path);
-    static_cast<void>(std::fclose(one));  // only looked at
-    return same;
-}
-
 write_status write_vbios_image(const char* path, const unsigned char* bytes, long count)
 {
     if (names_the_image(path)) {

@@ -58,6 +58,3 @@ write_status write_vbios_image(const char* path, const unsigned char* bytes, lon
 
 // True when path names the file that read_vbios_image read last.
 bool names_the_image(const char* path);
-
-// True when path names the regular file other (the same device and inode).
-bool names_same_file(const char* path, const char* other);

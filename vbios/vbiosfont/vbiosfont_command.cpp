@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "file_stream.h"
 #include "font_file.h"
 #include "font_picture.h"
 #include "font_tables.h"
