@@ -1,12 +1,14 @@
 // Writes the fuzz targets' seed corpus: the worked streams and their inputs, generated inputs
 // at the sizes where the packer's window and the reader's limits turn, a font-like input,
 // their packed streams (the empty input's is the end marker alone), the longest stream, and
-// one malformed stream of each kind.
-// Run: make_corpus fuzz/corpus   (writes fuzz/corpus/unpack and fuzz/corpus/round_trip)
+// one malformed stream of each kind; and a video BIOS image with the sample font as its 8x16
+// table.
+// Run: make_corpus fuzz/corpus   (writes fuzz/corpus/unpack, round_trip and vbios_font)
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "font_art.h"
 #include "pack_helpers.h"
 #include "sample_inputs.h"
 #include "worked_streams.h"
@@ -101,5 +103,22 @@ int main(int argc, char** argv)
     for (const auto& s : streams) {
         ok = write(unpack_dir + s.name, s.stream) && ok;
     }
+
+    // 16 KB of option ROM: the sample font as the table at 1000h, which MOV BP, imm16 loads
+    // twice, among noise.
+    std::string image = random_bytes(16384, 5);
+    image.replace(0, 3, std::string("\x55\xAA\x20", 3));
+    static unsigned char sample[font_bytes];
+    draw_font(sample);
+    image.replace(0x1000, font_bytes, reinterpret_cast<const char*>(sample), font_bytes);
+    for (std::size_t load : {0x100U, 0x200U}) {
+        image.replace(load, 3, std::string("\xBD\x00\x10", 3));
+    }
+    unsigned sum = 0;
+    for (std::size_t i = 0; i + 1 < image.size(); ++i) {
+        sum += static_cast<unsigned char>(image[i]);
+    }
+    image.back() = static_cast<char>((0x100U - (sum & 0xFFU)) & 0xFFU);
+    ok = write(std::string(argv[1]) + "/vbios_font/font_table.rom", image) && ok;
     return ok ? 0 : 1;
 }

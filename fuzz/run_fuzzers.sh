@@ -14,6 +14,7 @@ targets=(
   "unpack_fuzzer 131072 unpack"        # a packed file as UNGLYZ reads it
   "round_trip_fuzzer 65520 round_trip" # the largest input the packers take
   "unpack_routines_fuzzer 65520 round_trip" # the same inputs through the 8086 routines
+  "vbios_font_fuzzer 131072 vbios_font"     # a video BIOS image as vbiosfont searches it
 )
 passed=0
 failed=0
