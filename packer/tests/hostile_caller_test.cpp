@@ -10,14 +10,15 @@
 #include <unistd.h>
 
 #include "console_helpers.h"
+#include "expected_texts.h"
 #include "run_program.h"
 #include "sample_inputs.h"
 #include "temp_dir.h"
 
 namespace {
 
-const std::string input_error = "ERR: Невозможно открыть входной файл.\n";
-const std::string io_error = "\nERR: Ошибка ввода-вывода.\n";
+using expected::input_error;
+using expected::io_error;
 
 // Each program with an input it handles completely, long enough to take several reads.
 struct program_case {
@@ -31,11 +32,9 @@ struct program_case {
 const std::string font = near_repeats(20000, 11);
 
 const program_case programs[] = {
-    {"GLYZ", GLYZ_PROGRAM, "\nGLYZ 1.00 - упаковщик фонтов для VBIOS. Сборка для Linux.\n", font, 3},
-    {"GLYZOPT", GLYZOPT_PROGRAM, "\nGLYZOPT 1.00 - упаковщик фонтов для VBIOS, оптимальный разбор. Сборка для Linux.\n",
-     font, 3},
-    {"UNGLYZ", UNGLYZ_PROGRAM, "\nUNGLYZ 1.00 - распаковщик фонтов для VBIOS. Сборка для Linux.\n",
-     pack(random_bytes(20000, 12)), 2},
+    {"GLYZ", GLYZ_PROGRAM, expected::glyz.banner, font, 3},
+    {"GLYZOPT", GLYZOPT_PROGRAM, expected::glyzopt.banner, font, 3},
+    {"UNGLYZ", UNGLYZ_PROGRAM, expected::unglyz.banner, pack(random_bytes(20000, 12)), 2},
 };
 
 TEST(HostileCaller, ClosedStandardStreamsChangeNoFile)

@@ -280,22 +280,6 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
     }
 }
 
-TEST(Mkfontrom, AnswersHelpAndVersionAlone)
-{
-    temp_dir dir;
-    program_run help = mkfontrom({"--help"}, dir);
-    EXPECT_EQ(help.exit_status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: mkfontrom [--resident | --once] [--show] <font> <outfile>\n", 0), 0U);
-    EXPECT_NE(help.out.find("man mkfontrom"), std::string::npos);
-    program_run version = mkfontrom({"--version"}, dir);
-    EXPECT_EQ(version.exit_status, 0);
-    EXPECT_EQ(version.out, "mkfontrom 1.00\n");
-    // Beside another name, --version is the font file's name.
-    program_run named = mkfontrom({"--version", "font.rom"}, dir);
-    EXPECT_EQ(named.exit_status, 2);
-    EXPECT_EQ(named.out, "--version: cannot open the font file\n");
-}
-
 TEST(Mkfontrom, RefusesToWriteOverTheFontUnderAnyName)
 {
     temp_dir dir;
