@@ -13,6 +13,7 @@
 #include "embedded_code.h"
 #include "font_rom.h"
 #include "packed_stream.h"
+#include "rom_images.h"
 #include "run_program.h"
 #include "sample_inputs.h"
 #include "temp_dir.h"
@@ -20,15 +21,6 @@
 using namespace glyz;
 
 namespace {
-
-unsigned byte_sum(const std::string& bytes)
-{
-    unsigned sum = 0;
-    for (char c : bytes) {
-        sum = (sum + static_cast<unsigned char>(c)) & 0xFFU;
-    }
-    return sum;
-}
 
 program_run mkfontrom(const std::vector<std::string>& arguments, const temp_dir& dir)
 {
@@ -47,7 +39,7 @@ void expect_font_rom(const std::string& rom, const std::string& font, font_rom_k
     EXPECT_EQ(static_cast<unsigned char>(rom[0]), 0x55);
     EXPECT_EQ(static_cast<unsigned char>(rom[1]), 0xAA);
     EXPECT_EQ(static_cast<unsigned char>(rom[2]) * 512U, rom.size());
-    EXPECT_EQ(byte_sum(rom), 0U);
+    EXPECT_EQ(rom_byte_sum(rom), 0U);
     EXPECT_EQ(static_cast<unsigned char>(rom[glyph_height_offset]), font.size() / 256);
     // A resident ROM's --show makes the calls whose effect its font outlasts.
     unsigned show_flag = !show ? 0 : kind == font_rom_kind::resident ? show_grid | show_calls : show_grid;
