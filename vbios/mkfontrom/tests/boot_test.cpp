@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "font_builders.h"
 #include "qemu_boot.h"
 #include "rom_images.h"
 #include "run_program.h"
@@ -33,9 +34,8 @@ font sample_font()
 // plain way for the check: a 4-byte header (36 04, mode, bytes per glyph), then the glyphs.
 font console_font(const std::string& path)
 {
-    program_run gunzip = run_program({"/bin/sh", "-c", "exec gzip -dc -- \"$1\"", "sh", path});
-    const std::string& psf = gunzip.out;
-    if (gunzip.exit_status != 0 || psf.size() < 4 || psf.compare(0, 2, "\x36\x04") != 0 || (psf[2] & 1) != 0) {
+    const std::string psf = gunzipped_file(path);
+    if (psf.size() < 4 || psf.compare(0, 2, "\x36\x04") != 0 || (psf[2] & 1) != 0) {
         ADD_FAILURE() << path << " is not a 256-glyph PSF1 font (console-setup-linux installed?)";
         return {path, "", 0, ""};
     }
