@@ -215,12 +215,21 @@ TEST_F(romdump_run, tqb_bin_that_is_a_directory_cannot_be_created)
 
 TEST_F(romdump_run, read_only_folder_refuses_tqb_bin)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root writes into a read-only folder";
-    }
     write_memory(memory, rom_bytes(0x55, 0xAA, 4));
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-    program_run r = run();
+    program_options options;
+    options.working_dir = dir.path();
+    options.set_env = {"ROMDUMP_MEM=" + memory};
+    options.time_limit_seconds = 10;
+    if (geteuid() == 0) {
+        // Root writes into a read-only folder; an ordinary user meets the refusal.
+        options.user_id = 65534;  // nobody, nogroup
+        options.group_id = 65534;
+    }
+    program_run r = run_program({ROMDUMP_PATH}, options);
+    if (r.exit_status == 125 || r.exit_status == 127) {
+        GTEST_SKIP() << "cannot run romdump as an unprivileged user";
+    }
     EXPECT_EQ(r.out, std::string("Cannot create tqb.bin: ") + std::strerror(EACCES) + "\n");
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_FALSE(file_exists(output));

@@ -4,11 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <grp.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -209,57 +207,7 @@ TEST_F(dulp_run, FailedWriteOfTheCorrectionByteIsReported)
     EXPECT_EQ(read_file(dir.file("vbios.rom")), image);
 }
 
-constexpr uid_t unprivileged_id = 65534;
-
-// Runs argv as the unprivileged user from a forked child and hands its run back; false when
-// this process cannot become that user.
-bool run_unprivileged(const std::vector<std::string>& argv, const program_options& options, program_run& run)
-{
-    int report[2];
-    if (pipe(report) != 0) {
-        return false;
-    }
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(report[0]);
-        if (setgroups(0, nullptr) != 0 || setgid(unprivileged_id) != 0 || setuid(unprivileged_id) != 0) {
-            _exit(2);
-        }
-        try {
-            program_run child = run_program(argv, options);
-            std::string message = std::to_string(child.exit_status) + '\n' + child.out;
-            const char* p = message.data();
-            std::size_t left = message.size();
-            while (left > 0) {
-                ssize_t n = write(report[1], p, left);
-                if (n <= 0) {
-                    _exit(3);
-                }
-                p += n;
-                left -= static_cast<std::size_t>(n);
-            }
-        } catch (...) {
-            _exit(3);
-        }
-        _exit(0);
-    }
-    close(report[1]);
-    std::string message;
-    char chunk[4096];
-    for (ssize_t n; (n = read(report[0], chunk, sizeof chunk)) > 0;) {
-        message.append(chunk, static_cast<std::size_t>(n));
-    }
-    close(report[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::size_t line_end = message.find('\n');
-    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || line_end == std::string::npos) {
-        return false;
-    }
-    run.exit_status = std::stoi(message.substr(0, line_end));
-    run.out = message.substr(line_end + 1);
-    return true;
-}
+constexpr int unprivileged_id = 65534;  // nobody, nogroup
 
 TEST_F(dulp_run, ReadOnlyFileCannotBeOpenedAndStaysAsItWas)
 {
@@ -273,7 +221,11 @@ TEST_F(dulp_run, ReadOnlyFileCannotBeOpenedAndStaysAsItWas)
     } else {
         // Root may write a read-only file; the refusal shows only for an ordinary user.
         ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-        if (!run_unprivileged({DULP_PATH, "vbios.rom"}, in_dir(), run)) {
+        program_options unprivileged = in_dir();
+        unprivileged.user_id = unprivileged_id;
+        unprivileged.group_id = unprivileged_id;
+        run = run_program({DULP_PATH, "vbios.rom"}, unprivileged);
+        if (run.exit_status == 125) {
             GTEST_SKIP() << "cannot switch to an unprivileged user";
         }
         if (run.exit_status == 127) {
