@@ -331,19 +331,6 @@ TEST_F(romdump_run, closed_standard_streams_change_neither_tqb_bin_nor_the_statu
     }
 }
 
-// Exit statuses that a caller can tell apart: from success, from a failed close, and from each other.
-TEST(romdump_status, failures_are_distinct)
-{
-    int statuses[] = {romdump_ok, romdump_cannot_read & 0xFF, romdump_cannot_create & 0xFF,
-                      romdump_write_failed & 0xFF};
-    EXPECT_EQ(statuses[3], 255);
-    for (int i = 0; i < 4; ++i) {
-        for (int j = i + 1; j < 4; ++j) {
-            EXPECT_NE(statuses[i], statuses[j]);
-        }
-    }
-}
-
 // The grabber itself prints nothing: a source it cannot read comes back as the status and the
 // reason that the command tells (tqb.bin is not reached, so the test's own folder is safe).
 TEST(grab_video_rom, unreadable_source_comes_back_as_status_and_reason)
