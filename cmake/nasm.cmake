@@ -5,7 +5,7 @@ find_program(NASM nasm REQUIRED)
 # Every NASM source of the build goes through this one rule:
 #
 #   glyz_assemble(<name> SOURCE <file.asm>
-#                 [INCLUDES <folder>...] [DEPENDS <file>...]
+#                 [INCLUDES <folder>...] [DEPENDS <file>...] [FLAGS <nasm argument>...]
 #                 [EMBED <header.h>] [TEST <test name>])
 #
 # assembles SOURCE (relative to the current source folder) to the flat binary <name>.bin in the
@@ -13,12 +13,15 @@ find_program(NASM nasm REQUIRED)
 # built by default, that makes it. The caller gets the binary's path in <name>_BIN.
 #   INCLUDES  the folders that %include searches, in order
 #   DEPENDS   the files that SOURCE %includes: a change to one assembles it again
+#   FLAGS     further NASM arguments, such as -D definitions
 #   EMBED     the bytes are also built into the program: <name> is then an object library
 #             of the source <name>.cpp, made from the binary, which defines
 #               extern const unsigned char <name>[];  extern const long <name>_bytes;
 #             and includes <header.h> (in the current source folder), where the program
 #             declares them. Link it: target_link_libraries(<library> PRIVATE <name>)
 #   TEST      no build rule: adds the test <test name>, which passes when SOURCE assembles
+#             (or, with set_tests_properties(... PASS_REGULAR_EXPRESSION ...), when NASM
+#             says what is expected)
 #
 # For example, a routine on its own, and a program's code built into its library:
 #   glyz_assemble(unpack_small SOURCE unpack_small.asm)
@@ -26,7 +29,7 @@ find_program(NASM nasm REQUIRED)
 #                 DEPENDS ${PROJECT_SOURCE_DIR}/vbios/unpack_small.asm EMBED embedded_code.h)
 #   target_link_libraries(font_rom PRIVATE font_rom_init)
 function(glyz_assemble name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SOURCE;EMBED;TEST" "INCLUDES;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SOURCE;EMBED;TEST" "INCLUDES;DEPENDS;FLAGS")
   if(NOT arg_SOURCE OR arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "glyz_assemble(${name}): SOURCE <file.asm> and only the keywords above")
   endif()
@@ -36,7 +39,7 @@ function(glyz_assemble name)
   foreach(folder IN LISTS arg_INCLUDES)
     list(APPEND command -I${folder}/)  # NASM joins the folder and the name as they stand
   endforeach()
-  list(APPEND command -o ${binary} ${source})
+  list(APPEND command ${arg_FLAGS} -o ${binary} ${source})
 
   if(arg_TEST)
     add_test(NAME ${arg_TEST} COMMAND ${command})
