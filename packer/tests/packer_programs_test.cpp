@@ -163,11 +163,12 @@ TEST(PackerPrograms, StreamLongerThanTheInputIsNotSummarised)
         SCOPED_TRACE(c.program->texts.name);
         temp_dir dir;
         write_file(dir.file("aaaa"), "aaaa");
-        std::string lines;
+        std::string text = c.program->texts.banner;
         for (const char* value : c.progress) {
-            lines += std::string("\rОбработано ") + value + "%  ";
+            text += std::string("\rОбработано ") + value + "%  ";
         }
-        const std::string text = c.program->texts.banner + lines + expected::packed + expected::not_packed("aaaa");
+        text += expected::packed;
+        text += expected::not_packed("aaaa");
         program_run run = run_in(dir.path(), c.program->path, {"aaaa", "out"});
         EXPECT_EQ(run.out, cp866(text));
         EXPECT_EQ(run.exit_status, 7);
