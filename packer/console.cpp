@@ -13,6 +13,7 @@ namespace {
 
 std::FILE* sink = nullptr;  // standard output unless console_use says otherwise
 console_charset charset = console_charset::cp866;
+bool sink_lost = false;  // a write to the sink failed: nothing more goes to it
 
 constexpr std::size_t max_format_bytes = 512;
 char converted[max_format_bytes];
@@ -47,6 +48,7 @@ void console_setup()
 {
     sink = stdout;
     charset = console_charset::cp866;
+    sink_lost = false;
     if (isatty(STDOUT_FILENO) == 1 && std::setlocale(LC_CTYPE, "") != nullptr &&
         std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
         charset = console_charset::utf8;
@@ -59,6 +61,7 @@ void console_use(std::FILE* to, console_charset set)
 {
     sink = to;
     charset = set;
+    sink_lost = false;
 }
 
 namespace {
@@ -73,28 +76,33 @@ std::FILE* console_sink()
 }
 
 // Writes what is gathered. A console that cannot be written to has no exit status of its
-// own: the run reports what happened to the files.
+// own: after its first failed write (EPIPE from a reader that has gone, or any other error)
+// nothing more is sent to it, and the run reports what happened to the files.
 void write_out()
 {
     std::FILE* to = console_sink();
     int descriptor = fileno(to);
+    if (sink_lost) {
+        line_used = 0;
+        return;
+    }
     if (descriptor < 0) {  // a stream of no file
-        static_cast<void>(std::fwrite(line, 1, line_used, to));
-        static_cast<void>(std::fflush(to));
+        sink_lost = std::fwrite(line, 1, line_used, to) != line_used || std::fflush(to) != 0;
         line_used = 0;
         return;
     }
     // Every print is shown at once, so the bytes go straight to the file, after anything the
     // stream itself still holds: copying them into its buffer only to flush it costs more.
-    static_cast<void>(std::fflush(to));
+    sink_lost = std::fflush(to) != 0;
     const char* bytes = line;
-    std::size_t left = line_used;
+    std::size_t left = sink_lost ? 0 : line_used;
     while (left > 0) {
         ssize_t n = write(descriptor, bytes, left);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
+            sink_lost = true;
             break;
         }
         bytes += n;

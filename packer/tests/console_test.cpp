@@ -110,6 +110,21 @@ TEST_F(Console, PrintsFollowTheStreamsOwnBytes)
     EXPECT_EQ(std::fclose(no_file), 0);
 }
 
+// After a write that failed nothing more goes out, though the stream could take it again.
+TEST_F(Console, AFailedWriteEndsTheConsole)
+{
+    char memory[8] = {};
+    std::FILE* small = fmemopen(memory, sizeof memory, "w");
+    ASSERT_NE(small, nullptr);
+    ASSERT_EQ(std::setvbuf(small, nullptr, _IONBF, 0), 0);
+    console_use(small, console_charset::utf8);
+    console_write("more than eight bytes");
+    std::rewind(small);
+    console_write("later");
+    EXPECT_EQ(std::string(memory, 5), "more ");
+    EXPECT_EQ(std::fclose(small), 0);
+}
+
 TEST_F(Console, ArgumentsGoOutInTheConsolesCharacterSet)
 {
     console_use(sink, console_charset::cp866);

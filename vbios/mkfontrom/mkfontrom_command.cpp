@@ -8,6 +8,7 @@
 #include "font_rom.h"
 #include "information_option.h"
 #include "mkfontrom_messages.h"
+#include "open_file.h"
 #include "say.h"
 
 namespace {
@@ -76,7 +77,8 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         say("%s", mkfontrom_text.pack_failed);
         return mkfontrom_write_failed;
     }
-    std::FILE* output = std::fopen(output_name, "wb+");
+    // Not standard output, where the report would go in among the ROM's bytes.
+    std::FILE* output = create_output(output_name);
     if (output == nullptr) {
         say(mkfontrom_text.cannot_create, output_name);
         return mkfontrom_cannot_create;
