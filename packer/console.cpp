@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdarg>
+#include <initializer_list>
+#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include "cp866.h"
@@ -44,14 +47,37 @@ inline console_text to_console(const char* text)
 
 }  // namespace
 
+bool locale_names_utf8(const char* lc_all, const char* lc_ctype, const char* lang)
+{
+    const char* name = "";
+    for (const char* variable : {lc_all, lc_ctype, lang}) {
+        if (variable != nullptr && *variable != '\0') {
+            name = variable;
+            break;
+        }
+    }
+    for (; *name != '\0'; ++name) {
+        if (strncasecmp(name, "UTF-8", 5) == 0 || strncasecmp(name, "UTF8", 4) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void console_setup()
 {
     sink = stdout;
     charset = console_charset::cp866;
     sink_lost = false;
-    if (isatty(STDOUT_FILENO) == 1 && std::setlocale(LC_CTYPE, "") != nullptr &&
-        std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
-        charset = console_charset::utf8;
+    if (isatty(STDOUT_FILENO) == 1) {
+        // A locale that is named but not installed (as in containers) leaves only its name to
+        // tell the terminal's character set by.
+        bool utf8 = std::setlocale(LC_CTYPE, "") != nullptr
+                        ? std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0
+                        : locale_names_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+        if (utf8) {
+            charset = console_charset::utf8;
+        }
     }
     // Back to the C locale, whatever the user's: only the character set was wanted.
     static_cast<void>(std::setlocale(LC_ALL, "C"));

@@ -132,6 +132,37 @@ TEST_F(Console, ArgumentsGoOutInTheConsolesCharacterSet)
     EXPECT_EQ(printed(), cp866("шрифт") + "|\xFF|名");
 }
 
+// A locale named in the environment but not installed is judged by its name: the first of
+// LC_ALL, LC_CTYPE and LANG that is set and not empty.
+TEST(ConsoleLocale, TheFirstNameSetTellsUtf8)
+{
+    const struct {
+        const char* lc_all;
+        const char* lc_ctype;
+        const char* lang;
+        bool utf8;
+    } cases[] = {
+        {nullptr, nullptr, "ru_RU.UTF-8", true},
+        {nullptr, nullptr, "en_US.utf8", true},
+        {nullptr, nullptr, "de_DE.Utf-8@euro", true},
+        {nullptr, nullptr, "ru_RU.UTF8", true},
+        {nullptr, nullptr, "ru_RU.KOI8-R", false},
+        {nullptr, nullptr, "ru_RU.UTF", false},
+        {nullptr, nullptr, "C", false},
+        {nullptr, nullptr, nullptr, false},
+        {"ru_RU.KOI8-R", "ru_RU.UTF-8", "ru_RU.UTF-8", false},  // LC_ALL first
+        {"ru_RU.UTF-8", "C", "C", true},
+        {nullptr, "ru_RU.CP866", "ru_RU.UTF-8", false},  // then LC_CTYPE
+        {"", "", "en_US.UTF-8", true},                   // empty counts as not set
+        {"", "POSIX", "en_US.UTF-8", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lc_all != nullptr ? c.lc_all : "-") + " " +
+                     (c.lc_ctype != nullptr ? c.lc_ctype : "-") + " " + (c.lang != nullptr ? c.lang : "-"));
+        EXPECT_EQ(locale_names_utf8(c.lc_all, c.lc_ctype, c.lang), c.utf8);
+    }
+}
+
 TEST(Cp866, MessageTextsAreCp866)
 {
     EXPECT_EQ(to_hex(cp866("Обработано ёЁ")), "8E A1 E0 A0 A1 AE E2 A0 AD AE 20 F1 F0");

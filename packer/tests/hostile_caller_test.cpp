@@ -1,6 +1,6 @@
 // The three packer programs run as a hostile caller runs them: standard streams closed or
 // lost, inputs that are FIFOs or devices, reads that fail, files whose content is not their
-// size, outputs that are standard output, FIFOs or devices.
+// size, outputs that are standard output, FIFOs or devices, a locale named but not installed.
 // Statuses are the numbers README lists.
 #include <gtest/gtest.h>
 
@@ -272,6 +272,39 @@ TEST(HostileCaller, AFifoReaderThatGoesAwayIsAFailedWrite)
         EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
         EXPECT_EQ(r.out.find(cp866("  Упакованный файл")), std::string::npos);
         EXPECT_EQ(reader.bytes(), run_normally(p).output.substr(0, 100));
+    }
+}
+
+// A locale that is named but not installed, as in containers and minimal systems: its name
+// tells the terminal's character set.
+TEST(HostileCaller, ALocaleNamedButMissingIsTakenByItsName)
+{
+    if (!pseudo_terminal_available()) {
+        GTEST_SKIP() << "no pseudo-terminal";
+    }
+    const struct {
+        std::vector<std::string> environment;
+        bool utf8;
+    } cases[] = {
+        {{"LANG=ru_RU.UTF-8"}, true},
+        {{"LANG=xx_XX.utf8"}, true},
+        {{"LC_CTYPE=xx_XX.UTF-8", "LANG=C"}, true},
+        {{"LC_ALL=xx_XX.KOI8-R", "LANG=xx_XX.UTF-8"}, false},
+        {{"LANG=xx_XX.KOI8-R"}, false},
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.name);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::PrintToString(c.environment));
+            temp_dir dir;
+            program_options options;
+            options.on_terminal = true;
+            options.unset_env = {"LC_ALL", "LC_CTYPE", "LANG"};
+            options.set_env = c.environment;
+            program_run r = run_in(dir.path(), p.path, {"missing", "out"}, options);
+            const std::string text = p.banner + input_error;
+            EXPECT_EQ(r.out, c.utf8 ? text : cp866(text));
+        }
     }
 }
 
