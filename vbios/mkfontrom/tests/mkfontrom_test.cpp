@@ -230,6 +230,10 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
         {"--once and --resident", 256, {"--once", "--resident", "font.bin", "font.rom"}, 1, usage, ""},
         {"--show twice", 256, {"--show", "--resident", "--show", "font.bin", "font.rom"}, 1, usage, ""},
         {"--once and one name", 256, {"--once", "font.bin"}, 1, usage, ""},
+        // An option after the names was meant as one, not as the output's name.
+        {"--once after the names", 256, {"--show", "font.bin", "--once"}, 1, usage, ""},
+        {"--resident after the names", 256, {"font.bin", "--resident"}, 1, usage, ""},
+        {"--show after the names", 256, {"font.bin", "--show"}, 1, usage, ""},
         {"empty font", 0, {"font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
         {"one byte short", 255, {"font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
         {"not whole glyphs", 16 * 256 + 1, {"font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
@@ -277,9 +281,22 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
         EXPECT_EQ(run.out.substr(0, c.message.size()), c.message);
         EXPECT_FALSE(file_exists(dir.file("font.rom")));
         EXPECT_FALSE(file_exists(dir.file("x")));
+        for (const char* option : {"--once", "--resident", "--show"}) {
+            EXPECT_FALSE(file_exists(dir.file(option)));
+        }
     }
 }
 
+// A file whose name is an option is given by a path: ./--once.
+TEST(Mkfontrom, TakesAnOutputNamedAsAnOptionByItsPath)
+{
+    temp_dir dir;
+    std::string font = random_bytes(8 * 256, 6);
+    write_file(dir.file("font.bin"), font);
+    program_run run = mkfontrom({"--show", "font.bin", "./--once"}, dir);
+    EXPECT_EQ(run.exit_status, 0);
+    expect_font_rom(read_file(dir.file("--once")), font, font_rom_kind::resident, true);
+}
 
 TEST(Mkfontrom, AnswersHelpAndVersionAlone)
 {
