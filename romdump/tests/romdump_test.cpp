@@ -370,26 +370,25 @@ TEST_F(romdump_run, tqb_bin_that_is_a_fifo_or_dev_null_gets_the_whole_image)
 {
     const std::string rom = rom_bytes(0x55, 0xAA, 64);
     write_memory(memory, rom, 512);
-    for (int late_ms : {0, 300}) {
-        SCOPED_TRACE(late_ms);
-        fifo_plan plan;
-        plan.open_after_ms = late_ms;
-        fifo_reader reader(output, plan);
+    const struct {
+        int open_after_ms;
+        long stop_after;
+        int status;
+        std::string out;
+    } readers[] = {
+        {0, -1, 0, ""},
+        {300, -1, 0, ""},
+        {0, 100, 255, std::string("Cannot write tqb.bin: ") + std::strerror(EPIPE) + "\n"},
+    };
+    for (const auto& c : readers) {
+        SCOPED_TRACE(std::to_string(c.open_after_ms) + " ms late, stops after " + std::to_string(c.stop_after));
+        fifo_reader reader(output, {.open_after_ms = c.open_after_ms, .stop_after = c.stop_after});
         program_run r = run();
         EXPECT_FALSE(r.timed_out);
-        EXPECT_EQ(r.exit_status, 0);
-        EXPECT_EQ(r.out, "");
-        EXPECT_TRUE(reader.bytes() == rom) << "the FIFO's reader did not get the image";
-    }
-    {
-        fifo_plan plan;
-        plan.stop_after = 100;
-        fifo_reader reader(output, plan);
-        program_run r = run();
-        EXPECT_FALSE(r.timed_out);
-        EXPECT_EQ(r.exit_status, 255);
-        EXPECT_EQ(r.out, std::string("Cannot write tqb.bin: ") + std::strerror(EPIPE) + "\n");
-        EXPECT_EQ(reader.bytes(), rom.substr(0, 100));
+        EXPECT_EQ(r.exit_status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_TRUE(reader.bytes() == (c.stop_after < 0 ? rom : rom.substr(0, 100)))
+            << "the FIFO's reader got other bytes";
     }
     ASSERT_EQ(unlink(output.c_str()), 0);
     ASSERT_EQ(symlink("/dev/null", output.c_str()), 0);

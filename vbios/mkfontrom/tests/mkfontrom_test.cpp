@@ -397,29 +397,27 @@ TEST(Mkfontrom, WritesTheWholeRomIntoAFifoOrDevNull)
     ASSERT_EQ(mkfontrom({"font.bin", "font.rom"}, dir).exit_status, 0);
     const std::string rom = read_file(dir.file("font.rom"));
     ASSERT_GT(rom.size(), 8192U);
-    for (int late_ms : {0, 300}) {
-        SCOPED_TRACE(late_ms);
-        fifo_plan plan;
-        plan.open_after_ms = late_ms;
-        fifo_reader reader(dir.file("fifo"), plan);
+    const struct {
+        int open_after_ms;
+        long stop_after;
+        int status;
+        std::string out_start;
+    } readers[] = {
+        {0, -1, 0, "fifo: option ROM of "},
+        {300, -1, 0, "fifo: option ROM of "},
+        {0, 100, 5, "Cannot write fifo\n"},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(std::to_string(r.open_after_ms) + " ms late, stops after " + std::to_string(r.stop_after));
+        fifo_reader reader(dir.file("fifo"), {.open_after_ms = r.open_after_ms, .stop_after = r.stop_after});
         program_options options;
         options.time_limit_seconds = 20;
         program_run run = mkfontrom({"font.bin", "fifo"}, dir, options);
         EXPECT_FALSE(run.timed_out);
-        EXPECT_EQ(run.exit_status, 0);
-        EXPECT_EQ(reader.bytes(), rom);
+        EXPECT_EQ(run.exit_status, r.status);
+        EXPECT_EQ(run.out.rfind(r.out_start, 0), 0U);
+        EXPECT_EQ(reader.bytes(), r.stop_after < 0 ? rom : rom.substr(0, 100));
     }
-    fifo_plan plan;
-    plan.stop_after = 100;
-    fifo_reader reader(dir.file("fifo"), plan);
-    program_options options;
-    options.time_limit_seconds = 20;
-    program_run gone = mkfontrom({"font.bin", "fifo"}, dir, options);
-    EXPECT_FALSE(gone.timed_out);
-    EXPECT_EQ(gone.exit_status, 5);
-    EXPECT_EQ(gone.out, "Cannot write fifo\n");
-    EXPECT_EQ(reader.bytes(), rom.substr(0, 100));
-
     program_run discarded = mkfontrom({"font.bin", "/dev/null"}, dir);
     EXPECT_EQ(discarded.exit_status, 0);
     EXPECT_EQ(discarded.out.rfind("/dev/null: option ROM of ", 0), 0U);
