@@ -223,7 +223,8 @@ TEST(HostileCaller, AnOutputThatIsStandardOutputIsRefused)
 }
 
 // A FIFO gets the whole output, its reader there from the start or coming late while the
-// program waits for it, as any writer does; /dev/null takes it as a file would.
+// program waits for it, as any writer does; /dev/null takes it as a file would, also when it is
+// standard output too.
 TEST(HostileCaller, AFifoOrDeviceOutputGetsTheWholeOutput)
 {
     for (const auto& p : programs) {
@@ -249,6 +250,10 @@ TEST(HostileCaller, AFifoOrDeviceOutputGetsTheWholeOutput)
         program_run r = run_in(dir.path(), p.path, {"in", "/dev/null"});
         EXPECT_EQ(r.exit_status, 0);
         EXPECT_EQ(r.out, normal.console);
+        // Standard output on /dev/null as well: a device holds no file to spoil.
+        program_options quiet;
+        quiet.stdout_file = "/dev/null";
+        EXPECT_EQ(run_in(dir.path(), p.path, {"in", "/dev/stdout"}, quiet).exit_status, 0);
     }
 }
 
