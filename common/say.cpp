@@ -20,3 +20,8 @@ void say(const char* format, ...)
     va_end(args);
     console_lost = !printed || std::fflush(stdout) != 0;
 }
+
+void say_text(const char* text)
+{
+    say("%s", text);
+}

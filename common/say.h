@@ -6,3 +6,6 @@
 // reader that has gone, or any other error) nothing more is sent to it, the run goes on, and
 // its status tells the rest.
 __attribute__((format(printf, 1, 2))) void say(const char* format, ...);
+
+// Prints a table text as it stands (no conversions), as say does.
+void say_text(const char* text);
