@@ -150,10 +150,19 @@ long drawing_height(const font_table* tables, int count)
     return grid_top + tallest + margin;
 }
 
+// libpng's failures end the picture with write_png's false and print nothing: the program says
+// what failed, on standard output.
+[[noreturn]] void png_failed(png_structp png, png_const_charp /*what*/)
+{
+    png_longjmp(png, 1);
+}
+
+void png_warned(png_structp /*png*/, png_const_charp /*what*/) {}
+
 // The PNG itself; false when libpng failed (it reports a failed write this way too).
 bool write_png(std::FILE* out, const unsigned char* image, const font_table* tables, int count)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr) {
         png_destroy_write_struct(&png, &info);

@@ -127,7 +127,7 @@ TEST(VbiosfontFind, TablesByHandAndWhatElseItNotices)
     run = vbiosfont(dir, {"find", "copy.rom"});
     EXPECT_EQ(run.exit_status, vbiosfont_ok);
     EXPECT_NE(run.out.find("copy.rom: option ROM image of 78 blocks (39936 bytes), PCI 1234:1111, and 1024 bytes "
-                           "of further images after it\n"),
+                           "after it\n"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("\nThe flag at 0x99D0 that says the init has run is set: a copy taken after the BIOS "
@@ -236,6 +236,11 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
          vbiosfont_same_file},
         {{"show", "vga.rom", "soft.rom"}, "The output file soft.rom is the image itself\n", vbiosfont_same_file},
         {{"get", "vga.rom", "16", "hard.rom"}, "The output file hard.rom is the image itself\n", vbiosfont_same_file},
+        // A write that fails shows at the close at the latest.
+        {{"put", "vga.rom", "/dev/full", f16}, "8x16 at 0x73C0: now " + f16 + "\nCannot write /dev/full\n",
+         vbiosfont_write_failed},
+        {{"show", "vga.rom", "/dev/full"}, "Cannot write /dev/full\n", vbiosfont_write_failed},
+        {{"get", "vga.rom", "8", "/dev/full"}, "Cannot write /dev/full\n", vbiosfont_write_failed},
     };
     for (const refusal& c : cases) {
         std::string command = "vbiosfont";
