@@ -13,11 +13,14 @@
 ; labels need no relocation.
 ;
 ; The handler watches the calls after which the video BIOS has put a font of its own into
-; the character generator: AH=00h (set mode) and AX=1101h, 1102h, 1104h, 1111h, 1112h,
-; 1114h (its 8x14, 8x8 and 8x16 fonts). It lets the BIOS do the call, then, when the BIOS's
-; font has the height H of this font and the active mode is a text mode (0..3, 7) whose
-; character height (40:85h) is H, loads this font in its place with AX=1100h (BH = H, BL =
-; the call's block, 0 after a mode set, CX = 256, DX = 0), which changes no other state.
+; the character generator: AH=00h (set mode), AX=4F02h (VBE set mode, as a program leaving
+; VBE graphics calls it with BX=0003h; BX is a mode number with flag bits, never a block) and
+; AX=1101h, 1102h, 1104h, 1111h, 1112h, 1114h (its 8x14, 8x8 and 8x16 fonts). It lets the
+; BIOS do the call, then, when the BIOS's font has the height H of this font and the active
+; mode is a text mode (0..3, 7) whose character height (40:85h) is H, loads this font in its
+; place with AX=1100h (BH = H, BL = the call's block, 0 after a mode set, CX = 256, DX = 0),
+; which changes no other state. A VBE mode set that the BIOS refused (AX other than 004Fh)
+; changed nothing, so it loads nothing: a program's own font stays.
 ; After a call whose font has another height, or in a graphics mode, the BIOS's font stays:
 ; loading a font of another height would change the rows on the screen behind the program's
 ; back. AX=1130h (font information) with BH = the code of this font's height (02h 8x14, 06h
@@ -29,8 +32,8 @@
 ; BIOS left it (ES:BP is the answer of AX=1130h) and the caller's flags.
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
-; Size: 864 bytes with the --show routines and unpack_small, before the packed font; of them
-; the 226 bytes from resident_start to resident_font go into the block.
+; Size: 878 bytes with the --show routines and unpack_small, before the packed font; of them
+; the 240 bytes from resident_start to resident_font go into the block.
 cpu 8086
 bits 16
 org 0
@@ -131,6 +134,8 @@ int10_handler:
         je      .font_call
         or      ah, ah
         jz      .load_call              ; set mode
+        cmp     ax, 4F02h
+        je      .load_call              ; VBE set mode
 .chain:
         jmp     far [cs:old_int10]
 .font_call:
@@ -156,13 +161,11 @@ int10_handler:
         push_registers
         mov     bp, sp
         mov     ax, [bp + watched_frame.ax]     ; the call's AX
-        mov     bx, [bp + watched_frame.bx]     ; the call's BX: BL = the block it loaded
         mov     cl, [cs:resident_height]
-        or      ah, ah
-        jnz     .bios_font
-        xor     bl, bl                  ; a mode set loads block 0
-        jmp     .mode
-.bios_font:
+        xor     bx, bx                  ; a mode set loads block 0 (a VBE one's BX is a mode)
+        cmp     ah, 11h
+        jne     .mode
+        mov     bx, [bp + watched_frame.bx]     ; the call's BX: BL = the block it loaded
         and     al, 0Fh                 ; 1: 8x14, 2: 8x8, 4: 8x16
         mov     ch, 14
         cmp     al, 1
@@ -175,6 +178,11 @@ int10_handler:
         cmp     ch, cl
         jne     .done
 .mode:
+        cmp     ah, 4Fh                 ; AH = the call's still
+        jne     .mode_set
+        cmp     word [bp + saved_registers.ax], 004Fh
+        jne     .done                   ; VBE refused the mode: nothing changed
+.mode_set:
         xor     ax, ax
         mov     ds, ax
         mov     al, [bios_data * 16 + video_mode]

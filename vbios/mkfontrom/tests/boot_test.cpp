@@ -72,12 +72,14 @@ void correct_checksum(std::string& rom)
     rom.back() = static_cast<char>((256 - (sum & 0xFFU)) & 0xFFU);
 }
 
-boot_run boot(const temp_dir& dir, const std::string& rom_path, const std::vector<boot_step>& steps)
+boot_run boot(const temp_dir& dir, const std::string& rom_path, const std::vector<boot_step>& steps,
+               const std::vector<std::string>& more_arguments = {})
 {
     boot_request request;
     request.rom = rom_path;
     request.folder = dir.path();
     request.steps = steps;
+    request.more_arguments = more_arguments;
     request.time_limit_seconds = boot_time_limit_seconds;
     return boot_qemu(request);
 }
@@ -341,6 +343,50 @@ TEST(ResidentFontRomBoot, ALoadOnceRomUnderTheSameCallsFailsTheCheck)
         EXPECT_EQ(report.memory_kb, bare_kb);
         EXPECT_EQ(report.font_segment, 0xC000U) << "the VGA BIOS's own font";
         std::printf("load-once 8x%ld font under the same calls: %ld wrong pixels\n", f.height, check.wrong_pixels);
+    }
+}
+
+// The option ROM that calls INT 10h AX=4F02h with BX=0101h, then BX=0003h, as a program leaving
+// VBE graphics does, then draws the code grid for a font of the height: one block, its sum 0.
+std::string vbe_caller_rom(long height)
+{
+    std::string rom = read_file(VBE_CALLER_BIN);
+    EXPECT_GT(rom.size(), 8U);
+    EXPECT_LT(rom.size(), 512U);
+    rom.resize(512);
+    rom[2] = 1;
+    rom[6] = static_cast<char>(height);
+    rom[7] = 1;  // the grid only
+    correct_checksum(rom);
+    return rom;
+}
+
+// A program that sets a VBE graphics mode and goes back to text through VBE: the resident font
+// shows in the text mode set so, pixel for pixel; a load-once ROM's font is gone, so the check
+// can fail. SeaBIOS runs the ROMs of -option-rom in the reverse order of their names, so the
+// second ROM's name comes before font.rom's: it runs after it.
+TEST(ResidentFontRomBoot, TheFontOutlastsAVbeModeSetBackToText)
+{
+    font f = sample_font();
+    for (bool resident : {true, false}) {
+        SCOPED_TRACE(resident ? "resident" : "load-once");
+        temp_dir dir;
+        make_rom(dir, f, {resident ? "--resident" : "--once"});
+        write_file(dir.file("a-vbe-caller.rom"), vbe_caller_rom(f.height));
+        boot_run run = boot(dir, dir.file("font.rom"), {{boot_step::debug_console, "!"}, screendump(dir)},
+                            {"-option-rom", dir.file("a-vbe-caller.rom")});
+        ASSERT_TRUE(run.completed) << run.seabios_log << run.debug_console;
+        screen_image screen = read_ppm(read_file(dir.file("screen.ppm")));
+        ASSERT_TRUE(screen.ok);
+        EXPECT_EQ(screen.height, 400);
+        grid_check check = check_grid(screen, f.glyphs, f.height);
+        if (resident) {
+            EXPECT_EQ(check.wrong_pixels, 0) << "first at " << check.first_wrong;
+        } else {
+            EXPECT_GT(check.wrong_pixels, 500);
+        }
+        std::printf("%s 8x16 font after AX=4F02h BX=0101h, BX=0003h: %ld wrong pixels\n",
+                    resident ? "resident" : "load-once", check.wrong_pixels);
     }
 }
 

@@ -236,6 +236,13 @@ TEST(ResidentHandler, ReloadsAfterTheCallsThatLoadABiosFontOfItsHeight)
         {8, 3, 16, 0x1112, 0x0000, 0},   {8, 3, 16, 0x1102, 0x0000, -1},    // 8x8, then in 16 lines
         {8, 3, 8, 0x1102, 0x0003, 3},    {8, 0x13, 8, 0x1112, 0x0000, -1},  // in 8 lines; in mode 13h
         {8, 3, 16, 0x0003, 0x0000, -1},  {10, 3, 16, 0x0003, 0x0000, -1},   // no BIOS font of 10 lines
+        // VBE mode sets: BX is a mode, never a block; bit 15 keeps the memory, bit 14 asks for
+        // the linear framebuffer. A VGA mode through VBE is a mode set like AH=00h.
+        {16, 0xFF, 16, 0x4F02, 0x0003, 0}, {16, 3, 16, 0x4F02, 0x8003, 0},    // back from VBE graphics
+        {16, 3, 16, 0x4F02, 0x0101, -1},   {16, 3, 16, 0x4F02, 0xC112, -1},   // graphics, keeping memory
+        {16, 3, 16, 0x4F02, 0x0108, -1},   {14, 3, 16, 0x4F02, 0x0003, -1},   // refused; 16-line mode 3
+        {14, 0xFF, 16, 0x4F02, 0x0007, 0}, {8, 3, 16, 0x4F02, 0x4013, -1},    // mode 7; mode 13h
+        {16, 3, 16, 0x4F01, 0x0003, -1},   {16, 3, 16, 0x4F05, 0x0000, -1},   // mode information; window
     };
     for (const call_case& c : cases) {
         SCOPED_TRACE("8x" + std::to_string(c.height) + " font, mode " + std::to_string(c.mode) + ", AX=" + hex(c.ax) +
@@ -263,7 +270,7 @@ TEST(ResidentHandler, ReloadsAfterTheCallsThatLoadABiosFontOfItsHeight)
         EXPECT_EQ(calls[0].bp, in.bp);
         EXPECT_EQ(calls[0].es, in.es);
         bool watched = (c.ax >> 8) == 0 || c.ax == 0x1101 || c.ax == 0x1102 || c.ax == 0x1104 || c.ax == 0x1111 ||
-                       c.ax == 0x1112 || c.ax == 0x1114;
+                       c.ax == 0x1112 || c.ax == 0x1114 || c.ax == 0x4F02;
         EXPECT_EQ((calls[0].flags & if_flag) != 0, watched) << "the handler enables interrupts for what it watches";
         if (c.reload_block < 0) {
             EXPECT_EQ(calls.size(), 1U);
@@ -278,10 +285,17 @@ TEST(ResidentHandler, ReloadsAfterTheCallsThatLoadABiosFontOfItsHeight)
         }
 
         // The program gets what the BIOS answered its own call (the stand-in's marks for call 1
-        // after AH=00h and 11h), and its flags.
+        // after AH=00h and 11h, and after AX=4F02h with its status in AX), and its flags.
         registers expected = in;
+        const registers marks = {0xAA01, 0xBB01, 0xCC01, 0xDD01, 0x5101, 0xD101, 0xBE01, in.es, in.ds, in.flags};
+        unsigned vbe_mode = c.bx & 0x1FFU;
         if ((c.ax >> 8) == 0x00 || (c.ax >> 8) == 0x11) {
-            expected = {0xAA01, 0xBB01, 0xCC01, 0xDD01, 0x5101, 0xD101, 0xBE01, in.es, in.ds, in.flags};
+            expected = marks;
+        } else if (c.ax == 0x4F02 && (vbe_mode < 0x108 || vbe_mode > 0x10C)) {
+            expected = marks;
+            expected.ax = 0x004F;
+        } else if (c.ax == 0x4F02) {
+            expected.ax = 0x014F;
         }
         EXPECT_EQ(call.out.ax, expected.ax);
         EXPECT_EQ(call.out.bx, expected.bx);
