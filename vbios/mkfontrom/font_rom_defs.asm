@@ -8,6 +8,14 @@ debug_port      equ 0E9h                ; QEMU's debug console; nothing listens 
 grid_row        equ 8                   ; where --show puts code 00h
 grid_column     equ 8
 screen_columns  equ 80
+; The memory a ROM may use. Nothing below 32 KB, where the interrupt vectors, the BIOS data
+; area, the BIOS's stack during POST (0030:0100h on IBM's, below 7000h on SeaBIOS) and the
+; boot sector at 7C00h..7DFFh lie. And a resident block only in the top 64 KB of conventional
+; memory, from 9000h:0000h, where the extended BIOS data area and other ROMs' blocks lie: the
+; memory below is the BIOS's scratch during POST, which it may clear before the boot (SeaBIOS
+; clears 7000h..8FFFFh, whatever 40:13h says), and Linux ignores a 40:13h below 128 KB.
+memory_floor_kb equ 32
+resident_floor_kb equ 576
 
 %include "font_rom_layout.asm"           ; the bytes mkfontrom sets
 

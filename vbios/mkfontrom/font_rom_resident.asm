@@ -10,7 +10,11 @@
 ; reports the lowered size and an operating system leaves the block alone. The handler runs
 ; from that RAM copy, not from the ROM, so it needs nothing of the ROM once POST is over. The
 ; block's segment is chosen so that its offsets are those assembled here: the handler's
-; labels need no relocation.
+; labels need no relocation. The block stays only when it lies in the top 64 KB of
+; conventional memory (from 576 KB, resident_floor_kb, as font_rom_defs.asm says why); with
+; the mark lowered by others below that, the ROM unpacks and loads the font from the same
+; place without taking it or hooking INT 10h, and its line says "loaded once" and the base
+; memory it found; with the place below 32 KB (memory_floor_kb) it loads nothing.
 ;
 ; The handler watches the calls after which the video BIOS has put a font of its own into
 ; the character generator: AH=00h (set mode), AX=4F02h (VBE set mode, as a program leaving
@@ -32,7 +36,7 @@
 ; BIOS left it (ES:BP is the answer of AX=1130h) and the caller's flags.
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
-; Size: 878 bytes with the --show routines and unpack_small, before the packed font; of them
+; Size: 942 bytes with the --show routines and unpack_small, before the packed font; of them
 ; the 240 bytes from resident_start to resident_font go into the block.
 cpu 8086
 bits 16
@@ -57,11 +61,24 @@ init:
         shr     ax, cl                  ; the block, in whole KB
         xor     bx, bx
         mov     es, bx
-        mov     bx, [es:bios_data * 16 + base_memory_kb]
-        sub     bx, ax
+        mov     dx, [es:bios_data * 16 + base_memory_kb]    ; DX = the base memory, KB
+        mov     bx, dx
+        sub     bx, ax                  ; BX = where the block would begin, KB
         jb      .shown
+        cmp     bx, memory_floor_kb
+        jb      .shown                  ; no room above the BIOS's own memory: no font
+        ; The words after the height in the ROM's line, and their number: loaded once, only
+        ; DX KB of base memory; or resident in AX KB, taken for good.
+        mov     si, once_text
+        xchg    ax, dx
+        cmp     bx, resident_floor_kb
+        jb      .once
+        mov     si, kept_text
+        xchg    ax, dx
         mov     [es:bios_data * 16 + base_memory_kb], bx
-        mov     dx, ax                  ; DX = KB taken
+.once:
+        push    si
+        push    ax
         mov     cl, 6
         shl     bx, cl                  ; KB to paragraphs
         sub     bx, (resident_start - $$) / 16
@@ -72,12 +89,15 @@ init:
         rep     movsw
         mov     al, [glyph_height]
         mov     [es:resident_height], al
-        push    dx
         mov     si, font_stream
         mov     di, resident_font
         call    unpack_small
         mov     bp, resident_font       ; ES:BP = the glyphs
         load_glyphs
+        pop     bp                      ; the line's number
+        pop     di                      ; and its words
+        cmp     bp, memory_floor_kb     ; the base memory, not the KB taken:
+        jae     .report                 ; loaded once, the block was never taken
         ; Hook INT 10h, both words of the vector at once.
         xor     ax, ax
         mov     ds, ax
@@ -90,16 +110,17 @@ init:
         xchg    ax, [10h * 4]
         mov     [es:old_int10], ax
         popf
+.report:
         push    cs
         pop     ds
-
         mov     si, loaded_text
         call    write_text
         mov     al, [glyph_height]
+        cbw                             ; H is 1..32
         call    write_number
-        mov     si, kept_text
+        mov     si, di
         call    write_text
-        pop     ax                      ; KB taken
+        xchg    ax, bp                  ; the line's number
         call    write_number
         mov     si, end_text
         call    write_text
@@ -246,6 +267,7 @@ resident_font:                          ; in the RAM copy: the 256 glyphs
 
 loaded_text:    db "Font ROM (mkfontrom): 8x", 0
 kept_text:      db " font loaded, resident in ", 0
+once_text:      db " font loaded once, only ", 0
 end_text:       db " KB of base memory", 13, 10, 0
 
 %include "font_rom_show.asm"

@@ -135,16 +135,22 @@ write_text:
 .done:
         ret
 
-; Teletype output of AL, 0..99, in decimal. Clobbers AX.
+; Teletype output of AX in decimal. Clobbers AX, DX.
 write_number:
-        aam                             ; AH = tens, AL = units
-        xchg    al, ah
-        or      al, al
-        jz      .units
-        add     al, '0'
-        call    write_char
-.units:
-        mov     al, ah
+        push    bx
+        mov     bx, 10
+        call    .digits
+        pop     bx
+        ret
+.digits:                                ; the digits of AX, the highest first
+        xor     dx, dx
+        div     bx
+        push    dx                      ; this one
+        or      ax, ax
+        jz      .last
+        call    .digits                 ; the higher ones
+.last:
+        pop     ax
         add     al, '0'
         ; on into write_char
 

@@ -346,19 +346,25 @@ TEST(ResidentFontRomBoot, ALoadOnceRomUnderTheSameCallsFailsTheCheck)
     }
 }
 
-// The option ROM that calls INT 10h AX=4F02h with BX=0101h, then BX=0003h, as a program leaving
-// VBE graphics does, then draws the code grid for a font of the height: one block, its sum 0.
-std::string vbe_caller_rom(long height)
+// A test's option ROM as assembled, with its parameter bytes from offset 6 on: one block, its
+// sum 0.
+std::string test_rom(const std::string& path, const std::string& parameters)
 {
-    std::string rom = read_file(VBE_CALLER_BIN);
-    EXPECT_GT(rom.size(), 8U);
+    std::string rom = read_file(path);
+    EXPECT_GT(rom.size(), 6 + parameters.size());
     EXPECT_LT(rom.size(), 512U);
     rom.resize(512);
     rom[2] = 1;
-    rom[6] = static_cast<char>(height);
-    rom[7] = 1;  // the grid only
+    rom.replace(6, parameters.size(), parameters);
     correct_checksum(rom);
     return rom;
+}
+
+// The option ROM that calls INT 10h AX=4F02h with BX=0101h, then BX=0003h, as a program leaving
+// VBE graphics does, then draws the code grid for a font of the height.
+std::string vbe_caller_rom(long height)
+{
+    return test_rom(VBE_CALLER_BIN, {static_cast<char>(height), 1});  // the grid only
 }
 
 // A program that sets a VBE graphics mode and goes back to text through VBE: the resident font
@@ -387,6 +393,66 @@ TEST(ResidentFontRomBoot, TheFontOutlastsAVbeModeSetBackToText)
         }
         std::printf("%s 8x16 font after AX=4F02h BX=0101h, BX=0003h: %ld wrong pixels\n",
                     resident ? "resident" : "load-once", check.wrong_pixels);
+    }
+}
+
+// Base memory lowered by others before the font ROM runs (by a ROM that SeaBIOS runs first, as
+// its name comes after font.rom's): with the block in the top 64 KB of conventional memory the
+// ROM stays (lower, SeaBIOS clears the block before the boot, and the next INT 10h hangs); with
+// less it loads the font once, says so and leaves 40:13h as it was; and when its block would
+// lie below 32 KB (on the BIOS's own data) it loads nothing, and the boot still goes on.
+TEST(ResidentFontRomBoot, WithLittleBaseMemoryTheFontIsLoadedOnceOrNotAtAll)
+{
+    struct memory_case {
+        unsigned memory_kb;
+        unsigned memory_after_kb;
+        std::string line;  // the ROM's own, on the screen; empty: none
+    };
+    const memory_case cases[] = {
+        {581, 576, "Font ROM (mkfontrom): 8x16 font loaded, resident in 5 KB of base memory"},
+        {580, 580, "Font ROM (mkfontrom): 8x16 font loaded once, only 580 KB of base memory"},
+        {37, 37, "Font ROM (mkfontrom): 8x16 font loaded once, only 37 KB of base memory"},
+        {6, 6, ""},
+    };
+    font f = sample_font();
+    for (const memory_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.memory_kb) + " KB of base memory");
+        temp_dir dir;
+        make_rom(dir, f, {});
+        write_file(dir.file("z-low-memory.rom"), test_rom(LOW_MEMORY_BIN, {static_cast<char>(c.memory_kb & 0xFFU),
+                                                                            static_cast<char>(c.memory_kb >> 8)}));
+        boot_run run = boot(dir, dir.file("font.rom"),
+                            {boot_went_on, screendump(dir), save_memory(dir, "text", 0xB8000, 80 * 25 * 2),
+                             save_base_memory_size(dir), save_memory(dir, "int10-vector", 0x40, 4)},
+                            {"-option-rom", dir.file("z-low-memory.rom")});
+        ASSERT_TRUE(run.completed) << run.seabios_log;
+        EXPECT_EQ(base_memory_kb(dir), static_cast<long>(c.memory_after_kb));
+        std::string vector = read_file(dir.file("int10-vector"));
+        ASSERT_EQ(vector.size(), 4U);
+        unsigned segment = static_cast<unsigned char>(vector[2]) | static_cast<unsigned char>(vector[3]) << 8U;
+        if (c.memory_after_kb < c.memory_kb) {
+            EXPECT_LT(segment, c.memory_kb * 64) << "INT 10h hooked in the block";
+        } else {
+            EXPECT_EQ(segment, 0xC000U) << "INT 10h left to the VGA BIOS";
+        }
+        std::string text = read_file(dir.file("text"));
+        std::string characters;
+        for (std::size_t i = 0; i < text.size(); i += 2) {
+            characters += text[i];
+        }
+        EXPECT_NE(characters.find("Booting from "), std::string::npos) << characters;
+        if (c.line.empty()) {
+            EXPECT_EQ(characters.find("Font ROM"), std::string::npos) << characters;
+        } else {
+            EXPECT_NE(characters.find(c.line), std::string::npos) << characters;
+        }
+        // The font shows when it was loaded, and only then.
+        text_check check = check_text(read_ppm(read_file(dir.file("screen.ppm"))), text, f.glyphs, f.height);
+        if (c.line.empty()) {
+            EXPECT_GT(check.cells.wrong_pixels, 100);
+        } else {
+            EXPECT_EQ(check.cells.wrong_pixels, 0) << "first at " << check.cells.first_wrong;
+        }
     }
 }
 

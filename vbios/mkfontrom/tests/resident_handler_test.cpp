@@ -2,7 +2,8 @@
 // every INT 10h call it gets (fake_video_bios.asm): the init entry takes its block and hooks
 // INT 10h, and the handler reloads the font after exactly the calls that put a BIOS font of
 // its height into a text mode of that height, answers AX=1130h for that height, and returns
-// every register and flag as a program would get them from the BIOS alone.
+// every register and flag as a program would get them from the BIOS alone. With base memory
+// lowered by others the ROMs keep to their floors.
 #include <gtest/gtest.h>
 #include <x86emu.h>
 
@@ -25,7 +26,7 @@ constexpr unsigned rom_at = 0xC8000;    // C800:0000
 constexpr unsigned bios_at = 0xF0000;   // F000:0000, the stand-in's INT 10h
 constexpr unsigned log_at = 0x60000;    // its log
 constexpr unsigned caller_at = 0x7000;  // 0700:0000, the code that makes the call
-constexpr std::uint16_t stack_segment = 0x8000;
+constexpr std::uint16_t stack_segment = 0x2000;  // 128 KB, clear of the blocks the tests make
 constexpr std::uint16_t stack_top = 0xFFF0;
 constexpr unsigned base_kb = 639;
 
@@ -110,20 +111,22 @@ std::vector<logged_call> bios_log()
     return calls;
 }
 
-// A PC after POST in text mode 3, with the stand-in BIOS and the resident ROM of the glyphs.
-void power_on(const std::string& glyphs, long height)
+// A PC after POST in text mode 3, with the stand-in BIOS and the resident ROM of the glyphs,
+// and the base memory size (40:13h) as others left it.
+void power_on(const std::string& glyphs, long height, unsigned memory_kb = base_kb,
+              font_rom_kind kind = font_rom_kind::resident)
 {
     std::memset(memory, 0, sizeof memory);
     set_word(0x10 * 4, 0x0000);
     set_word(0x10 * 4 + 2, bios_at >> 4);
-    set_word(0x413, base_kb);
+    set_word(0x413, memory_kb);
     memory[0x449] = 3;
     memory[0x485] = 16;
     std::string bios = read_file(FAKE_VIDEO_BIOS_BIN);
     ASSERT_FALSE(bios.empty());
     std::copy(bios.begin(), bios.end(), memory + bios_at);
     font_rom rom =
-        build_font_rom(reinterpret_cast<const unsigned char*>(glyphs.data()), height, font_rom_kind::resident, false);
+        build_font_rom(reinterpret_cast<const unsigned char*>(glyphs.data()), height, kind, false);
     ASSERT_GT(rom.image_bytes, 0);
     std::memcpy(memory + rom_at, font_rom_image(), static_cast<std::size_t>(rom.image_bytes));
 }
@@ -169,7 +172,8 @@ void expect_unchanged_but(allowed_change allowed)
 {
     for (unsigned at = 0; at < memory_bytes; ++at) {
         bool expected = allowed(at) || (at >= caller_at && at < caller_at + 16) ||
-                        (at >= log_at && at < log_at + 0x10000) || at >= stack_segment * 16U;
+                        (at >= log_at && at < log_at + 0x10000) ||
+                        (at >= stack_segment * 16U && at < stack_segment * 16U + 0x10000);
         if (!expected && memory[at] != before[at]) {
             ADD_FAILURE() << "byte " << std::hex << at << " changed";
             return;
@@ -210,6 +214,104 @@ TEST(ResidentHandler, InitTakesWholeKbLoadsTheFontAndHooksInt10h)
         expect_unchanged_but([block](unsigned at) {
             return (at >= block && at < base_kb * 1024UL) || (at >= 0x40 && at < 0x44) || at == 0x413 || at == 0x414;
         });
+    }
+}
+
+// The text the ROM wrote by teletype: the characters of the AH=0Eh calls in the log.
+std::string teletype_text(const std::vector<logged_call>& calls)
+{
+    std::string text;
+    for (const logged_call& call : calls) {
+        if (call.ax >> 8 == 0x0E) {
+            text += static_cast<char>(call.ax & 0xFFU);
+        }
+    }
+    return text;
+}
+
+// With base memory already lowered by others, the ROM uses nothing below 32 KB (vectors, BIOS
+// data, the BIOS's stack, the boot sector at 7C00h) and stays only with its block in the top
+// 64 KB of conventional memory, from 576 KB: below that, it loads the font once from where the
+// block would lie and says so, and with less than 32 KB under the block it loads nothing.
+TEST(ResidentHandler, LowBaseMemoryLoadsTheFontOnceOrNotAtAll)
+{
+    enum outcome { resident, once, none };
+    struct memory_case {
+        long height;
+        unsigned memory_kb;  // 40:13h before the ROM
+        outcome expected;
+    };
+    // An 8x16 font's block is 5 KB, an 8x8 font's 3 KB.
+    const memory_case cases[] = {
+        {16, 639, resident}, {16, 581, resident}, {16, 580, once}, {16, 100, once}, {16, 37, once},
+        {16, 36, none},      {16, 33, none},      {16, 6, none},   {16, 5, none},   {16, 4, none},
+        {16, 0, none},       {8, 579, resident},  {8, 578, once},  {8, 35, once},   {8, 34, none},
+    };
+    for (const memory_case& c : cases) {
+        SCOPED_TRACE("8x" + std::to_string(c.height) + " font, base memory " + std::to_string(c.memory_kb) + " KB");
+        std::string glyphs = random_bytes(static_cast<std::size_t>(256 * c.height), c.memory_kb);
+        power_on(glyphs, c.height, c.memory_kb);
+        ASSERT_FALSE(HasFatalFailure());
+        std::memcpy(before, memory, sizeof memory);
+        machine_run init = run(call_init, program);
+        ASSERT_TRUE(init.halted);
+        EXPECT_EQ(std::memcmp(&init.out, &program, sizeof program), 0) << "a register changed";
+        std::vector<logged_call> calls = bios_log();
+        unsigned long block = (c.memory_kb - static_cast<unsigned long>(resident_kb(c.height))) * 1024;
+        unsigned long top = c.memory_kb * 1024UL;
+        std::string line = "Font ROM (mkfontrom): 8x" + std::to_string(c.height) + " font loaded";
+        if (c.expected == none) {
+            EXPECT_TRUE(calls.empty()) << "no font, no line";
+            expect_unchanged_but([](unsigned) { return false; });
+            continue;
+        }
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0].ax, 0x1110U);
+        EXPECT_GE(calls[0].es_bp(), block);
+        EXPECT_LE(calls[0].es_bp() + glyphs.size(), top);
+        EXPECT_EQ(memory_at(calls[0].es_bp(), glyphs.size()), glyphs);
+        unsigned long handler = word_at(0x10 * 4 + 2) * 16UL + word_at(0x10 * 4);
+        if (c.expected == resident) {
+            EXPECT_EQ(word_at(0x413), c.memory_kb - resident_kb(c.height));
+            EXPECT_GE(handler, block);
+            EXPECT_EQ(teletype_text(calls), line + ", resident in " + std::to_string(resident_kb(c.height)) +
+                                                " KB of base memory\r\n");
+        } else {
+            EXPECT_EQ(word_at(0x413), c.memory_kb) << "the block given back";
+            EXPECT_EQ(handler, bios_at) << "INT 10h not hooked";
+            EXPECT_EQ(teletype_text(calls), line + " once, only " + std::to_string(c.memory_kb) +
+                                                " KB of base memory\r\n");
+        }
+        // Nothing changed but the block's memory, the vector and 40:13h.
+        expect_unchanged_but([block, top](unsigned at) {
+            return (at >= block && at < top) || (at >= 0x40 && at < 0x44) || at == 0x413 || at == 0x414;
+        });
+    }
+}
+
+// The load-once ROM's 8 KB of scratch memory lie at 32 KB or above too, and go back.
+TEST(ResidentHandler, TheLoadOnceRomUsesNothingBelow32Kb)
+{
+    for (unsigned memory_kb : {639U, 40U, 39U, 8U, 7U}) {
+        SCOPED_TRACE("base memory " + std::to_string(memory_kb) + " KB");
+        std::string glyphs = random_bytes(16 * 256, memory_kb);
+        power_on(glyphs, 16, memory_kb, font_rom_kind::once);
+        ASSERT_FALSE(HasFatalFailure());
+        std::memcpy(before, memory, sizeof memory);
+        ASSERT_TRUE(run(call_init, program).halted);
+        std::vector<logged_call> calls = bios_log();
+        unsigned long scratch = (memory_kb - 8UL) * 1024;
+        if (memory_kb < 40) {
+            EXPECT_TRUE(calls.empty()) << "no font, no line";
+            expect_unchanged_but([](unsigned) { return false; });
+            continue;
+        }
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0].ax, 0x1110U);
+        EXPECT_EQ(calls[0].es_bp(), scratch);
+        EXPECT_EQ(teletype_text(calls), "Font ROM (mkfontrom): 8x16 font loaded\r\n");
+        EXPECT_EQ(word_at(0x413), memory_kb);
+        expect_unchanged_but([scratch, memory_kb](unsigned at) { return at >= scratch && at < memory_kb * 1024UL; });
     }
 }
 
