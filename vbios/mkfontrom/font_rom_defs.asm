@@ -3,9 +3,11 @@
 bios_data       equ 40h                 ; the BIOS data area's segment
 base_memory_kb  equ 13h                 ; offsets in it: the base memory size in KB,
 video_mode      equ 49h                 ; the video mode,
+last_row        equ 84h                 ; the text rows less 1 (EGA and later),
 char_height     equ 85h                 ; the character height of the text mode
 debug_port      equ 0E9h                ; QEMU's debug console; nothing listens on a PC
-grid_row        equ 8                   ; where --show puts code 00h
+grid_row        equ 8                   ; where --show puts code 00h, higher up when the
+                                        ; mode's rows cannot hold 8 more
 grid_column     equ 8
 screen_columns  equ 80
 ; The memory a ROM may use. Nothing below 32 KB, where the interrupt vectors, the BIOS data

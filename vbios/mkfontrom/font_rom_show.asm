@@ -2,23 +2,28 @@
 ; segment on entry to each; glyph_height and show_flag are the ROM's parameter bytes.
 
 ; With show_calls first calls INT 10h as a program would: AX=0003h (mode 3), then the BIOS's
-; own font of the ROM's height (AX=1114h for 16, 1111h for 14, 1112h for 8; others have
-; none), and writes to the debug port what INT 12h and INT 10h AX=1130h (BH = the height's
-; code) answer, as "int12=027Bh font=9EC0:0120h" and a line end ("font=none" for a height
-; without a code). Then writes every code 00h..FFh into text memory, 32 to a row, writes '!'
-; to the debug port, and waits for a key so the screen stays still.
+; own font of the ROM's height (AX=1114h for 16, 1111h for 14, 1112h for 8), and writes to
+; the debug port what INT 12h and INT 10h AX=1130h (BH = the height's code) answer, as
+; "int12=027Bh font=9EC0:0120h" and a line end. A height of which the BIOS has no font gets
+; neither call (a mode set would put the BIOS's font of another height in place of this one
+; for good) and "font=none". Then writes every code 00h..FFh into text memory, 32 to a row
+; in 8 rows from row 8, or higher up where the mode has fewer than 16 rows (40:84h + 1), so
+; that every code is on the screen; writes '!' to the debug port, and waits for a key so
+; the screen stays still.
 ; Clobbers AX, BX, CX, DX, SI, DI, BP, ES.
 show_codes:
         test    byte [show_flag], show_calls
         jz      .draw
+        call    height_code             ; AH = the font's load call, BH = its 1130h code
+        or      ah, ah
+        jz      .loaded
+        push    ax
         mov     ax, 0003h
         int     10h
-        call    height_code             ; AH = the font's load call, BH = its 1130h code
+        pop     ax
         mov     al, ah
         mov     ah, 11h
         xor     bl, bl
-        or      al, al
-        jz      .loaded
         int     10h
 .loaded:
         mov     si, memory_text
@@ -48,17 +53,26 @@ show_codes:
         mov     al, 10
         out     debug_port, al
 .draw:
-        mov     ax, 0B800h
         push    ds
-        xor     cx, cx
-        mov     ds, cx
+        xor     ax, ax
+        mov     ds, ax
+        mov     al, [bios_data * 16 + last_row]
+        sub     al, 7                   ; the rows less 8: the lowest first row that fits
+        cmp     al, grid_row
+        jb      .first_row              ; (a BIOS that keeps no 40:84h leaves 0: row 8)
+        mov     al, grid_row
+.first_row:
+        mov     ah, screen_columns * 2
+        mul     ah
+        add     ax, grid_column * 2
+        xchg    ax, di
+        mov     ax, 0B800h
         cmp     byte [bios_data * 16 + video_mode], 7
         pop     ds
         jne     .colour
         mov     ax, 0B000h              ; the monochrome text buffer
 .colour:
         mov     es, ax
-        mov     di, (grid_row * screen_columns + grid_column) * 2
         mov     ax, 0700h               ; attribute 07h, code 00h
 .row:
         mov     cx, 32

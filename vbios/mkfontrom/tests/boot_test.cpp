@@ -2,12 +2,14 @@
 // font shows on the screen pixel for pixel, and a ROM whose checksum is off is not run.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "qemu_boot.h"
 #include "run_program.h"
+#include "sample_inputs.h"
 #include "screen_check.h"
 #include "temp_dir.h"
 
@@ -168,6 +170,34 @@ TEST(FontRomBoot, TheCommittedScreenshotIsWhatTheBootShows)
                             << " is today's screen (docs/testing.md says how to put it in place)";
 }
 
+// Heights of which the VGA BIOS has no font, and the tallest: where the mode's rows (400 / H in
+// mode 3) cannot hold the grid from row 8 it moves up, and every code shows in the ROM's own
+// font, from a load-once and a resident ROM alike (the resident one sets no mode first at
+// such a height: that would put the BIOS's 8x16 font in place of its own for good).
+TEST(FontRomBoot, TheGridShowsEveryCodeInTheFontAtEveryHeight)
+{
+    for (long height : {2L, 18L, 26L, 32L}) {
+        const font f = {"random 8x" + std::to_string(height),
+                        random_bytes(static_cast<std::size_t>(256 * height), static_cast<std::uint32_t>(height)),
+                        height, ""};
+        for (const char* kind : {"--once", "--resident"}) {
+            SCOPED_TRACE(f.name + ", " + kind);
+            temp_dir dir;
+            make_rom(dir, f, {kind, "--show"});
+            boot_run run = boot(dir, dir.file("font.rom"), {{boot_step::debug_console, "!"}, screendump(dir)});
+            ASSERT_TRUE(run.completed) << run.seabios_log << run.debug_console;
+            screen_image screen = read_ppm(read_file(dir.file("screen.ppm")));
+            ASSERT_TRUE(screen.ok);
+            EXPECT_EQ(screen.height, 400 / height * height);
+            grid_check check = check_grid(screen, f.glyphs, f.height);
+            EXPECT_EQ(check.wrong_pixels, 0) << "first at " << check.first_wrong;
+            if (std::string(kind) == "--resident") {
+                EXPECT_NE(run.debug_console.find(" font=none\n!"), std::string::npos) << run.debug_console;
+            }
+        }
+    }
+}
+
 TEST(FontRomBoot, APlainRomRunsAndGivesItsScratchMemoryBack)
 {
     // SeaBIOS keeps whatever an option ROM leaves taken off the base memory size, so the size
@@ -243,7 +273,7 @@ long bare_base_memory_kb(double* seconds = nullptr)
 }
 
 // What a ROM with show_calls reports on port E9h before its marker:
-// "int12=027Ah font=9E72:01C2h\n!".
+// "int12=027Ah font=9E70:01F0h\n!".
 struct call_report {
     bool ok = false;
     long memory_kb = -1;
