@@ -459,7 +459,7 @@ TEST(ResidentFontRomBoot, WithLittleBaseMemoryTheFontIsLoadedOnceOrNotAtAll)
         EXPECT_EQ(base_memory_kb(dir), static_cast<long>(c.memory_after_kb));
         std::string vector = read_file(dir.file("int10-vector"));
         ASSERT_EQ(vector.size(), 4U);
-        unsigned segment = static_cast<unsigned char>(vector[2]) | static_cast<unsigned char>(vector[3]) << 8U;
+        unsigned segment = static_cast<unsigned char>(vector[2]) | unsigned{static_cast<unsigned char>(vector[3])} << 8U;
         if (c.memory_after_kb < c.memory_kb) {
             EXPECT_LT(segment, c.memory_kb * 64) << "INT 10h hooked in the block";
         } else {
