@@ -75,7 +75,7 @@ void correct_checksum(std::string& rom)
 }
 
 boot_run boot(const temp_dir& dir, const std::string& rom_path, const std::vector<boot_step>& steps,
-               const std::vector<std::string>& more_arguments = {})
+              const std::vector<std::string>& more_arguments = {})
 {
     boot_request request;
     request.rom = rom_path;
@@ -426,6 +426,31 @@ TEST(ResidentFontRomBoot, TheFontOutlastsAVbeModeSetBackToText)
     }
 }
 
+// Once the boot has gone on: the screen, text memory, 40:13h and the INT 10h vector saved.
+std::vector<boot_step> save_what_the_boot_left(const temp_dir& dir)
+{
+    return {boot_went_on, screendump(dir), save_memory(dir, "text", 0xB8000, 80 * 25 * 2), save_base_memory_size(dir),
+            save_memory(dir, "int10-vector", 0x40, 4)};
+}
+
+// The address (segment x 16 + offset) of the INT 10h handler that the boot left; 0 when unsaved.
+unsigned long int10_handler_left(const temp_dir& dir)
+{
+    std::string vector = read_file(dir.file("int10-vector"));
+    auto byte = [&vector](std::size_t i) { return static_cast<unsigned long>(static_cast<unsigned char>(vector[i])); };
+    return vector.size() != 4 ? 0 : (byte(2) | byte(3) << 8) * 16 + (byte(0) | byte(1) << 8);
+}
+
+// The characters of text memory, without their attributes.
+std::string text_characters(const std::string& text_memory)
+{
+    std::string characters;
+    for (std::size_t i = 0; i < text_memory.size(); i += 2) {
+        characters += text_memory[i];
+    }
+    return characters;
+}
+
 // Base memory lowered by others before the font ROM runs (by a ROM that SeaBIOS runs first, as
 // its name comes after font.rom's): with the block in the top 64 KB of conventional memory the
 // ROM stays (lower, SeaBIOS clears the block before the boot, and the next INT 10h hangs); with
@@ -450,26 +475,20 @@ TEST(ResidentFontRomBoot, WithLittleBaseMemoryTheFontIsLoadedOnceOrNotAtAll)
         temp_dir dir;
         make_rom(dir, f, {});
         write_file(dir.file("z-low-memory.rom"), test_rom(LOW_MEMORY_BIN, {static_cast<char>(c.memory_kb & 0xFFU),
-                                                                            static_cast<char>(c.memory_kb >> 8)}));
-        boot_run run = boot(dir, dir.file("font.rom"),
-                            {boot_went_on, screendump(dir), save_memory(dir, "text", 0xB8000, 80 * 25 * 2),
-                             save_base_memory_size(dir), save_memory(dir, "int10-vector", 0x40, 4)},
+                                                                           static_cast<char>(c.memory_kb >> 8)}));
+        boot_run run = boot(dir, dir.file("font.rom"), save_what_the_boot_left(dir),
                             {"-option-rom", dir.file("z-low-memory.rom")});
         ASSERT_TRUE(run.completed) << run.seabios_log;
         EXPECT_EQ(base_memory_kb(dir), static_cast<long>(c.memory_after_kb));
-        std::string vector = read_file(dir.file("int10-vector"));
-        ASSERT_EQ(vector.size(), 4U);
-        unsigned segment = static_cast<unsigned char>(vector[2]) | unsigned{static_cast<unsigned char>(vector[3])} << 8U;
+        unsigned long handler = int10_handler_left(dir);
         if (c.memory_after_kb < c.memory_kb) {
-            EXPECT_LT(segment, c.memory_kb * 64) << "INT 10h hooked in the block";
+            EXPECT_GE(handler, c.memory_after_kb * 1024UL) << "INT 10h hooked in the block";
+            EXPECT_LT(handler, c.memory_kb * 1024UL) << "INT 10h hooked in the block";
         } else {
-            EXPECT_EQ(segment, 0xC000U) << "INT 10h left to the VGA BIOS";
+            EXPECT_EQ(handler >> 16, 0xCU) << "INT 10h left to the VGA BIOS";
         }
         std::string text = read_file(dir.file("text"));
-        std::string characters;
-        for (std::size_t i = 0; i < text.size(); i += 2) {
-            characters += text[i];
-        }
+        std::string characters = text_characters(text);
         EXPECT_NE(characters.find("Booting from "), std::string::npos) << characters;
         if (c.line.empty()) {
             EXPECT_EQ(characters.find("Font ROM"), std::string::npos) << characters;
@@ -495,26 +514,18 @@ TEST(ResidentFontRomBoot, TheBootGoesOnInTheResidentFont)
     font f = sample_font();
     temp_dir dir;
     make_rom(dir, f, {});
-    boot_run run = boot(dir, dir.file("font.rom"),
-                        {boot_went_on, screendump(dir), save_memory(dir, "text", 0xB8000, 80 * 25 * 2),
-                         save_base_memory_size(dir), save_memory(dir, "int10-vector", 0x40, 4)});
+    boot_run run = boot(dir, dir.file("font.rom"), save_what_the_boot_left(dir));
     ASSERT_TRUE(run.completed) << run.seabios_log;
     EXPECT_NE(run.seabios_log.find("Running option rom at "), std::string::npos);
     EXPECT_NE(run.seabios_log.find("Booting from "), std::string::npos) << run.seabios_log;
     EXPECT_EQ(base_memory_kb(dir), bare_kb - 5);
     // The rest of POST left INT 10h hooked: the vector points into the block.
-    std::string vector = read_file(dir.file("int10-vector"));
-    ASSERT_EQ(vector.size(), 4U);
-    auto byte = [&vector](std::size_t i) { return static_cast<unsigned long>(static_cast<unsigned char>(vector[i])); };
-    unsigned long handler = (byte(2) | byte(3) << 8) * 16 + (byte(0) | byte(1) << 8);
+    unsigned long handler = int10_handler_left(dir);
     EXPECT_GE(handler, static_cast<unsigned long>(bare_kb - 5) * 1024);
     EXPECT_LT(handler, static_cast<unsigned long>(bare_kb) * 1024);
 
     std::string text = read_file(dir.file("text"));
-    std::string characters;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        characters += text[i];
-    }
+    std::string characters = text_characters(text);
     std::size_t own_line = characters.find("Font ROM (mkfontrom): 8x16 font loaded, resident in 5 KB of base memory");
     std::size_t booting = characters.find("Booting from ");
     ASSERT_NE(own_line, std::string::npos) << characters;
