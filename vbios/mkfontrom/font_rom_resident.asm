@@ -36,8 +36,9 @@
 ; BIOS left it (ES:BP is the answer of AX=1130h) and the caller's flags.
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
-; Size: 960 bytes with the --show routines and unpack_small, before the packed font; of them
-; the 240 bytes from resident_start to resident_font go into the block.
+; Size: 941 bytes with the --show routines and unpack_small, before the packed font. The block
+; holds the 248 bytes of the handler and its data (from block_lead bytes before resident_start
+; up to resident_font), then the glyphs.
 cpu 8086
 bits 16
 org 0
@@ -49,14 +50,14 @@ org 0
 %error "the handler's length must lie at resident_code_bytes_offset"
 %endif
 resident_code_bytes:
-        dw      resident_font - resident_start  ; the block holds these and 256 x H bytes
+        dw      block_lead + resident_font - resident_start     ; the block: these, then 256 x H
         font_rom_header_end
 
 init:
-        init_entry .shown               ; to .shown with no font in this ROM
-        mov     ah, [glyph_height]
-        xor     al, al                  ; AX = 256 x H, the glyphs' bytes
-        add     ax, resident_font - resident_start + 1023
+        init_entry .shown               ; to .shown with no font in this ROM; AL = H - 1
+        mov     ah, al
+        xor     al, al                  ; AX = 256 x H - 256
+        add     ax, 256 + block_lead + resident_font - resident_start + 1023
         mov     cl, 10
         shr     ax, cl                  ; the block, in whole KB
         xor     bx, bx
@@ -64,20 +65,16 @@ init:
         mov     dx, [es:bios_data * 16 + base_memory_kb]    ; DX = the base memory, KB
         mov     bx, dx
         sub     bx, ax                  ; BX = where the block would begin, KB
-        jb      .shown
         cmp     bx, memory_floor_kb
-        jb      .shown                  ; no room above the BIOS's own memory: no font
-        ; The words after the height in the ROM's line, and their number: loaded once, only
-        ; DX KB of base memory; or resident in AX KB, taken for good.
-        mov     si, once_text
+        jl      .shown                  ; no room above the BIOS's own memory (or none): no font
+        ; The number in the ROM's line: the base memory DX when it loads once, or the KB AX
+        ; taken for good.
         xchg    ax, dx
         cmp     bx, resident_floor_kb
         jb      .once
-        mov     si, kept_text
         xchg    ax, dx
         mov     [es:bios_data * 16 + base_memory_kb], bx
 .once:
-        push    si
         push    ax
         mov     cl, 6
         shl     bx, cl                  ; KB to paragraphs
@@ -95,9 +92,10 @@ init:
         mov     bp, resident_font       ; ES:BP = the glyphs
         load_glyphs
         pop     bp                      ; the line's number
-        pop     di                      ; and its words
+        mov     di, once_text
         cmp     bp, memory_floor_kb     ; the base memory, not the KB taken:
         jae     .report                 ; loaded once, the block was never taken
+        mov     di, kept_text
         ; Hook INT 10h, both words of the vector at once.
         xor     ax, ax
         mov     ds, ax
@@ -117,7 +115,8 @@ init:
         call    write_text
         mov     al, [glyph_height]
         cbw                             ; H is 1..32
-        call    write_number
+        call    write_number            ; keeps SI: on to the text after loaded_text
+        call    write_text
         mov     si, di
         call    write_text
         xchg    ax, bp                  ; the line's number
@@ -144,8 +143,9 @@ struc info_frame
 .call_bx:       resw    1
 endstruc
 
-; The resident block: copied to RAM at init, the glyphs after it.
-        align   16
+; The resident block: copied to RAM at init, the glyphs after it. Its segment puts
+; resident_start at the right offset: the block then begins block_lead bytes into the KB.
+block_lead      equ (resident_start - $$) % 16
 resident_start:
 old_int10:      dd 0                    ; the previous INT 10h handler
 resident_height: db 0                   ; H
@@ -266,8 +266,9 @@ int10_handler:
 resident_font:                          ; in the RAM copy: the 256 glyphs
 
 loaded_text:    db "Font ROM (mkfontrom): 8x", 0
-kept_text:      db " font loaded, resident in ", 0
-once_text:      db " font loaded once, only ", 0
+                db " font loaded", 0        ; right after loaded_text: write_text goes on to it
+kept_text:      db ", resident in ", 0
+once_text:      db " once, only ", 0
 end_text:       db " KB of base memory", 13, 10, 0
 
 %include "font_rom_show.asm"

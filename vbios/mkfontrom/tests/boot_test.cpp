@@ -273,7 +273,7 @@ long bare_base_memory_kb(double* seconds = nullptr)
 }
 
 // What a ROM with show_calls reports on port E9h before its marker:
-// "int12=027Ah font=9E70:01F0h\n!".
+// "int12=027Ah font=9E71:01E8h\n!".
 struct call_report {
     bool ok = false;
     long memory_kb = -1;
