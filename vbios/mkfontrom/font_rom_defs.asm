@@ -6,8 +6,8 @@ video_mode      equ 49h                 ; the video mode,
 last_row        equ 84h                 ; the text rows less 1 (EGA and later),
 char_height     equ 85h                 ; the character height of the text mode
 debug_port      equ 0E9h                ; QEMU's debug console; nothing listens on a PC
-grid_row        equ 8                   ; where --show puts code 00h, higher up when the
-                                        ; mode's rows cannot hold 8 more
+grid_row        equ 8                   ; where --show puts code 00h,
+short_grid_row  equ 4                   ; in a mode of fewer than 16 rows
 grid_column     equ 8
 screen_columns  equ 80
 ; The memory a ROM may use. Nothing below 32 KB, where the interrupt vectors, the BIOS data

@@ -7,9 +7,9 @@
 ; "int12=027Bh font=9EC0:0120h" and a line end. A height of which the BIOS has no font gets
 ; neither call (a mode set would put the BIOS's font of another height in place of this one
 ; for good) and "font=none". Then writes every code 00h..FFh into text memory, 32 to a row
-; in 8 rows from row 8, or higher up where the mode has fewer than 16 rows (40:84h + 1), so
-; that every code is on the screen; writes '!' to the debug port, and waits for a key so
-; the screen stays still.
+; in 8 rows from row 8, or from row 4 where the mode has fewer than 16 rows (40:84h + 1; 12
+; at least, 400 / 32 in mode 3), so that every code is on the screen; writes '!' to the
+; debug port, and waits for a key so the screen stays still.
 ; Clobbers AX, BX, CX, DX, SI, DI, BP, ES.
 show_codes:
         test    byte [show_flag], show_calls
@@ -56,16 +56,11 @@ show_codes:
         push    ds
         xor     ax, ax
         mov     ds, ax
-        mov     al, [bios_data * 16 + last_row]
-        sub     al, 7                   ; the rows less 8: the lowest first row that fits
-        cmp     al, grid_row
-        jb      .first_row              ; (a BIOS that keeps no 40:84h leaves 0: row 8)
-        mov     al, grid_row
+        mov     di, (grid_row * screen_columns + grid_column) * 2
+        cmp     byte [bios_data * 16 + last_row], grid_row + 8 - 1
+        jae     .first_row              ; 16 rows or more
+        mov     di, (short_grid_row * screen_columns + grid_column) * 2
 .first_row:
-        mov     ah, screen_columns * 2
-        mul     ah
-        add     ax, grid_column * 2
-        xchg    ax, di
         mov     ax, 0B800h
         cmp     byte [bios_data * 16 + video_mode], 7
         pop     ds

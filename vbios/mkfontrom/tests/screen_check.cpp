@@ -1,6 +1,5 @@
 #include "screen_check.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -81,9 +80,9 @@ grid_check check_grid(const screen_image& screen, const std::string& glyphs, lon
 {
     grid_check check;
     long rows = glyph_height > 0 ? screen.height / glyph_height : 0;
-    long first_row = std::min(grid_first_row, rows - 8);
+    long first_row = rows >= 16 ? grid_first_row : short_grid_first_row;
     long columns_needed = (grid_first_column + 32) * cell_width;
-    if (!screen.ok || first_row < 0 || screen.width < columns_needed ||
+    if (!screen.ok || rows < first_row + 8 || screen.width < columns_needed ||
         glyphs.size() != static_cast<std::size_t>(256 * glyph_height)) {
         check.wrong_pixels = -1;
         check.first_wrong = "no grid on this screen";
