@@ -10,6 +10,7 @@
 
 #include "font_art.h"
 #include "pack_helpers.h"
+#include "rom_images.h"
 #include "sample_inputs.h"
 #include "worked_streams.h"
 
@@ -114,11 +115,7 @@ int main(int argc, char** argv)
     for (std::size_t load : {0x100U, 0x200U}) {
         image.replace(load, 3, std::string("\xBD\x00\x10", 3));
     }
-    unsigned sum = 0;
-    for (std::size_t i = 0; i + 1 < image.size(); ++i) {
-        sum += static_cast<unsigned char>(image[i]);
-    }
-    image.back() = static_cast<char>((0x100U - (sum & 0xFFU)) & 0xFFU);
+    put_rom_correction_byte(image);
     ok = write(std::string(argv[1]) + "/vbios_font/font_table.rom", image) && ok;
     return ok ? 0 : 1;
 }

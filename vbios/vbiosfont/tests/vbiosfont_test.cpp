@@ -16,7 +16,7 @@
 #include "font_file.h"
 #include "font_picture.h"
 #include "font_tables.h"
-#include "option_rom.h"
+#include "rom_images.h"
 #include "run_program.h"
 #include "seabios_images.h"
 #include "synthetic_bios.h"
@@ -61,15 +61,6 @@ std::string glyphs_of(const std::string& path)
     return {reinterpret_cast<const char*>(font.bytes), static_cast<std::size_t>(256 * font.height)};
 }
 
-unsigned sum_of(const std::string& bytes, std::size_t count)
-{
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        sum = (sum + static_cast<unsigned char>(bytes[i])) & 0xFFU;
-    }
-    return sum;
-}
-
 TEST(VbiosfontFind, SaysWhereEachTableIsAndHowItWasFound)
 {
     temp_dir dir;
@@ -107,7 +98,7 @@ TEST(VbiosfontFind, TablesByHandAndWhatElseItNotices)
     synthetic_bios bios;
     bios.put_word(synthetic_bios::loads_16[1], 0x7777);
     std::string plain = bios.file();
-    put_correction_byte(reinterpret_cast<unsigned char*>(plain.data()), 32768);
+    put_rom_correction_byte(plain);
     write_file(dir.file("bios.rom"), plain);
     program_run run = vbiosfont(dir, {"find", "--at", "8x16=0x4000", "bios.rom"});
     EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
@@ -237,7 +228,8 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
         {{"show", "vga.rom", "soft.rom"}, "The output file soft.rom is the image itself\n", vbiosfont_same_file},
         {{"get", "vga.rom", "16", "hard.rom"}, "The output file hard.rom is the image itself\n", vbiosfont_same_file},
         // A write that fails shows at the close at the latest.
-        {{"put", "vga.rom", "/dev/full", f16}, "8x16 at 0x73C0: now " + f16 + "\nCannot write /dev/full\n",
+        {{"put", "vga.rom", "/dev/full", f16},
+         "8x16 at 0x73C0: now " + f16 + "\nCannot write /dev/full\n",
          vbiosfont_write_failed},
         {{"show", "vga.rom", "/dev/full"}, "Cannot write /dev/full\n", vbiosfont_write_failed},
         {{"get", "vga.rom", "8", "/dev/full"}, "Cannot write /dev/full\n", vbiosfont_write_failed},
@@ -280,7 +272,9 @@ TEST(VbiosfontPut, TheTablesAndTheLastByteChangeAndNothingElse)
         std::string glyphs = glyphs_of(fonts[i]);
         expected.replace(static_cast<std::size_t>(offsets[i]), glyphs.size(), glyphs);
     }
-    put_correction_byte(reinterpret_cast<unsigned char*>(expected.data()), 39936);
+    std::string first = expected.substr(0, 39936);
+    put_rom_correction_byte(first);
+    expected.replace(0, first.size(), first);
     char last[8];
     static_cast<void>(std::snprintf(last, sizeof last, "%02Xh", static_cast<unsigned char>(expected[39935])));
     EXPECT_EQ(run.out, "8x8 at 0x91C0: now " + fonts[0] + "\n8x14 at 0x83C0: now " + fonts[1] +
@@ -288,7 +282,7 @@ TEST(VbiosfontPut, TheTablesAndTheLastByteChangeAndNothingElse)
                            " bytes written; the byte at 0x9BFF is now " + last + ", so the image sums to 0\n");
     std::string made = read_file(dir.file("new.rom"));
     EXPECT_EQ(made, expected);
-    EXPECT_EQ(sum_of(made, 39936), 0U);
+    EXPECT_EQ(rom_byte_sum(made.substr(0, 39936)), 0U);
 
     // The tables are found where they were, now in other shapes, and the new image goes in again.
     run = vbiosfont(dir, {"find", "new.rom"});
@@ -317,7 +311,7 @@ TEST(VbiosfontPut, EmptiesTheListOfAlternateGlyphsOfTheHeightItReplaces)
     std::string glyphs = glyphs_of(f14);
     expected.replace(synthetic_bios::at_14, glyphs.size(), glyphs);
     expected[synthetic_bios::list_14] = 0;
-    put_correction_byte(reinterpret_cast<unsigned char*>(expected.data()), 32768);
+    put_rom_correction_byte(expected);
     EXPECT_EQ(read_file(dir.file("new.rom")), expected);
 }
 
