@@ -59,7 +59,7 @@ const codepage_names* names_of(codepage page)
 bool characters_of(const char* iconv_name, char32_t (&characters)[font_glyph_count])
 {
     iconv_t convert = iconv_open("UTF-32LE", iconv_name);
-    if (convert == reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1))) {
+    if (reinterpret_cast<std::intptr_t>(convert) == -1) {
         return false;
     }
     for (int code = 0; code < font_glyph_count; ++code) {
@@ -72,9 +72,11 @@ bool characters_of(const char* iconv_name, char32_t (&characters)[font_glyph_cou
         std::size_t converted = iconv(convert, &in, &in_left, &out, &out_left);
         static_cast<void>(iconv(convert, nullptr, nullptr, nullptr, nullptr));  // to the initial state
         bool one_character = converted != static_cast<std::size_t>(-1) && in_left == 0 && out_left == sizeof utf32 - 4;
-        characters[code] = one_character ? static_cast<char32_t>(utf32[0] | utf32[1] << 8 | utf32[2] << 16 |
-                                                                 static_cast<unsigned>(utf32[3]) << 24)
-                                         : 0;
+        char32_t character = 0;
+        for (int i = 3; i >= 0 && one_character; --i) {
+            character = character << 8 | utf32[i];  // UTF-32LE: the low byte first
+        }
+        characters[code] = character;
     }
     return iconv_close(convert) == 0;
 }

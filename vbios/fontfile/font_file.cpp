@@ -170,14 +170,13 @@ long inflate_into(unsigned char* to, long count)
             break;
         }
         int result = inflate(&source.z, Z_NO_FLUSH);
+        bool cut_short = result == Z_BUF_ERROR && source.z.avail_in == 0 && source.input_ended;
         if (result == Z_STREAM_END) {
             after_member();
-        } else if (result == Z_BUF_ERROR && source.z.avail_in == 0 && source.input_ended) {
-            fail(font_status::corrupt_gzip);  // the file ends inside the stream
         } else if (result == Z_MEM_ERROR) {
             fail(font_status::read_failed, ENOMEM);
-        } else if (result != Z_OK && result != Z_BUF_ERROR) {
-            fail(font_status::corrupt_gzip);
+        } else if (cut_short || (result != Z_OK && result != Z_BUF_ERROR)) {
+            fail(font_status::corrupt_gzip);  // damaged, or the file ends inside the stream
         }
     }
     return count - static_cast<long>(source.z.avail_out);

@@ -117,7 +117,8 @@ mkfontrom_status parse_command_line(int argc, char** argv, command_line& line)
     return mkfontrom_ok;
 }
 
-// The fallback's name and, when they are few, the codes that show it.
+// Says how the glyphs were laid out: what the codes whose character the font lacks show, and
+// which codes they are when they are few.
 void say_layout(const command_line& line, codepage page)
 {
     if (page == codepage::font) {

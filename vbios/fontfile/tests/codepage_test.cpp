@@ -80,7 +80,7 @@ TEST(debian_console_fonts, EveryCodeShowsTheFontsGlyphForItsCharacter)
             SCOPED_TRACE(codepage_name(pages[p].page));
             expected_layout expected = expected_codepage_layout(plain, characters[p]);
             ASSERT_EQ(map_font_to_codepage(font, pages[p].page, glyphs, report), codepage_status::ok);
-            auto bytes = static_cast<std::size_t>(font_glyph_count * font.height);
+            auto bytes = static_cast<std::size_t>(font_glyph_count) * static_cast<std::size_t>(font.height);
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(glyphs), bytes), expected.glyphs);
             EXPECT_EQ(report.characters, expected.characters);
             EXPECT_EQ(report.missing, expected.missing);

@@ -338,6 +338,8 @@ TEST_F(font_file, ReadsGzipMembersOneAfterAnotherAndRefusesAnythingElseAfterThem
     const std::string first = gzip_of(contents.substr(0, 5000));
     const std::string second = gzip_of(contents.substr(5000));
     const std::string empty = gzip_of("");
+    const std::string long_stream = gzip_of(psf2({.flags = 1, .count = 16384}));
+    ASSERT_GT(long_stream.size(), 65536U);
     struct members {
         const char* what;
         std::string bytes;
@@ -352,9 +354,8 @@ TEST_F(font_file, ReadsGzipMembersOneAfterAnotherAndRefusesAnythingElseAfterThem
          first.size() + second.size()},
         {"a stream and one byte of a gzip magic", whole + "\x1F", font_status::gzip_trailing_data, whole.size()},
         {"a stream and a gzip magic alone", whole + "\x1F\x8B", font_status::corrupt_gzip, 0},
-        // The stray bytes come after as much as the reader reads at once.
-        {"a stream of 20000 bytes and text", gzip_of(psf2({.count = 1250})) + "x", font_status::gzip_trailing_data,
-         gzip_of(psf2({.count = 1250})).size()},
+        // The stray bytes come long after the first of the reader's reads.
+        {"a long stream and text", long_stream + "x", font_status::gzip_trailing_data, long_stream.size()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
