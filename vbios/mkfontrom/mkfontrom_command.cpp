@@ -161,10 +161,9 @@ bool bios_has_height(long height)
 
 mkfontrom_status run_mkfontrom(int argc, char** argv)
 {
-    switch (information_option_of(argc, argv)) {
-    case information_option::help: say("%s", mkfontrom_text.help); return mkfontrom_ok;
-    case information_option::version: say("%s", mkfontrom_text.version); return mkfontrom_ok;
-    case information_option::none: break;  // beside other arguments each is a file name
+    if (answer_information_option(
+            argc, argv, {.help = mkfontrom_text.help, .version = mkfontrom_text.version, .print = say_text})) {
+        return mkfontrom_ok;
     }
     command_line line;
     mkfontrom_status parsed = parse_command_line(argc, argv, line);
