@@ -163,6 +163,7 @@ codepage_status map_font_to_codepage(const font_glyphs& font, codepage page, uns
         report.fallback = fallback_glyph < 0 ? codepage_fallback::blank : codepage_fallback::question_mark;
     }
     for (int code = 0; code < font_glyph_count; ++code) {
+        // A control code shows the PC's symbol, for KOI8 too: a screen cell has no control.
         char32_t character = characters[code];
         if (character == delete_character) {
             character = pc_symbols[0];

@@ -200,8 +200,7 @@ long copy_into(unsigned char* to, long count)
     return got;
 }
 
-// Reads up to count bytes (count <= 16384) from the file; fewer at the end of the contents or
-// on a failure.
+// Reads up to count bytes from the file; fewer at the end of the contents or on a failure.
 long take_from_file(unsigned char* to, long count)
 {
     if (source.status != font_status::ok || count <= 0) {
@@ -215,7 +214,7 @@ long take_from_file(unsigned char* to, long count)
     return source.status == font_status::ok ? got : 0;
 }
 
-// Reads up to count bytes (count <= 16384) of the contents, what head keeps first.
+// Reads up to count bytes of the contents, what head keeps first.
 long take(unsigned char* to, long count)
 {
     if (source.status != font_status::ok || count <= 0) {
@@ -497,7 +496,8 @@ font_status read_raw(font_glyphs& out)
     return font_status::ok;
 }
 
-// A font record as it is before a reading: no glyphs, no table, no problem.
+// A font record with no glyphs, no table and no problem; whether the file was compressed
+// stays.
 void clear_font(font_glyphs& out)
 {
     std::memset(out.bytes, 0, sizeof out.bytes);
@@ -534,9 +534,7 @@ font_status read_contents(font_glyphs& out)
     if (!raw_length || accounted || source.status != font_status::ok) {
         return status;
     }
-    bool compressed = out.compressed;
     clear_font(out);
-    out.compressed = compressed;
     source.head_at = 0;  // the whole contents are in head
     return read_raw(out);
 }
@@ -583,8 +581,7 @@ font_status read_font_file(const char* path, font_glyphs& out)
     // The gzip magic makes the file a gzip stream; anything else is the contents as they are.
     while (source.z.avail_in < sizeof gzip_magic && refill()) {
     }
-    font_status status = source.status;
-    if (status == font_status::ok && source.z.avail_in >= sizeof gzip_magic &&
+    if (source.status == font_status::ok && source.z.avail_in >= sizeof gzip_magic &&
         std::memcmp(source.input, gzip_magic, sizeof gzip_magic) == 0) {
         source.gzip = true;
         out.compressed = true;
@@ -596,9 +593,7 @@ font_status read_font_file(const char* path, font_glyphs& out)
             fail(font_status::read_failed, ENOMEM);
         }
     }
-    if (source.status == font_status::ok) {
-        status = read_contents(out);
-    }
+    font_status status = source.status == font_status::ok ? read_contents(out) : source.status;
     if (source.gzip) {
         static_cast<void>(inflateEnd(&source.z));
     }
@@ -608,10 +603,8 @@ font_status read_font_file(const char* path, font_glyphs& out)
     }
     if (status != font_status::ok) {
         font_problem problem = out.problem;
-        bool compressed = out.compressed;
         clear_font(out);
         out.problem = problem;
-        out.compressed = compressed;
     } else {
         out.problem = {0, 0, 0};
     }
