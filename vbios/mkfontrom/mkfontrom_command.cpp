@@ -11,6 +11,7 @@
 #include "font_rom.h"
 #include "information_option.h"
 #include "mkfontrom_messages.h"
+#include "open_file.h"
 #include "say.h"
 
 namespace {
@@ -93,13 +94,14 @@ mkfontrom_status parse_command_line(int argc, char** argv, command_line& line)
         return usage_error(mkfontrom_text.both_kinds);
     }
     int names = argc - first_name;
-    // With a name too many or too few, a name that looks like an option was most likely meant
-    // as one.
-    for (int i = first_name; i < argc && names != 2; ++i) {
+    // An option after the names was meant as one (`--show font.bin --once`), not as the
+    // output's name; a file of that name is still given as ./--once. With a name too many or
+    // too few, any name that looks like an option was most likely meant as one.
+    for (int i = first_name; i < argc; ++i) {
         if (is_option(argv[i])) {
             return usage_error(mkfontrom_text.option_after_names, argv[i]);
         }
-        if (argv[i][0] == '-' && argv[i][1] != '\0') {
+        if (names != 2 && argv[i][0] == '-' && argv[i][1] != '\0') {
             return usage_error(mkfontrom_text.not_an_option, argv[i]);
         }
     }
@@ -200,9 +202,13 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         say("%s", mkfontrom_text.pack_failed);
         return mkfontrom_write_failed;
     }
-    std::FILE* output = std::fopen(line.output_name, "wb+");
+    // Not standard output, where the report would go in among the ROM's bytes.
+    file_create created = file_create::ok;
+    std::FILE* output = create_output(line.output_name, nullptr, created);
     if (output == nullptr) {
-        say(mkfontrom_text.cannot_create, line.output_name, std::strerror(errno));
+        const char* reason =
+            created == file_create::standard_output ? mkfontrom_text.is_standard_output : std::strerror(errno);
+        say(mkfontrom_text.cannot_create, line.output_name, reason);
         return mkfontrom_cannot_create;
     }
     if (write_font_rom(output, rom.image_bytes) != 0) {

@@ -18,6 +18,7 @@ struct mkfontrom_texts {
     const char* no_conversion;       // %s: the code page
     const char* same_file;           // %s: the output file's name
     const char* cannot_create;       // %s, %s: the output file's name, the system's reason
+    const char* is_standard_output;  // the reason when the output is standard output
     const char* pack_failed;
     const char* write_failed;   // %s: the output file's name
     const char* made;           // %s, then %ld: ROM bytes, blocks, H, font bytes, packed bytes
@@ -58,6 +59,7 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
     .no_conversion = "The system's iconv cannot convert from code page %s\n",
     .same_file = "The output file %s is the font file itself\n",
     .cannot_create = "Cannot create %s: %s\n",
+    .is_standard_output = "it is standard output",
     .pack_failed = "Cannot pack the font\n",
     .write_failed = "Cannot write %s\n",
     .made = "%s: option ROM of %ld bytes (%ld blocks), 8x%ld font of %ld bytes packed to %ld bytes",
