@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "font_builders.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -43,9 +44,8 @@ console_font read_console_font(const std::string& path)
 {
     console_font font;
     std::string& error = font.error;
-    program_run gunzip = run_program({"/bin/sh", "-c", "exec gzip -dc -- \"$1\"", "sh", path});
-    const std::string& psf = gunzip.out;
-    if (gunzip.exit_status != 0 || psf.size() < 4 || psf.compare(0, 2, "\x36\x04") != 0 || (psf[2] & 6) == 0) {
+    const std::string psf = gunzipped_file(path);
+    if (psf.size() < 4 || psf.compare(0, 2, "\x36\x04") != 0 || (psf[2] & 6) == 0) {
         error = path + " is not a PSF1 font with a Unicode table (console-setup-linux installed?)";
         return font;
     }
