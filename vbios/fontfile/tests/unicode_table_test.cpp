@@ -8,27 +8,20 @@
 #include <utility>
 #include <vector>
 
+#include "font_builders.h"
 #include "font_file.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
 namespace {
 
-std::string le32(std::uint32_t value)
-{
-    std::string bytes;
-    for (int i = 0; i < 4; ++i) {
-        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-    return bytes;
-}
-
 // A PSF1 font of glyphs 1 pixel high (512 with mode bit 0), then for each glyph its 16-bit
 // values from entries, then FFFFh.
 std::string psf1_font(int mode, const std::map<int, std::vector<unsigned>>& entries)
 {
-    std::size_t count = (mode & 1) != 0 ? 512 : 256;
-    std::string font = std::string("\x36\x04", 2) + static_cast<char>(mode) + '\x01' + std::string(count, '\x55');
+    std::size_t count = (mode & psf1_mode_512) != 0 ? 512 : 256;
+    std::string font = psf1_of(mode & psf1_mode_512, 1, std::string(count, '\x55'));
+    font[2] = static_cast<char>(mode);
     for (std::size_t g = 0; g < count; ++g) {
         auto entry = entries.find(static_cast<int>(g));
         for (unsigned value : entry == entries.end() ? std::vector<unsigned>{} : entry->second) {
@@ -43,8 +36,8 @@ std::string psf1_font(int mode, const std::map<int, std::vector<unsigned>>& entr
 // entries (UTF-8, FEh before a sequence), then FFh.
 std::string psf2_font(std::uint32_t count, std::uint32_t flags, const std::map<int, std::string>& entries)
 {
-    std::string font = std::string("\x72\xB5\x4A\x86", 4) + le32(0) + le32(32) + le32(flags) + le32(count) + le32(1) +
-                       le32(1) + le32(8) + std::string(count, '\x55');
+    std::string font = psf2_of({.count = count, .glyph_bytes = 1, .height = 1}, std::string(count, '\x55'));
+    font[12] = static_cast<char>(flags);  // the flags' low byte: 1, a table follows the glyphs
     for (std::uint32_t g = 0; g < count; ++g) {
         auto entry = entries.find(static_cast<int>(g));
         font += (entry == entries.end() ? "" : entry->second) + "\xFF";

@@ -196,7 +196,8 @@ std::string reversed_psf1(const std::string& glyphs, const std::vector<int>& lef
 {
     static const codepage_characters cp437 = characters_from_iconv("CP437");
     EXPECT_EQ(cp437.error, "");
-    std::string font = std::string("\x36\x04\x02\x10", 4) + glyphs;
+    std::string font = psf1_of(0, 16, glyphs);
+    font[2] = static_cast<char>(psf1_mode_table);
     auto put = [&font](char32_t c) { font += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)}; };
     for (int g = 0; g < 256; ++g) {
         int code = 255 - g;
