@@ -176,7 +176,9 @@ TEST(FontRomBoot, TheGridShowsEveryCodeInTheFontAtEveryHeight)
     for (long height : {2L, 18L, 26L, 32L}) {
         const font f = {"random 8x" + std::to_string(height),
                         random_bytes(static_cast<std::size_t>(256 * height), static_cast<std::uint32_t>(height)),
-                        height, "", {}};
+                        height,
+                        "",
+                        {}};
         for (const char* kind : {"--once", "--resident"}) {
             SCOPED_TRACE(f.name + ", " + kind);
             temp_dir dir;
