@@ -265,7 +265,7 @@ vbiosfont_status read_fonts(const char* name, char** font_names, int font_count)
     for (int f = 0; f < font_count; ++f) {
         font_status status = read_font_file(font_names[f], fonts[f]);
         if (status != font_status::ok) {
-            say(vbiosfont_text.bad_font, font_names[f], font_status_text(status));
+            say(vbiosfont_text.bad_font, font_names[f], font_status_text(status, fonts[f]));
             return vbiosfont_bad_font;
         }
         for (int before = 0; before < f; ++before) {

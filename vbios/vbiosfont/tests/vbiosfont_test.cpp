@@ -202,11 +202,11 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
          "vga.rom has no 8x15 font table\n",
          vbiosfont_no_table},
         {{"put", "vga.rom", "out.rom", fonts_folder + "Lat15-Terminus18x10.psf.gz"},
-         fonts_folder + "Lat15-Terminus18x10.psf.gz: the font's glyphs are not 8 pixels wide\n",
+         fonts_folder + "Lat15-Terminus18x10.psf.gz: the font's glyphs are 10 pixels wide; 8 are needed\n",
          vbiosfont_bad_font},
         {{"put", "vga.rom", "out.rom", "raw.font"},
          "raw.font: the font is neither PSF nor raw glyphs: a raw font is 256 glyphs of 1 to 32 bytes each, "
-         "256 to 8192 bytes in steps of 256\n",
+         "256 to 8192 bytes in steps of 256, and this one is 1000 bytes\n",
          vbiosfont_bad_font},
         {{"put", "vga.rom", "out.rom", f16, f14, fonts_folder + "CyrKoi-VGA16.psf.gz"},
          f16 + " and " + fonts_folder + "CyrKoi-VGA16.psf.gz are both 8x16 fonts: give one font for each height\n",
