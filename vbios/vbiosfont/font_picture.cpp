@@ -150,7 +150,7 @@ long drawing_height(const font_table* tables, int count)
     return grid_top + tallest + margin;
 }
 
-// libpng's failures end the picture with write_png's false and print nothing: the program says
+// libpng's failures end the picture with write_font_picture's false and print nothing: the program says
 // what failed, on standard output.
 [[noreturn]] void png_failed(png_structp png, png_const_charp /*what*/)
 {
@@ -159,8 +159,21 @@ long drawing_height(const font_table* tables, int count)
 
 void png_warned(png_structp /*png*/, png_const_charp /*what*/) {}
 
-// The PNG itself; false when libpng failed (it reports a failed write this way too).
-bool write_png(std::FILE* out, const unsigned char* image, const font_table* tables, int count)
+}  // namespace
+
+picture_size font_picture_size(const font_table* tables, int count)
+{
+    return {drawing_width(count) * picture_scale, drawing_height(tables, count) * picture_scale};
+}
+
+picture_point glyph_origin(const font_table* tables, int table, int code)
+{
+    long x = panel_left(table) + row_header_width + (code % grid_cells) * cell_width + 1;
+    long y = grid_top + 1 + (code / grid_cells) * (tables[table].height + 1);
+    return {x * picture_scale, y * picture_scale};
+}
+
+bool write_font_picture(std::FILE* out, const unsigned char* image, const font_table* tables, int count)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -194,29 +207,4 @@ bool write_png(std::FILE* out, const unsigned char* image, const font_table* tab
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
-}
-
-}  // namespace
-
-picture_size font_picture_size(const font_table* tables, int count)
-{
-    return {drawing_width(count) * picture_scale, drawing_height(tables, count) * picture_scale};
-}
-
-picture_point glyph_origin(const font_table* tables, int table, int code)
-{
-    long x = panel_left(table) + row_header_width + (code % grid_cells) * cell_width + 1;
-    long y = grid_top + 1 + (code / grid_cells) * (tables[table].height + 1);
-    return {x * picture_scale, y * picture_scale};
-}
-
-picture_status write_font_picture(const char* path, const unsigned char* image, const font_table* tables, int count)
-{
-    std::FILE* out = std::fopen(path, "wb");
-    if (out == nullptr) {
-        return picture_status::cannot_create;
-    }
-    bool written = write_png(out, image, tables, count);
-    bool closed = std::fclose(out) == 0;
-    return written && closed ? picture_status::ok : picture_status::write_failed;
 }

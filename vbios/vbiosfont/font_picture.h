@@ -3,6 +3,8 @@
 // with the codes' hex digits along the top and the left side. Tables stand side by side.
 #pragma once
 
+#include <cstdio>
+
 #include "font_tables.h"
 
 // Every pixel of the drawing becomes a square of this many pixels of the picture.
@@ -27,7 +29,6 @@ struct picture_point {
 picture_size font_picture_size(const font_table* tables, int count);
 picture_point glyph_origin(const font_table* tables, int table, int code);
 
-enum class picture_status { ok, cannot_create, write_failed };
-
-// Draws the tables of the image into a new PNG file at path.
-picture_status write_font_picture(const char* path, const unsigned char* image, const font_table* tables, int count);
+// Draws the tables of the image as a PNG into the open stream; false when libpng failed,
+// a failed write among it.
+bool write_font_picture(std::FILE* out, const unsigned char* image, const font_table* tables, int count);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "file_stream.h"
+#include "open_file.h"
 
 namespace {
 
@@ -112,21 +113,28 @@ unsigned char* vbios_image_bytes()
     return storage;
 }
 
-bool names_the_image(const char* path)
+std::FILE* create_vbios_output(const char* path, output_status& status)
 {
-    return read_from != nullptr && is_same_file(read_from, path);
+    struct stat st;
+    file_identity image = {0, 0};
+    bool have_image = read_from != nullptr && fstat(fileno(read_from), &st) == 0;
+    if (have_image) {
+        image = {st.st_dev, st.st_ino};
+    }
+    file_create created = file_create::ok;
+    std::FILE* out = create_output(path, have_image ? &image : nullptr, created);
+    switch (created) {
+    case file_create::ok: status = output_status::ok; break;
+    case file_create::kept: status = output_status::same_file; break;
+    case file_create::standard_output: status = output_status::standard_output; break;
+    case file_create::cannot_create:
+    case file_create::failed: status = output_status::cannot_create; break;
+    }
+    return out;
 }
 
-write_status write_vbios_image(const char* path, const unsigned char* bytes, long count)
+output_status close_vbios_output(std::FILE* out, bool written)
 {
-    if (names_the_image(path)) {
-        return write_status::same_file;
-    }
-    std::FILE* out = std::fopen(path, "wb");
-    if (out == nullptr) {
-        return write_status::cannot_create;
-    }
-    bool written = std::fwrite(bytes, 1, static_cast<std::size_t>(count), out) == static_cast<std::size_t>(count);
     bool closed = std::fclose(out) == 0;
-    return written && closed ? write_status::ok : write_status::write_failed;
+    return written && closed ? output_status::ok : output_status::write_failed;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "option_rom.h"
 
@@ -49,12 +50,17 @@ unsigned char* vbios_image_bytes();
 // to the entry, its first near call to the init routine, and there the test of the flag.
 init_flag find_init_flag(const unsigned char* image, long image_bytes);
 
-enum class write_status { ok, same_file, cannot_create, write_failed };
+enum class output_status {
+    ok,
+    same_file,        // the output is the image read (also through another name or a link)
+    standard_output,  // the output is where the messages go
+    cannot_create,    // errno says why
+    write_failed,     // a write or the close failed; the file keeps what was written
+};
 
-// Writes count bytes into a new file at path, unless path names the file read from (the same
-// device and inode, so also through another name or a link). Every write and the close are
-// checked; a failed write leaves what was written.
-write_status write_vbios_image(const char* path, const unsigned char* bytes, long count);
+// Creates the output at path ("wb"), once it is known to be neither the image read last nor
+// standard output: nullptr with the reason in status otherwise, and nothing emptied.
+std::FILE* create_vbios_output(const char* path, output_status& status);
 
-// True when path names the file that read_vbios_image read last.
-bool names_the_image(const char* path);
+// Closes an output; written is false when a write to it failed. ok or write_failed.
+output_status close_vbios_output(std::FILE* out, bool written);

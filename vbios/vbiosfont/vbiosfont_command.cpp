@@ -169,15 +169,19 @@ vbiosfont_status run_find(const char* name)
     return vbiosfont_ok;
 }
 
-vbiosfont_status output_status(write_status written, const char* output)
+// Says what went wrong with the output, and gives the status for it.
+vbiosfont_status say_output_status(output_status status, const char* output)
 {
-    switch (written) {
-    case write_status::ok: return vbiosfont_ok;
-    case write_status::same_file: say(vbiosfont_text.same_as_image, output); return vbiosfont_same_file;
-    case write_status::cannot_create:
+    switch (status) {
+    case output_status::ok: return vbiosfont_ok;
+    case output_status::same_file: say(vbiosfont_text.same_as_image, output); return vbiosfont_same_file;
+    case output_status::standard_output:
+        say(vbiosfont_text.cannot_create, output, vbiosfont_text.is_standard_output);
+        return vbiosfont_cannot_create;
+    case output_status::cannot_create:
         say(vbiosfont_text.cannot_create, output, std::strerror(errno));
         return vbiosfont_cannot_create;
-    case write_status::write_failed: break;
+    case output_status::write_failed: break;
     }
     say(vbiosfont_text.write_failed, output);
     return vbiosfont_write_failed;
@@ -193,13 +197,15 @@ vbiosfont_status run_show(const char* name, const char* picture)
         say(vbiosfont_text.no_tables, name);
         return vbiosfont_no_table;
     }
-    if (names_the_image(picture)) {
-        return output_status(write_status::same_file, picture);
+    output_status created = output_status::ok;
+    std::FILE* out = create_vbios_output(picture, created);
+    if (out == nullptr) {
+        return say_output_status(created, picture);
     }
-    picture_status drawn = write_font_picture(picture, image.bytes, found.tables, found.table_count);
-    if (drawn != picture_status::ok) {
-        return output_status(
-            drawn == picture_status::cannot_create ? write_status::cannot_create : write_status::write_failed, picture);
+    bool drawn = write_font_picture(out, image.bytes, found.tables, found.table_count);
+    status = say_output_status(close_vbios_output(out, drawn), picture);
+    if (status != vbiosfont_ok) {
+        return status;
     }
     picture_size size = font_picture_size(found.tables, found.table_count);
     say(vbiosfont_text.drawn, picture, found.table_count, size.width, size.height);
@@ -232,8 +238,10 @@ vbiosfont_status run_get(const char* name, const char* height_text, const char* 
         say(vbiosfont_text.no_table_of, name, height);
         return vbiosfont_no_table;
     }
-    if (names_the_image(font_name)) {
-        return output_status(write_status::same_file, font_name);
+    output_status created = output_status::ok;
+    std::FILE* out = create_vbios_output(font_name, created);
+    if (out == nullptr) {
+        return say_output_status(created, font_name);
     }
     const unsigned char* glyphs = image.bytes + table->offset;
     bool cp437 = has_cp437_shapes(glyphs, height);
@@ -241,14 +249,10 @@ vbiosfont_status run_get(const char* name, const char* height_text, const char* 
     if (cp437 && !mapped) {
         say_text(vbiosfont_text.no_iconv);
     }
-    std::FILE* out = std::fopen(font_name, "wb");
-    if (out == nullptr) {
-        return output_status(write_status::cannot_create, font_name);
-    }
     bool written = write_psf1(out, glyphs, height, mapped ? characters : nullptr);
-    bool closed = std::fclose(out) == 0;
-    if (!written || !closed) {
-        return output_status(write_status::write_failed, font_name);
+    status = say_output_status(close_vbios_output(out, written), font_name);
+    if (status != vbiosfont_ok) {
+        return status;
     }
     say(mapped ? vbiosfont_text.got_cp437 : vbiosfont_text.got_plain, font_name, height, table->offset);
     return vbiosfont_ok;
@@ -319,8 +323,10 @@ vbiosfont_status run_put(const char* name, const char* output, char** font_names
             return vbiosfont_same_file;
         }
     }
-    if (names_the_image(output)) {
-        return output_status(write_status::same_file, output);
+    output_status created = output_status::ok;
+    std::FILE* out = create_vbios_output(output, created);
+    if (out == nullptr) {
+        return say_output_status(created, output);
     }
     unsigned char* bytes = vbios_image_bytes();
     for (int f = 0; f < font_count; ++f) {
@@ -343,7 +349,9 @@ vbiosfont_status run_put(const char* name, const char* output, char** font_names
         }
     }
     put_correction_byte(bytes, image.image_bytes);
-    status = output_status(write_vbios_image(output, bytes, image.file_bytes), output);
+    auto file_bytes = static_cast<std::size_t>(image.file_bytes);
+    bool written = std::fwrite(bytes, 1, file_bytes, out) == file_bytes;
+    status = say_output_status(close_vbios_output(out, written), output);
     if (status == vbiosfont_ok) {
         say(vbiosfont_text.put_done, output, image.file_bytes, last_byte, static_cast<unsigned>(bytes[last_byte]));
     }

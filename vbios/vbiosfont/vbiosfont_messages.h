@@ -33,14 +33,15 @@ struct vbiosfont_texts {
     const char* pci_length;  // %ld: the header's blocks, the PCI data structure's
     const char* no_tables;   // %s: the image's name
     // show, get, put
-    const char* no_table_of;    // %s: the image's name; %d: the height
-    const char* same_as_image;  // %s: the output's name
-    const char* same_as_font;   // %s: the output's name
-    const char* cannot_create;  // %s: the output's name, the system's reason
-    const char* write_failed;   // %s: the output's name
-    const char* drawn;          // %s: the picture's name; %d: tables; %ld: width, height
-    const char* got_cp437;      // %s: the font's name; %d: height; %04lX: offset
-    const char* got_plain;      // %s: the font's name; %d: height; %04lX: offset
+    const char* no_table_of;         // %s: the image's name; %d: the height
+    const char* same_as_image;       // %s: the output's name
+    const char* same_as_font;        // %s: the output's name
+    const char* cannot_create;       // %s: the output's name, the system's reason
+    const char* is_standard_output;  // the reason when the output is standard output
+    const char* write_failed;        // %s: the output's name
+    const char* drawn;               // %s: the picture's name; %d: tables; %ld: width, height
+    const char* got_cp437;           // %s: the font's name; %d: height; %04lX: offset
+    const char* got_plain;           // %s: the font's name; %d: height; %04lX: offset
     const char* no_iconv;
     const char* bad_font;         // %s, %s: the font's name, what is wrong
     const char* two_fonts;        // %s, %s: two fonts' names; %d: their height
@@ -93,6 +94,7 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .same_as_image = "The output file %s is the image itself\n",
     .same_as_font = "The output file %s is one of the fonts\n",
     .cannot_create = "Cannot create %s: %s\n",
+    .is_standard_output = "it is standard output",
     .write_failed = "Cannot write %s\n",
     .drawn = "%s: %d tables drawn, %ld x %ld pixels\n",
     .got_cp437 = "%s: 8x%d at 0x%04lX as a PSF1 console font of 256 glyphs, with a Unicode table for code "

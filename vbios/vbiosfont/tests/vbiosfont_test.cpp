@@ -227,6 +227,14 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
          vbiosfont_same_file},
         {{"show", "vga.rom", "soft.rom"}, "The output file soft.rom is the image itself\n", vbiosfont_same_file},
         {{"get", "vga.rom", "16", "hard.rom"}, "The output file hard.rom is the image itself\n", vbiosfont_same_file},
+        // Standard output is where the messages go: not an output.
+        {{"put", "vga.rom", "/dev/stdout", f16},
+         "Cannot create /dev/stdout: it is standard output\n",
+         vbiosfont_cannot_create},
+        {{"show", "vga.rom", "/dev/stdout"},
+         "Cannot create /dev/stdout: it is standard output\n",
+         vbiosfont_cannot_create},
+        {{"put", "vga.rom", "folder", f16}, "Cannot create folder: Is a directory\n", vbiosfont_cannot_create},
         // A write that fails shows at the close at the latest.
         {{"put", "vga.rom", "/dev/full", f16},
          "8x16 at 0x73C0: now " + f16 + "\nCannot write /dev/full\n",
@@ -294,6 +302,23 @@ TEST(VbiosfontPut, TheTablesAndTheLastByteChangeAndNothingElse)
     run = vbiosfont(dir, {"put", "new.rom", "again.rom", fonts_folder + "Lat15-VGA16.psf.gz"});
     EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
     EXPECT_EQ(read_file(dir.file("again.rom")).substr(39936), efi);
+}
+
+TEST(VbiosfontPut, AConsoleThatGoesAwayLosesNothing)
+{
+    // Standard output a pipe whose reader is gone at once, as `| true`: the image is written
+    // whole, and the status is the same.
+    temp_dir dir;
+    program_options options;
+    options.working_dir = dir.path();
+    options.stdout_reader_stops_after = 0;
+    program_run run =
+        run_program({VBIOSFONT_PROGRAM, "put", stdvga, "new.rom", fonts_folder + "Lat15-VGA16.psf.gz"}, options);
+    EXPECT_EQ(run.exit_status, vbiosfont_ok);
+    std::string made = read_file(dir.file("new.rom"));
+    EXPECT_EQ(made.size(), 39936U);
+    EXPECT_EQ(made.substr(0x73C0, 4096), glyphs_of(fonts_folder + "Lat15-VGA16.psf.gz"));
+    EXPECT_EQ(rom_byte_sum(made), 0U);
 }
 
 TEST(VbiosfontPut, EmptiesTheListOfAlternateGlyphsOfTheHeightItReplaces)
