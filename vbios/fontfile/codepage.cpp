@@ -132,6 +132,23 @@ const char* codepage_choices()
     return "437, 850, 852, 855, 857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u or font";
 }
 
+bool characters_of_codepage(codepage page, char32_t (&characters)[font_glyph_count])
+{
+    const codepage_names* entry = names_of(page);
+    if (entry == nullptr || entry->iconv_name == nullptr || !characters_of(entry->iconv_name, characters)) {
+        return false;
+    }
+    // A control code shows the PC's symbol, for KOI8 too: a screen cell has no control.
+    for (char32_t& character : characters) {
+        if (character == delete_character) {
+            character = pc_symbols[0];
+        } else if (character > 0 && character < 0x20) {
+            character = pc_symbols[character];
+        }
+    }
+    return true;
+}
+
 codepage_status map_font_to_codepage(const font_glyphs& font, codepage page, unsigned char* glyphs,
                                      codepage_report& report)
 {
@@ -150,9 +167,8 @@ codepage_status map_font_to_codepage(const font_glyphs& font, codepage page, uns
     if (!has_unicode_table(font)) {
         return codepage_status::no_unicode_table;
     }
-    const codepage_names* entry = names_of(page);
     char32_t characters[font_glyph_count];
-    if (entry == nullptr || entry->iconv_name == nullptr || !characters_of(entry->iconv_name, characters)) {
+    if (!characters_of_codepage(page, characters)) {
         return codepage_status::no_conversion;
     }
 
@@ -163,13 +179,7 @@ codepage_status map_font_to_codepage(const font_glyphs& font, codepage page, uns
         report.fallback = fallback_glyph < 0 ? codepage_fallback::blank : codepage_fallback::question_mark;
     }
     for (int code = 0; code < font_glyph_count; ++code) {
-        // A control code shows the PC's symbol, for KOI8 too: a screen cell has no control.
         char32_t character = characters[code];
-        if (character == delete_character) {
-            character = pc_symbols[0];
-        } else if (character > 0 && character < 0x20) {
-            character = pc_symbols[character];
-        }
         report.character[code] = character;
         report.glyph[code] = -1;
         if (character == 0) {

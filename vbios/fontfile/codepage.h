@@ -33,6 +33,11 @@ const char* codepage_name(codepage page);
 // Every short name, for a message: "437, 850, ..., koi8-u or font".
 const char* codepage_choices();
 
+// The character that each code 00h..FFh stands for in the code page, as the glyphs laid out
+// for it show them: iconv's, and the PC's symbols for the control codes; 0 for 00h and for a
+// code without a character. False for codepage::font, and when iconv cannot convert.
+bool characters_of_codepage(codepage page, char32_t (&characters)[font_glyph_count]);
+
 enum class codepage_status {
     ok,
     no_unicode_table,  // the font does not say which characters its glyphs draw

@@ -195,6 +195,23 @@ TEST(codepage_layout, ThePcSymbolsStandForTheControlCodes)
     EXPECT_EQ(report.glyph[0xC1], 301);
 }
 
+TEST(codepage_layout, EachCodesCharacterAsTheIconvProgramConvertsIt)
+{
+    // What a Unicode table for a code page lists: the same characters that the layout shows.
+    for (const page_case& c : pages) {
+        SCOPED_TRACE(c.iconv_name);
+        codepage_characters expected = characters_from_iconv(c.iconv_name);
+        ASSERT_EQ(expected.error, "");
+        char32_t characters[font_glyph_count];
+        ASSERT_TRUE(characters_of_codepage(c.page, characters));
+        for (int code = 0; code < font_glyph_count; ++code) {
+            EXPECT_EQ(characters[code], expected.of_code[code]) << code;
+        }
+    }
+    char32_t none[font_glyph_count];
+    EXPECT_FALSE(characters_of_codepage(codepage::font, none));
+}
+
 TEST(codepage_layout, CodesWithoutACharacterAreBlankAndNotCounted)
 {
     // CP857 leaves D5h, E7h and F2h without a character, CP869 nine codes of 80h..94h.
