@@ -14,11 +14,6 @@ constexpr unsigned psf1_has_unicode_table = 0x02;
 constexpr unsigned psf1_separator = 0xFFFF;
 constexpr long psf1_header_bytes = 4;
 
-// The characters of codes 00h..FFh in code page 437, the PC's own: iconv's mapping, but the
-// PC's graphic symbols at 01h..1Fh and 7Fh (which iconv gives as control characters); 00h has
-// none (0). False when the system's iconv has no code page 437.
-bool code_page_437_characters(char32_t* characters);
-
 // Writes the glyphs (256 x height bytes) into the open stream as a PSF1 font, with one
 // Unicode table entry for each glyph when characters (256 values, 0 for none) is given.
 // Returns false when a write failed.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "codepage.h"
 #include "file_stream.h"
 #include "font_file.h"
 #include "font_picture.h"
@@ -24,10 +25,16 @@ struct table_by_hand {
 
 table_by_hand by_hand[max_font_tables];
 int by_hand_count = 0;
+bool codepage_given = false;
+codepage named_page = codepage::font;
 vbios_image image;
 font_search found;
 font_glyphs fonts[max_font_tables];
-char32_t characters[table_glyphs];
+// Each font's 256 glyphs as they go into its table, and how they were laid out.
+unsigned char laid_out[max_font_tables][font_glyph_count * max_glyph_height];
+codepage_report layouts[max_font_tables];
+codepage pages[max_font_tables];
+char32_t characters[font_glyph_count];
 
 // "8x16=0x73C0": a height of 1..32 and a hexadecimal offset, 0x optional.
 bool parse_at(const char* text, table_by_hand& table)
@@ -238,30 +245,69 @@ vbiosfont_status run_get(const char* name, const char* height_text, const char* 
         say(vbiosfont_text.no_table_of, name, height);
         return vbiosfont_no_table;
     }
+    // The order the glyphs are in: as told, or code page 437 when they have its shapes.
+    codepage page = codepage_given                                          ? named_page
+                    : has_cp437_shapes(image.bytes + table->offset, height) ? codepage::cp437
+                                                                            : codepage::font;
+    if (codepage_given && page != codepage::font && !characters_of_codepage(page, characters)) {
+        say(vbiosfont_text.no_conversion, codepage_name(page));
+        return vbiosfont_no_conversion;
+    }
     output_status created = output_status::ok;
     std::FILE* out = create_vbios_output(font_name, created);
     if (out == nullptr) {
         return say_output_status(created, font_name);
     }
     const unsigned char* glyphs = image.bytes + table->offset;
-    bool cp437 = has_cp437_shapes(glyphs, height);
-    bool mapped = cp437 && code_page_437_characters(characters);
-    if (cp437 && !mapped) {
-        say_text(vbiosfont_text.no_iconv);
+    bool mapped = characters_of_codepage(page, characters);
+    if (page != codepage::font && !mapped) {
+        say(vbiosfont_text.no_conversion, codepage_name(page));  // written without a table
     }
     bool written = write_psf1(out, glyphs, height, mapped ? characters : nullptr);
     status = say_output_status(close_vbios_output(out, written), font_name);
     if (status != vbiosfont_ok) {
         return status;
     }
-    say(mapped ? vbiosfont_text.got_cp437 : vbiosfont_text.got_plain, font_name, height, table->offset);
+    if (mapped) {
+        say(vbiosfont_text.got_table, font_name, height, table->offset, codepage_name(page));
+    } else {
+        say(codepage_given ? vbiosfont_text.got_own_order : vbiosfont_text.got_plain, font_name, height, table->offset);
+    }
     return vbiosfont_ok;
 }
 
-// The glyphs that a font puts into the table, code by code: the font's own order.
-const unsigned char* glyphs_for_rom(const font_glyphs& font)
+// Lays out the font's glyphs for the table, code by code: for the code page named, or the PC's
+// own for a font that says which characters its glyphs draw, as mkfontrom does.
+vbiosfont_status prepare_for_rom(const char* font_name, int f)
 {
-    return font.bytes;
+    pages[f] = codepage_given ? named_page : has_unicode_table(fonts[f]) ? codepage::cp437 : codepage::font;
+    switch (map_font_to_codepage(fonts[f], pages[f], laid_out[f], layouts[f])) {
+    case codepage_status::ok: return vbiosfont_ok;
+    case codepage_status::no_unicode_table:
+        say(vbiosfont_text.no_unicode_table, font_name, codepage_name(pages[f]));
+        return vbiosfont_bad_font;
+    case codepage_status::no_conversion: break;
+    }
+    say(vbiosfont_text.no_conversion, codepage_name(pages[f]));
+    return vbiosfont_no_conversion;
+}
+
+// The end of a table's line: how its glyphs were laid out.
+void say_layout(int f)
+{
+    const codepage_report& layout = layouts[f];
+    if (pages[f] == codepage::font) {
+        say_text(codepage_given ? vbiosfont_text.own_order : vbiosfont_text.own_order_no_table);
+    } else if (layout.missing == 0) {
+        say(vbiosfont_text.all_characters, codepage_name(pages[f]));
+    } else {
+        const char* shown_as =
+            layout.fallback == codepage_fallback::replacement_glyph ? vbiosfont_text.shown_as_replacement
+            : layout.fallback == codepage_fallback::question_mark   ? vbiosfont_text.shown_as_question_mark
+                                                                    : vbiosfont_text.shown_as_blank;
+        say(vbiosfont_text.missing_characters, codepage_name(pages[f]), long{layout.missing}, long{layout.characters},
+            shown_as);
+    }
 }
 
 vbiosfont_status read_fonts(const char* name, char** font_names, int font_count)
@@ -281,6 +327,10 @@ vbiosfont_status read_fonts(const char* name, char** font_names, int font_count)
         if (table_of(fonts[f].height) == nullptr) {
             say(vbiosfont_text.no_table_of, name, fonts[f].height);
             return vbiosfont_no_table;
+        }
+        vbiosfont_status prepared = prepare_for_rom(font_names[f], f);
+        if (prepared != vbiosfont_ok) {
+            return prepared;
         }
     }
     return vbiosfont_ok;
@@ -334,9 +384,10 @@ vbiosfont_status run_put(const char* name, const char* output, char** font_names
         for (int t = 0; t < found.table_count; ++t) {
             const font_table& table = found.tables[t];
             if (table.height == height) {
-                std::memcpy(bytes + table.offset, glyphs_for_rom(fonts[f]),
+                std::memcpy(bytes + table.offset, laid_out[f],
                             static_cast<std::size_t>(table_glyphs) * static_cast<std::size_t>(height));
                 say(vbiosfont_text.replaced, height, table.offset, font_names[f]);
+                say_layout(f);
             }
         }
         // The BIOS would draw the old alternates over the new glyphs in 9-dot modes.
@@ -358,6 +409,48 @@ vbiosfont_status run_put(const char* name, const char* output, char** font_names
     return status;
 }
 
+// The options after the verb, in any order: --at as often as needed, --codepage once. first
+// is the first argument after the verb, and then the first name.
+vbiosfont_status parse_options(int argc, char** argv, int& first)
+{
+    by_hand_count = 0;
+    codepage_given = false;
+    for (; first < argc; first += 2) {
+        const char* option = argv[first];
+        bool at = std::strcmp(option, "--at") == 0;
+        if (!at && std::strcmp(option, "--codepage") != 0) {
+            return vbiosfont_ok;
+        }
+        if (first + 1 >= argc) {
+            if (at) {
+                say_text(vbiosfont_text.usage);
+            } else {
+                say(vbiosfont_text.no_codepage, codepage_choices());
+            }
+            return vbiosfont_usage;
+        }
+        const char* value = argv[first + 1];
+        if (at && (by_hand_count == max_font_tables || !parse_at(value, by_hand[by_hand_count]))) {
+            say(vbiosfont_text.bad_at, value);
+            return vbiosfont_usage;
+        }
+        if (at) {
+            ++by_hand_count;
+            continue;
+        }
+        if (codepage_given) {
+            say(vbiosfont_text.given_twice, option);
+            return vbiosfont_usage;
+        }
+        if (!parse_codepage_name(value, named_page)) {
+            say(vbiosfont_text.unknown_codepage, value, codepage_choices());
+            return vbiosfont_usage;
+        }
+        codepage_given = true;
+    }
+    return vbiosfont_ok;
+}
+
 }  // namespace
 
 vbiosfont_status run_vbiosfont(int argc, char** argv)
@@ -372,18 +465,15 @@ vbiosfont_status run_vbiosfont(int argc, char** argv)
     }
     const char* verb = argv[1];
     int first_name = 2;
-    by_hand_count = 0;
-    while (first_name < argc && std::strcmp(argv[first_name], "--at") == 0) {
-        if (first_name + 1 >= argc || by_hand_count == max_font_tables) {
-            say_text(vbiosfont_text.usage);
-            return vbiosfont_usage;
-        }
-        if (!parse_at(argv[first_name + 1], by_hand[by_hand_count])) {
-            say(vbiosfont_text.bad_at, argv[first_name + 1]);
-            return vbiosfont_usage;
-        }
-        ++by_hand_count;
-        first_name += 2;
+    vbiosfont_status parsed = parse_options(argc, argv, first_name);
+    if (parsed != vbiosfont_ok) {
+        return parsed;
+    }
+    bool takes_codepage = std::strcmp(verb, "put") == 0 || std::strcmp(verb, "get") == 0;
+    if (codepage_given && !takes_codepage) {
+        say_text(vbiosfont_text.codepage_not_here);
+        say_text(vbiosfont_text.usage);
+        return vbiosfont_usage;
     }
     int names = argc - first_name;
     char** name = argv + first_name;

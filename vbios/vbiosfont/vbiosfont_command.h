@@ -16,6 +16,7 @@ enum vbiosfont_status : int {
     vbiosfont_cannot_create = 9,   // the output cannot be created
     vbiosfont_write_failed = 10,   // a write or the close of the output failed
     vbiosfont_no_sum_byte = 11,    // put: the image's last byte lies in a font table
+    vbiosfont_no_conversion = 12,  // the system's iconv cannot convert from the code page named
 };
 
 // The whole run; every message goes to standard output.

@@ -3,7 +3,11 @@
 
 struct vbiosfont_texts {
     const char* usage;
-    const char* bad_at;          // %s: the --at argument as given
+    const char* bad_at;            // %s: the --at argument as given
+    const char* given_twice;       // %s: the option
+    const char* no_codepage;       // %s: the code pages
+    const char* unknown_codepage;  // %s, %s: the name given, the code pages
+    const char* codepage_not_here;
     const char* at_outside;      // %s: the --at argument; %ld: the image's bytes
     const char* cannot_read;     // %s: the image's name, the system's reason
     const char* read_failed;     // %s: the image's name
@@ -40,28 +44,41 @@ struct vbiosfont_texts {
     const char* is_standard_output;  // the reason when the output is standard output
     const char* write_failed;        // %s: the output's name
     const char* drawn;               // %s: the picture's name; %d: tables; %ld: width, height
-    const char* got_cp437;           // %s: the font's name; %d: height; %04lX: offset
     const char* got_plain;           // %s: the font's name; %d: height; %04lX: offset
-    const char* no_iconv;
-    const char* bad_font;         // %s, %s: the font's name, what is wrong
-    const char* two_fonts;        // %s, %s: two fonts' names; %d: their height
-    const char* post_init;        // %s: the image's name; %04lX: the flag's offset
-    const char* not_summed;       // %s: the image's name; %02X: the sum
-    const char* start_from;       // after flag_set, post_init and not_summed
-    const char* last_byte_taken;  // %s: the image's name; %04lX: the last byte's offset
-    const char* replaced;         // %d: height; %04lX: offset; %s: the font's name
-    const char* emptied;          // %d: height; %04lX: offset; %d: entries
-    const char* put_done;         // %s: the output's name; %ld: bytes; %04lX, %02X: the last byte's offset, value
-    const char* help;             // for --help
-    const char* version;          // the one line of --version
+    const char* got_table;           // %s: the font's name; %d: height; %04lX: offset; %s: the code page
+    const char* got_own_order;       // %s: the font's name; %d: height; %04lX: offset
+    const char* no_conversion;       // %s: the code page
+    const char* no_unicode_table;    // %s, %s: the font's name, the code page
+    const char* bad_font;            // %s, %s: the font's name, what is wrong
+    const char* two_fonts;           // %s, %s: two fonts' names; %d: their height
+    const char* post_init;           // %s: the image's name; %04lX: the flag's offset
+    const char* not_summed;          // %s: the image's name; %02X: the sum
+    const char* start_from;          // after flag_set, post_init and not_summed
+    const char* last_byte_taken;     // %s: the image's name; %04lX: the last byte's offset
+    const char* replaced;            // %d: height; %04lX: offset; %s: the font's name
+    const char* own_order;           // the line's end: the font's own order, as told
+    const char* own_order_no_table;  // the same, for a font without a Unicode table
+    const char* all_characters;      // %s: the code page
+    const char* missing_characters;  // %s, %ld, %ld, %s: code page, missing, characters, what shows
+    const char* shown_as_replacement;
+    const char* shown_as_question_mark;
+    const char* shown_as_blank;
+    const char* emptied;   // %d: height; %04lX: offset; %d: entries
+    const char* put_done;  // %s: the output's name; %ld: bytes; %04lX, %02X: the last byte's offset, value
+    const char* help;      // for --help
+    const char* version;   // the one line of --version
 };
 
 inline constexpr vbiosfont_texts vbiosfont_text = {
     .usage = "Usage: vbiosfont find [--at 8xH=0xOFFSET]... <image>\n"
              "       vbiosfont show [--at 8xH=0xOFFSET]... <image> <picture.png>\n"
-             "       vbiosfont get [--at 8xH=0xOFFSET]... <image> <height> <font.psf>\n"
-             "       vbiosfont put [--at 8xH=0xOFFSET]... <image> <out> <font>...\n",
+             "       vbiosfont get [--at 8xH=0xOFFSET]... [--codepage CP] <image> <height> <font.psf>\n"
+             "       vbiosfont put [--at 8xH=0xOFFSET]... [--codepage CP] <image> <out> <font>...\n",
     .bad_at = "--at %s: give a table as 8xH=0xOFFSET, H from 1 to 32, for example --at 8x16=0x73C0\n",
+    .given_twice = "vbiosfont: %s is given twice\n",
+    .no_codepage = "vbiosfont: --codepage needs a code page after it: %s\n",
+    .unknown_codepage = "vbiosfont: %s is not a code page vbiosfont knows: %s\n",
+    .codepage_not_here = "vbiosfont: --codepage is for put and get\n",
     .at_outside = "--at %s: the table does not fit in the image's %ld bytes (or begins past 64 KB)\n",
     .cannot_read = "Cannot read %s: %s\n",
     .read_failed = "Cannot read %s: a read failed, or the file changed while it was read\n",
@@ -97,11 +114,14 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .is_standard_output = "it is standard output",
     .write_failed = "Cannot write %s\n",
     .drawn = "%s: %d tables drawn, %ld x %ld pixels\n",
-    .got_cp437 = "%s: 8x%d at 0x%04lX as a PSF1 console font of 256 glyphs, with a Unicode table for code "
-                 "page 437\n",
     .got_plain = "%s: 8x%d at 0x%04lX as a PSF1 console font of 256 glyphs, without a Unicode table: the glyphs "
                  "are not in code page 437's shapes, so their order is unknown\n",
-    .no_iconv = "This system's iconv has no code page 437; the font is written without a Unicode table\n",
+    .got_table = "%s: 8x%d at 0x%04lX as a PSF1 console font of 256 glyphs, with a Unicode table for code "
+                 "page %s\n",
+    .got_own_order = "%s: 8x%d at 0x%04lX as a PSF1 console font of 256 glyphs, without a Unicode table\n",
+    .no_conversion = "The system's iconv cannot convert from code page %s\n",
+    .no_unicode_table = "%s: the font has no Unicode table, so its glyphs cannot be laid out for code page %s; "
+                        "without --codepage they keep their own order\n",
     .bad_font = "%s: %s\n",
     .two_fonts = "%s and %s are both 8x%d fonts: give one font for each height\n",
     .post_init = "%s is a copy taken after the BIOS ran: the flag at 0x%04lX that says the init has run is set, "
@@ -110,13 +130,20 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .start_from = "Start from the vendor's file, or the ROM as read from the card's chip\n",
     .last_byte_taken = "%s: the image's last byte, at 0x%04lX, lies in a font table, so no byte can correct "
                        "the sum\n",
-    .replaced = "8x%d at 0x%04lX: now %s\n",
+    .replaced = "8x%d at 0x%04lX: now %s",
+    .own_order = ", in its own order\n",
+    .own_order_no_table = ", in its own order (it has no Unicode table)\n",
+    .all_characters = ", laid out for code page %s\n",
+    .missing_characters = ", laid out for code page %s: %ld of %ld characters are not in the font (shown as %s)\n",
+    .shown_as_replacement = "the font's replacement glyph",
+    .shown_as_question_mark = "?",
+    .shown_as_blank = "blanks",
     .emptied = "9x%d at 0x%04lX: emptied; the BIOS would draw its %d alternate glyphs over the new font\n",
     .put_done = "%s: %ld bytes written; the byte at 0x%04lX is now %02Xh, so the image sums to 0\n",
     .help = "Usage: vbiosfont find [--at 8xH=0xOFFSET]... <image>\n"
             "       vbiosfont show [--at 8xH=0xOFFSET]... <image> <picture.png>\n"
-            "       vbiosfont get [--at 8xH=0xOFFSET]... <image> <height> <font.psf>\n"
-            "       vbiosfont put [--at 8xH=0xOFFSET]... <image> <out> <font>...\n"
+            "       vbiosfont get [--at 8xH=0xOFFSET]... [--codepage CP] <image> <height> <font.psf>\n"
+            "       vbiosfont put [--at 8xH=0xOFFSET]... [--codepage CP] <image> <out> <font>...\n"
             "Finds the screen font tables (8x8, 8x14, 8x16) in a video BIOS image, draws\n"
             "them into a PNG picture, writes one out as a console font, or puts fonts in\n"
             "their place and corrects the checksum. The image is the vendor's file, or the\n"
@@ -124,6 +151,10 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
             "ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of 8-pixel-wide glyphs,\n"
             "gzip-compressed or not.\n"
             "  --at 8xH=0xOFFSET  a table the search does not find, by hand\n"
+            "  --codepage CP      put: lays out the glyphs of a font with a Unicode table for\n"
+            "                     the code page CP: 437 (the default), 850, 852, 855, 857, 860,\n"
+            "                     861, 863, 865, 866, 869, koi8-r, koi8-u, or font (its own\n"
+            "                     order); get: the code page of the Unicode table written\n"
             "  --help             show this help\n"
             "  --version          show the version\n"
             "See the manual page: man vbiosfont\n",

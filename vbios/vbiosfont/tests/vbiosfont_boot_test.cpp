@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage_expectation.h"
 #include "qemu_boot.h"
 #include "run_program.h"
 #include "screen_check.h"
@@ -211,7 +212,9 @@ TEST_P(SeabiosImage, FindAgreesWithTheBiosAndTheFontsOfPutShowPixelForPixel)
     std::string original = read_file(seabios_path(image));
     program_run found = vbiosfont({"find", seabios_path(image)});
     ASSERT_EQ(found.exit_status, 0) << found.out;
-    program_run put = vbiosfont({"put", seabios_path(image), dir.file("new.rom"), font_8, font_14, font_16});
+    // In the fonts' own order, which differs from the BIOS's.
+    program_run put =
+        vbiosfont({"put", "--codepage", "font", seabios_path(image), dir.file("new.rom"), font_8, font_14, font_16});
     ASSERT_EQ(put.exit_status, 0) << put.out;
     std::string made = read_file(dir.file("new.rom"));
     program_run found_after = vbiosfont({"find", dir.file("new.rom")});
@@ -265,6 +268,37 @@ TEST_P(SeabiosImage, TheOriginalFailsTheSameCheckAndItsShadowIsACopyPutRefuses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, SeabiosImage, testing::ValuesIn(seabios_images()), image_name);
+
+TEST(VbiosfontBoot, CyrillicFontsLaidOutForCodePage866ShowItsText)
+{
+    // Debian's KOI8-ordered Cyrillic console fonts put in as code page 866, which a Russian DOS
+    // text is written in: each code shows the glyph of its CP866 character, in every screen.
+    const seabios_image& image = seabios_images()[0];
+    temp_dir dir;
+    std::map<int, std::string> glyphs;
+    codepage_characters cp866 = characters_from_iconv("IBM866");
+    ASSERT_EQ(cp866.error, "");
+    std::vector<std::string> fonts;
+    for (int height : {8, 14, 16}) {
+        std::string font = fonts_folder + "CyrKoi-VGA" + std::to_string(height) + ".psf.gz";
+        glyphs[height] = expected_codepage_layout(read_console_font(font), cp866).glyphs;
+        ASSERT_EQ(glyphs[height].size(), 256U * static_cast<unsigned>(height)) << font;
+        fonts.push_back(font);
+    }
+    // The BIOS's own glyphs are code page 437's: many codes differ.
+    std::string original = read_file(seabios_path(image));
+    EXPECT_NE(original.substr(static_cast<std::size_t>(image.table_16), 4096), glyphs[16]);
+    program_run put =
+        vbiosfont({"put", "--codepage", "866", seabios_path(image), dir.file("new.rom"), fonts[0], fonts[1], fonts[2]});
+    ASSERT_EQ(put.exit_status, 0) << put.out;
+    boot_result boot = boot_with(image, dir, read_file(dir.file("new.rom")), glyphs);
+    ASSERT_TRUE(boot.run.completed) << boot.run.debug_console << boot.run.seabios_log;
+    std::vector<screen_kind> screens = screens_of(image);
+    for (std::size_t s = 0; s < screens.size(); ++s) {
+        EXPECT_EQ(boot.checks[s].wrong_pixels, 0)
+            << "screen <" << screens[s].marker << ">, first at " << boot.checks[s].first_wrong;
+    }
+}
 
 TEST(VbiosfontBoot, SeabiosRefusesAnImageWhoseSumIsOff)
 {

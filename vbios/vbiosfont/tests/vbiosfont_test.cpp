@@ -16,6 +16,7 @@
 #include "font_file.h"
 #include "font_picture.h"
 #include "font_tables.h"
+#include "codepage_expectation.h"
 #include "rom_images.h"
 #include "run_program.h"
 #include "seabios_images.h"
@@ -149,6 +150,7 @@ void lay_out_files(const temp_dir& dir)
     changed[0x5000] = static_cast<char>(changed[0x5000] + 1);
     write_file(dir.file("changed.rom"), changed);
     write_file(dir.file("raw.font"), std::string(1000, '\x18'));
+    write_file(dir.file("raw16.font"), std::string(4096, '\x18'));
     write_file(dir.file("my.psf.gz"), read_file(fonts_folder + "Lat15-VGA14.psf.gz"));
     EXPECT_EQ(link(dir.file("vga.rom").c_str(), dir.file("hard.rom").c_str()), 0);
     EXPECT_EQ(symlink("vga.rom", dir.file("soft.rom").c_str()), 0);
@@ -160,10 +162,12 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
     const std::string f16 = fonts_folder + "Lat15-VGA16.psf.gz";
     const std::string f14 = fonts_folder + "Lat15-VGA14.psf.gz";
     const std::string pxe = "/usr/lib/ipxe/qemu/pxe-e1000.rom";
-    const std::string usage = "Usage: vbiosfont find [--at 8xH=0xOFFSET]... <image>\n"
-                              "       vbiosfont show [--at 8xH=0xOFFSET]... <image> <picture.png>\n"
-                              "       vbiosfont get [--at 8xH=0xOFFSET]... <image> <height> <font.psf>\n"
-                              "       vbiosfont put [--at 8xH=0xOFFSET]... <image> <out> <font>...\n";
+    const std::string usage =
+        "Usage: vbiosfont find [--at 8xH=0xOFFSET]... <image>\n"
+        "       vbiosfont show [--at 8xH=0xOFFSET]... <image> <picture.png>\n"
+        "       vbiosfont get [--at 8xH=0xOFFSET]... [--codepage CP] <image> <height> <font.psf>\n"
+        "       vbiosfont put [--at 8xH=0xOFFSET]... [--codepage CP] <image> <out> <font>...\n";
+    const std::string pages = "437, 850, 852, 855, 857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u or font";
     const std::vector<refusal> cases = {
         {{}, usage, vbiosfont_usage},
         {{"look", "vga.rom"}, usage, vbiosfont_usage},
@@ -171,6 +175,21 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
         {{"put", "vga.rom", "out.rom"}, usage, vbiosfont_usage},
         {{"get", "vga.rom", "sixteen", "out.psf"}, usage, vbiosfont_usage},
         {{"find", "--at"}, usage, vbiosfont_usage},
+        {{"find", "--codepage", "866", "vga.rom"},
+         "vbiosfont: --codepage is for put and get\n" + usage,
+         vbiosfont_usage},
+        {{"put", "--codepage"}, "vbiosfont: --codepage needs a code page after it: " + pages + "\n", vbiosfont_usage},
+        {{"put", "--codepage", "8666", "vga.rom", "out.rom", f16},
+         "vbiosfont: 8666 is not a code page vbiosfont knows: " + pages + "\n",
+         vbiosfont_usage},
+        {{"get", "--codepage", "866", "--at", "8x12=0x1000", "--codepage", "437", "vga.rom", "12", "out.psf"},
+         "vbiosfont: --codepage is given twice\n",
+         vbiosfont_usage},
+        // A font without a Unicode table cannot be laid out for a code page.
+        {{"put", "--codepage", "866", "vga.rom", "out.rom", "raw16.font"},
+         "raw16.font: the font has no Unicode table, so its glyphs cannot be laid out for code page 866; without "
+         "--codepage they keep their own order\n",
+         vbiosfont_bad_font},
         {{"find", "--at", "9x16=0x100", "vga.rom"},
          "--at 9x16=0x100: give a table as 8xH=0xOFFSET, H from 1 to 32, for example --at 8x16=0x73C0\n",
          vbiosfont_usage},
@@ -236,8 +255,8 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
          vbiosfont_cannot_create},
         {{"put", "vga.rom", "folder", f16}, "Cannot create folder: Is a directory\n", vbiosfont_cannot_create},
         // A write that fails shows at the close at the latest.
-        {{"put", "vga.rom", "/dev/full", f16},
-         "8x16 at 0x73C0: now " + f16 + "\nCannot write /dev/full\n",
+        {{"put", "--codepage", "font", "vga.rom", "/dev/full", f16},
+         "8x16 at 0x73C0: now " + f16 + ", in its own order\nCannot write /dev/full\n",
          vbiosfont_write_failed},
         {{"show", "vga.rom", "/dev/full"}, "Cannot write /dev/full\n", vbiosfont_write_failed},
         {{"get", "vga.rom", "8", "/dev/full"}, "Cannot write /dev/full\n", vbiosfont_write_failed},
@@ -271,7 +290,8 @@ TEST(VbiosfontPut, TheTablesAndTheLastByteChangeAndNothingElse)
     write_file(dir.file("vga.rom"), image);
     const std::string fonts[] = {fonts_folder + "Lat15-VGA8.psf.gz", fonts_folder + "Lat15-VGA14.psf.gz",
                                  fonts_folder + "CyrKoi-VGA16.psf.gz"};
-    program_run run = vbiosfont(dir, {"put", "vga.rom", "new.rom", fonts[0], fonts[1], fonts[2]});
+    // In their own order: the tables hold the fonts' very glyphs.
+    program_run run = vbiosfont(dir, {"put", "--codepage", "font", "vga.rom", "new.rom", fonts[0], fonts[1], fonts[2]});
     EXPECT_EQ(run.exit_status, vbiosfont_ok);
     // The fonts' glyphs in the tables, and the last byte of the first image as dulp sets it.
     const long offsets[] = {0x91C0, 0x83C0, 0x73C0};
@@ -285,8 +305,9 @@ TEST(VbiosfontPut, TheTablesAndTheLastByteChangeAndNothingElse)
     expected.replace(0, first.size(), first);
     char last[8];
     static_cast<void>(std::snprintf(last, sizeof last, "%02Xh", static_cast<unsigned char>(expected[39935])));
-    EXPECT_EQ(run.out, "8x8 at 0x91C0: now " + fonts[0] + "\n8x14 at 0x83C0: now " + fonts[1] +
-                           "\n8x16 at 0x73C0: now " + fonts[2] + "\nnew.rom: " + std::to_string(image.size()) +
+    EXPECT_EQ(run.out, "8x8 at 0x91C0: now " + fonts[0] + ", in its own order\n8x14 at 0x83C0: now " + fonts[1] +
+                           ", in its own order\n8x16 at 0x73C0: now " + fonts[2] +
+                           ", in its own order\nnew.rom: " + std::to_string(image.size()) +
                            " bytes written; the byte at 0x9BFF is now " + last + ", so the image sums to 0\n");
     std::string made = read_file(dir.file("new.rom"));
     EXPECT_EQ(made, expected);
@@ -304,6 +325,39 @@ TEST(VbiosfontPut, TheTablesAndTheLastByteChangeAndNothingElse)
     EXPECT_EQ(read_file(dir.file("again.rom")).substr(39936), efi);
 }
 
+TEST(VbiosfontPut, ConsoleFontsLaidOutForTheCodePageThePcExpects)
+{
+    // Cyrillic console fonts in KOI8's order laid out for the Russian DOS text of code page 866;
+    // fonts with a Unicode table go in as code page 437 unless told, the PC's own.
+    temp_dir dir;
+    const std::string cyrillic[] = {fonts_folder + "CyrKoi-VGA8.psf.gz", fonts_folder + "CyrKoi-VGA14.psf.gz",
+                                    fonts_folder + "CyrKoi-VGA16.psf.gz"};
+    const long offsets[] = {0x91C0, 0x83C0, 0x73C0};
+    for (const char* page : {"866", "437"}) {
+        SCOPED_TRACE(page);
+        std::vector<std::string> arguments = {"put", stdvga, "new.rom", cyrillic[0], cyrillic[1], cyrillic[2]};
+        if (std::string(page) == "866") {
+            arguments.insert(arguments.begin() + 1, {"--codepage", "cp866"});
+        }
+        program_run run = vbiosfont(dir, arguments);
+        ASSERT_EQ(run.exit_status, vbiosfont_ok) << run.out;
+        std::string made = read_file(dir.file("new.rom"));
+        codepage_characters characters = characters_from_iconv(std::string("IBM") + page);
+        ASSERT_EQ(characters.error, "");
+        const char* places[] = {"8x8 at 0x91C0", "8x14 at 0x83C0", "8x16 at 0x73C0"};
+        for (int i = 0; i < 3; ++i) {
+            expected_layout layout = expected_codepage_layout(read_console_font(cyrillic[i]), characters);
+            ASSERT_FALSE(layout.glyphs.empty());
+            EXPECT_EQ(made.substr(static_cast<std::size_t>(offsets[i]), layout.glyphs.size()), layout.glyphs);
+            std::string line = std::string(places[i]) + ": now " + cyrillic[i] + ", laid out for code page " + page +
+                               ": " + std::to_string(layout.missing) + " of " + std::to_string(layout.characters) +
+                               " characters are not in the font (shown as the font's replacement glyph)\n";
+            EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+        }
+        EXPECT_EQ(rom_byte_sum(made), 0U);
+    }
+}
+
 TEST(VbiosfontPut, AConsoleThatGoesAwayLosesNothing)
 {
     // Standard output a pipe whose reader is gone at once, as `| true`: the image is written
@@ -312,8 +366,9 @@ TEST(VbiosfontPut, AConsoleThatGoesAwayLosesNothing)
     program_options options;
     options.working_dir = dir.path();
     options.stdout_reader_stops_after = 0;
-    program_run run =
-        run_program({VBIOSFONT_PROGRAM, "put", stdvga, "new.rom", fonts_folder + "Lat15-VGA16.psf.gz"}, options);
+    program_run run = run_program(
+        {VBIOSFONT_PROGRAM, "put", "--codepage", "font", stdvga, "new.rom", fonts_folder + "Lat15-VGA16.psf.gz"},
+        options);
     EXPECT_EQ(run.exit_status, vbiosfont_ok);
     std::string made = read_file(dir.file("new.rom"));
     EXPECT_EQ(made.size(), 39936U);
@@ -327,11 +382,12 @@ TEST(VbiosfontPut, EmptiesTheListOfAlternateGlyphsOfTheHeightItReplaces)
     synthetic_bios bios;
     write_file(dir.file("bios.rom"), bios.file());
     const std::string f14 = fonts_folder + "CyrKoi-VGA14.psf.gz";
-    program_run run = vbiosfont(dir, {"put", "bios.rom", "new.rom", f14});
+    program_run run = vbiosfont(dir, {"put", "--codepage", "font", "bios.rom", "new.rom", f14});
     EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
     EXPECT_EQ(run.out.substr(0, run.out.find("new.rom: ")),
               "8x14 at 0x2000: now " + f14 +
-                  "\n9x14 at 0x2E00: emptied; the BIOS would draw its 3 alternate glyphs over the new font\n");
+                  ", in its own order\n9x14 at 0x2E00: emptied; the BIOS would draw its 3 alternate glyphs over the "
+                  "new font\n");
     std::string expected = bios.file();
     std::string glyphs = glyphs_of(f14);
     expected.replace(synthetic_bios::at_14, glyphs.size(), glyphs);
@@ -399,8 +455,10 @@ TEST(VbiosfontGet, AConsoleFontThatTheReadersRead)
         EXPECT_EQ(lines[static_cast<std::size_t>(code)], line);
     }
 
-    // After put, a table in another order is written without a table of characters.
-    run = vbiosfont(dir, {"put", stdvga, "koi.rom", fonts_folder + "CyrKoi-VGA8.psf.gz"});
+    // After put in KOI8-R's order, a table not in code page 437's shapes is written without a
+    // table of characters, unless its code page is named.
+    const std::string koi8 = fonts_folder + "CyrKoi-VGA8.psf.gz";
+    run = vbiosfont(dir, {"put", "--codepage", "koi8-r", stdvga, "koi.rom", koi8});
     ASSERT_EQ(run.exit_status, vbiosfont_ok);
     run = vbiosfont(dir, {"get", "koi.rom", "8", "koi8.psf"});
     EXPECT_EQ(run.exit_status, vbiosfont_ok);
@@ -408,7 +466,19 @@ TEST(VbiosfontGet, AConsoleFontThatTheReadersRead)
                        "glyphs are not in code page 437's shapes, so their order is unknown\n");
     std::string psf = read_file(dir.file("koi8.psf"));
     EXPECT_EQ(psf.substr(0, 4), std::string("\x36\x04\x00\x08", 4));
-    EXPECT_EQ(psf.substr(4), glyphs_of(fonts_folder + "CyrKoi-VGA8.psf.gz"));
+    expected_layout layout = expected_codepage_layout(read_console_font(koi8), characters_from_iconv("KOI8-R"));
+    EXPECT_EQ(psf.substr(4), layout.glyphs);
+    run = vbiosfont(dir, {"get", "--codepage", "koi8-r", "koi.rom", "8", "koi8r.psf"});
+    EXPECT_EQ(run.out, "koi8r.psf: 8x8 at 0x91C0 as a PSF1 console font of 256 glyphs, with a Unicode table for code "
+                       "page koi8-r\n");
+    table = run_program({"/usr/bin/psfgettable", dir.file("koi8r.psf")});
+    lines = listed_characters(table.out);
+    ASSERT_EQ(lines.size(), 256U) << table.out;
+    EXPECT_EQ(lines[0xC1], "0x0c1\tU+0430");  // а
+    EXPECT_EQ(lines[0x80], "0x080\tU+2500");  // ─
+    run = vbiosfont(dir, {"get", "--codepage", "font", "koi.rom", "8", "plain.psf"});
+    EXPECT_EQ(run.out, "plain.psf: 8x8 at 0x91C0 as a PSF1 console font of 256 glyphs, without a Unicode table\n");
+    EXPECT_EQ(read_file(dir.file("plain.psf")), psf);
 }
 
 struct png_picture {
