@@ -127,6 +127,16 @@ const char* codepage_name(codepage page)
     return entry != nullptr ? entry->name : "unknown";
 }
 
+const char* codepage_fallback_text(codepage_fallback fallback)
+{
+    switch (fallback) {
+    case codepage_fallback::replacement_glyph: return "the font's replacement glyph";
+    case codepage_fallback::question_mark: return "?";
+    case codepage_fallback::blank: break;
+    }
+    return "blanks";
+}
+
 const char* codepage_choices()
 {
     return "437, 850, 852, 855, 857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u or font";

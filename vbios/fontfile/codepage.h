@@ -52,6 +52,10 @@ enum class codepage_fallback {
     blank,              // the font has neither
 };
 
+// What the missing characters show, for a message such as "(shown as the font's replacement
+// glyph)": "the font's replacement glyph", "?" or "blanks".
+const char* codepage_fallback_text(codepage_fallback fallback);
+
 struct codepage_report {
     int characters;                        // codes 01h..FFh that stand for a character in the code page
     int missing;                           // of them, those whose character the font has no glyph for

@@ -133,11 +133,8 @@ void say_layout(const command_line& line, codepage page)
             }
         }
     }
-    const char* shown_as = layout.fallback == codepage_fallback::replacement_glyph ? mkfontrom_text.shown_as_replacement
-                           : layout.fallback == codepage_fallback::question_mark ? mkfontrom_text.shown_as_question_mark
-                                                                                 : mkfontrom_text.shown_as_blank;
-    say(mkfontrom_text.missing_characters, codepage_name(page), long{layout.missing}, long{layout.characters}, shown_as,
-        list);
+    say(mkfontrom_text.missing_characters, codepage_name(page), long{layout.missing}, long{layout.characters},
+        codepage_fallback_text(layout.fallback), list);
 }
 
 // The heights of the video BIOS's own fonts, which the mode sets load and a resident ROM

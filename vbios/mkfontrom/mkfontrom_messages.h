@@ -28,9 +28,6 @@ struct mkfontrom_texts {
     const char* all_characters;      // %s, %ld: the code page, its characters
     const char* missing_characters;  // %s, %ld, %ld, %s, %s: code page, missing, characters, fallback, list
     const char* missing_code;        // one in the list; %s, %02X, %04lX: ", " or ": ", code, character
-    const char* shown_as_replacement;
-    const char* shown_as_question_mark;
-    const char* shown_as_blank;
     const char* own_order_no_table;
     const char* own_order;
     const char* no_bios_font;  // %ld: H, for a height the video BIOS has no font of
@@ -69,9 +66,6 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
     .missing_characters = "Glyphs laid out for code page %s: %ld of %ld characters are not in the font (shown as "
                           "%s)%s\n",
     .missing_code = "%s%02Xh U+%04lX",
-    .shown_as_replacement = "the font's replacement glyph",
-    .shown_as_question_mark = "?",
-    .shown_as_blank = "blanks",
     .own_order_no_table = "Glyphs in the font's own order: it has no Unicode table\n",
     .own_order = "Glyphs in the font's own order\n",
     .no_bios_font = "The video BIOS has no 8x%ld font, so this one lasts only until the first mode set: the ROM "

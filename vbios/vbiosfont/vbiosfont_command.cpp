@@ -194,6 +194,15 @@ vbiosfont_status say_output_status(output_status status, const char* output)
     return vbiosfont_write_failed;
 }
 
+// Creates the output, or says why not; nullptr and the status then.
+std::FILE* open_output(const char* path, vbiosfont_status& status)
+{
+    output_status created = output_status::ok;
+    std::FILE* out = create_vbios_output(path, created);
+    status = say_output_status(created, path);
+    return out;
+}
+
 vbiosfont_status run_show(const char* name, const char* picture)
 {
     vbiosfont_status status = read_and_search(name);
@@ -204,10 +213,9 @@ vbiosfont_status run_show(const char* name, const char* picture)
         say(vbiosfont_text.no_tables, name);
         return vbiosfont_no_table;
     }
-    output_status created = output_status::ok;
-    std::FILE* out = create_vbios_output(picture, created);
+    std::FILE* out = open_output(picture, status);
     if (out == nullptr) {
-        return say_output_status(created, picture);
+        return status;
     }
     bool drawn = write_font_picture(out, image.bytes, found.tables, found.table_count);
     status = say_output_status(close_vbios_output(out, drawn), picture);
@@ -253,10 +261,9 @@ vbiosfont_status run_get(const char* name, const char* height_text, const char* 
         say(vbiosfont_text.no_conversion, codepage_name(page));
         return vbiosfont_no_conversion;
     }
-    output_status created = output_status::ok;
-    std::FILE* out = create_vbios_output(font_name, created);
+    std::FILE* out = open_output(font_name, status);
     if (out == nullptr) {
-        return say_output_status(created, font_name);
+        return status;
     }
     const unsigned char* glyphs = image.bytes + table->offset;
     bool mapped = characters_of_codepage(page, characters);
@@ -301,12 +308,8 @@ void say_layout(int f)
     } else if (layout.missing == 0) {
         say(vbiosfont_text.all_characters, codepage_name(pages[f]));
     } else {
-        const char* shown_as =
-            layout.fallback == codepage_fallback::replacement_glyph ? vbiosfont_text.shown_as_replacement
-            : layout.fallback == codepage_fallback::question_mark   ? vbiosfont_text.shown_as_question_mark
-                                                                    : vbiosfont_text.shown_as_blank;
         say(vbiosfont_text.missing_characters, codepage_name(pages[f]), long{layout.missing}, long{layout.characters},
-            shown_as);
+            codepage_fallback_text(layout.fallback));
     }
 }
 
@@ -373,10 +376,9 @@ vbiosfont_status run_put(const char* name, const char* output, char** font_names
             return vbiosfont_same_file;
         }
     }
-    output_status created = output_status::ok;
-    std::FILE* out = create_vbios_output(output, created);
+    std::FILE* out = open_output(output, status);
     if (out == nullptr) {
-        return say_output_status(created, output);
+        return status;
     }
     unsigned char* bytes = vbios_image_bytes();
     for (int f = 0; f < font_count; ++f) {

@@ -60,13 +60,10 @@ struct vbiosfont_texts {
     const char* own_order_no_table;  // the same, for a font without a Unicode table
     const char* all_characters;      // %s: the code page
     const char* missing_characters;  // %s, %ld, %ld, %s: code page, missing, characters, what shows
-    const char* shown_as_replacement;
-    const char* shown_as_question_mark;
-    const char* shown_as_blank;
-    const char* emptied;   // %d: height; %04lX: offset; %d: entries
-    const char* put_done;  // %s: the output's name; %ld: bytes; %04lX, %02X: the last byte's offset, value
-    const char* help;      // for --help
-    const char* version;   // the one line of --version
+    const char* emptied;             // %d: height; %04lX: offset; %d: entries
+    const char* put_done;            // %s: the output's name; %ld: bytes; %04lX, %02X: the last byte's offset, value
+    const char* help;                // for --help
+    const char* version;             // the one line of --version
 };
 
 inline constexpr vbiosfont_texts vbiosfont_text = {
@@ -135,9 +132,6 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .own_order_no_table = ", in its own order (it has no Unicode table)\n",
     .all_characters = ", laid out for code page %s\n",
     .missing_characters = ", laid out for code page %s: %ld of %ld characters are not in the font (shown as %s)\n",
-    .shown_as_replacement = "the font's replacement glyph",
-    .shown_as_question_mark = "?",
-    .shown_as_blank = "blanks",
     .emptied = "9x%d at 0x%04lX: emptied; the BIOS would draw its %d alternate glyphs over the new font\n",
     .put_done = "%s: %ld bytes written; the byte at 0x%04lX is now %02Xh, so the image sums to 0\n",
     .help = "Usage: vbiosfont find [--at 8xH=0xOFFSET]... <image>\n"
