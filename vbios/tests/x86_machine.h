@@ -13,8 +13,19 @@ constexpr std::uint16_t stack_segment = 0x4000;
 constexpr std::uint16_t routine_offset = 0x0100;            // the routine's first byte in its segment
 constexpr unsigned long long instruction_cap = 40'000'000;  // a wrong routine ends here
 
-// Told of each instruction before it runs: its offset in the code segment and CX.
-using instruction_observer = void (*)(void* context, std::uint16_t ip, std::uint16_t cx);
+// The registers as they are before an instruction runs: IP is its offset in the code segment.
+struct observed_registers {
+    std::uint16_t ip;
+    std::uint16_t cx;
+    std::uint16_t bx;
+    std::uint16_t bp;
+    std::uint16_t si;
+    std::uint16_t di;
+    std::uint16_t sp;
+};
+
+// Told of each instruction before it runs.
+using instruction_observer = void (*)(void* context, const observed_registers& registers);
 
 struct routine_run {
     bool returned;                    // came back to the caller, SP as before, within the cap
