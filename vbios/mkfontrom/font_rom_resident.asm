@@ -29,7 +29,7 @@
 ; BIOS left it (ES:BP is the answer of AX=1130h) and the caller's flags.
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
-; Size: 864 bytes with the --show routines and unpack_small, before the packed font; of them
+; Size: 863 bytes with the --show routines and unpack_small, before the packed font; of them
 ; the 226 bytes from resident_start to resident_font go into the block.
 cpu 8086
 bits 16
