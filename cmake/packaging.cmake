@@ -31,6 +31,8 @@ add_custom_target(packaged_files ALL DEPENDS ${glyz_packaged_files})
 # The copyright file carries the licence, so LICENSE itself stays out.
 install(FILES README.md mkfontrom-screen.png cmake/debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(GLOB glyz_docs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
+install(FILES ${glyz_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 set(CPACK_PACKAGE_NAME glyz-tools)
 set(CPACK_PACKAGE_VENDOR "The GLYZ tools developers")

@@ -1,4 +1,4 @@
-// A round trip: up to 65520 arbitrary bytes packed by each engine into a stream over memory,
+// A round trip: up to 65520 arbitrary bytes packed by each engine into memory,
 // then read back: the same bytes, from a stream exactly as long as the engine said; and the
 // optimal parse never longer than the greedy one.
 #include <cstddef>
@@ -15,9 +15,10 @@ using namespace glyz;
 
 namespace {
 
-using engine = long (*)(const unsigned char* input, long length, std::FILE* output, progress_sink progress);
+using engine = long (*)(const unsigned char* input, long length, const byte_sink& output, progress_sink progress);
 
 unsigned char unpacked[max_input_bytes];
+unsigned char packed[2 * max_input_bytes];  // more than any stream of max_input_bytes takes
 
 void check(bool holds)
 {
@@ -29,20 +30,15 @@ void check(bool holds)
 // Packs, unpacks and compares; the packed length.
 long round_trip(engine pack, const std::uint8_t* data, std::size_t size)
 {
-    char* stream = nullptr;
-    std::size_t stream_size = 0;
-    std::FILE* output = open_memstream(&stream, &stream_size);
-    check(output != nullptr);
     // The input is libFuzzer's own buffer of exactly size bytes: a read past it is seen.
-    long packed_length = pack(data, static_cast<long>(size), output, {});
-    check(std::fclose(output) == 0);
-    check(packed_length == total() && packed_length == static_cast<long>(stream_size));
+    long packed_length = pack(data, static_cast<long>(size), memory_sink(packed, sizeof packed), {});
+    check(packed_length >= 0);
+    auto stream_size = static_cast<std::size_t>(packed_length);
 
     // The reader gets exactly the stream's bytes, so a read past its end is seen.
     auto* exact = static_cast<unsigned char*>(std::malloc(stream_size));
     check(exact != nullptr);
-    std::memcpy(exact, stream, stream_size);
-    std::free(stream);
+    std::memcpy(exact, packed, stream_size);
     unpack_result r = unpack(exact, packed_length, unpacked);
     std::free(exact);
     check(r.fault == unpack_fault::none);

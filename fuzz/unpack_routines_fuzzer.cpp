@@ -16,7 +16,8 @@ using namespace glyz;
 
 namespace {
 
-using pack_function = long (*)(const unsigned char* input, long length, std::FILE* output, progress_sink progress);
+using pack_function = long (*)(const unsigned char* input, long length, const byte_sink& output,
+                               progress_sink progress);
 constexpr pack_function packers[] = {compress, compress_optimal};
 constexpr std::uint16_t stream_si = 0x0010;
 
@@ -31,16 +32,10 @@ void check(bool holds)
 
 std::string pack_bytes(pack_function pack, const std::uint8_t* data, std::size_t size)
 {
-    char* stream = nullptr;
-    std::size_t stream_size = 0;
-    std::FILE* output = open_memstream(&stream, &stream_size);
-    check(output != nullptr);
-    const long packed_length = pack(data, static_cast<long>(size), output, {});
-    check(std::fclose(output) == 0);
-    check(packed_length == static_cast<long>(stream_size));
-    std::string bytes(stream, stream_size);
-    std::free(stream);
-    return bytes;
+    static unsigned char packed[2 * max_input_bytes];  // more than any stream of max_input_bytes takes
+    const long packed_length = pack(data, static_cast<long>(size), memory_sink(packed, sizeof packed), {});
+    check(packed_length >= 0);
+    return {reinterpret_cast<const char*>(packed), static_cast<std::size_t>(packed_length)};
 }
 
 }  // namespace

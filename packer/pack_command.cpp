@@ -3,6 +3,7 @@
 #include "console.h"
 #include "file_stream.h"
 #include "information_option.h"
+#include "open_file.h"
 #include "packed_stream.h"
 #include "progress.h"
 
@@ -26,15 +27,13 @@ void show_banner(const packer_names& names)
 
 bool show_information(int argc, char** argv, const packer_names& names)
 {
-    switch (information_option_of(argc, argv)) {
-    case information_option::help:
-        show_banner(names);
-        console_write(names.help);
-        return true;
-    case information_option::version: console_write(names.version); return true;
-    case information_option::none: break;
-    }
-    return false;
+    auto banner = [](const void* context) { show_banner(*static_cast<const packer_names*>(context)); };
+    return answer_information_option(argc, argv,
+                                     {.help = names.help,
+                                      .version = names.version,
+                                      .print = console_write,
+                                      .before_help = banner,
+                                      .context = &names});
 }
 
 long saving_hundredths(long input_length, long packed_length)
@@ -61,7 +60,7 @@ pack_status run_pack_command(int argc, char** argv, const packer_names& names, p
         return pack_input_error;
     }
     // Compared as unsigned, so the failure value -1 is too long as well.
-    long input_length = stream_length(input);
+    long input_length = file_length(input);
     if (static_cast<unsigned long>(input_length) > static_cast<unsigned long>(max_input_bytes)) {
         console_write(glyz_text.too_long);
         return pack_too_long;
@@ -71,7 +70,7 @@ pack_status run_pack_command(int argc, char** argv, const packer_names& names, p
         return pack_too_long;
     }
     std::rewind(input);
-    // "wb+" would empty the input before a byte of it is read.
+    // Creating the output would empty the input before a byte of it is read.
     if (is_same_file(input, output_name)) {
         console_write(glyz_text.same_file);
         return pack_same_file;
@@ -82,14 +81,15 @@ pack_status run_pack_command(int argc, char** argv, const packer_names& names, p
         console_write(glyz_text.io_error);
         return pack_io_error;
     }
-    std::FILE* output = std::fopen(output_name, "wb+");
+    // Not standard output, where the console's text would go in among the stream's bytes.
+    std::FILE* output = create_output(output_name);
     if (output == nullptr) {
         console_write(glyz_text.output_error);
         return pack_output_error;
     }
 
     progress_display line;
-    long packed_length = pack(input_bytes, input_length, output, progress_on_console(line));
+    long packed_length = pack(input_bytes, input_length, glyz::file_sink(output), progress_on_console(line));
     if (packed_length < 0) {
         console_write(glyz_text.io_error);
         return pack_io_error;

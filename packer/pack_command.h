@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "glyz_messages.h"
+#include "packed_stream.h"
 #include "progress_sink.h"
 
 // Exit statuses, one per kind of end.
@@ -20,8 +21,8 @@ enum pack_status : int {
 };
 
 // Packs the input bytes into output, telling the progress to the sink; returns the packed
-// length or -1 after a failed write.
-using pack_function = long (*)(const unsigned char* input, long length, std::FILE* output,
+// length, or a negative failure of the library (glyz::pack_write_failed after a failed write).
+using pack_function = long (*)(const unsigned char* input, long length, const glyz::byte_sink& output,
                                glyz::progress_sink progress);
 
 // Prints the banner: a line feed, the program's title, a space, the notice, a line feed.

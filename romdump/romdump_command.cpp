@@ -17,6 +17,7 @@ const char* reason_text(const romdump_result& result)
     case romdump_short_image: return romdump_text.short_image;
     case romdump_not_memory: return romdump_text.not_memory;
     case romdump_same_as_source: return romdump_text.same_as_source;
+    case romdump_standard_output: return romdump_text.standard_output;
     case romdump_no_reason: break;
     }
     return "";
@@ -26,12 +27,8 @@ const char* reason_text(const romdump_result& result)
 
 bool show_information(int argc, char** argv)
 {
-    switch (information_option_of(argc, argv)) {
-    case information_option::help: say("%s", romdump_text.help); return true;
-    case information_option::version: say("%s", romdump_text.version); return true;
-    case information_option::none: break;
-    }
-    return false;
+    return answer_information_option(argc, argv,
+                                     {.help = romdump_text.help, .version = romdump_text.version, .print = say_text});
 }
 
 int run_romdump(const char* source)

@@ -4,19 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "rom_header.h"
-
-// Opens the named image for reading and writing ("rb+"), without waiting on a FIFO or a
-// device: nullptr when it cannot be opened or is not a regular file. Nothing has been read then.
-std::FILE* open_rom_image(const char* name);
+#include "option_rom.h"
 
 // Reads the three header bytes from the current position (the start of a freshly opened file);
 // a field is -1 where the file ended or a read failed before it.
 rom_header_fields read_rom_header(std::FILE* stream);
-
-// Length in bytes of the file behind the stream, -1 when it cannot be told.
-// The read position is left where it was.
-long rom_file_length(std::FILE* stream);
 
 struct image_sum {
     bool read_ok;      // false when a read failed or the file ended before the last summed byte
@@ -25,9 +17,6 @@ struct image_sum {
 
 // Rewinds and adds up the declared image but its last byte, the correction byte.
 image_sum sum_image(std::FILE* stream, long image_bytes);
-
-// The last byte that brings the whole image to a sum of 0 modulo 256.
-std::uint8_t correction_byte(std::uint8_t sum);
 
 // Puts the correction byte over the last byte of the image, at image_bytes - 1 (the byte the sum
 // left out, wherever the file ends by now), and closes the stream, which writes it out. 0, or -1

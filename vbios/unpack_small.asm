@@ -18,7 +18,11 @@
 ;          high byte is split with DIV, whose results no flag or base setting changes, and
 ;          the flags read (CF, OF, ZF) are those ADC, DEC, SHR and OR define.
 
+; The routine's own build defines routine_alone and checks it against the 8086 instruction
+; set; a source that %includes it keeps its own cpu level (and checks it there if that is 8086).
+%ifdef routine_alone
 cpu 8086
+%endif
 
 unpack_small:
         cld

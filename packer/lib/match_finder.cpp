@@ -240,9 +240,13 @@ void slide()
 
 }  // namespace
 
-long compress(const unsigned char* input, long length, std::FILE* output, progress_sink progress)
+long compress(const unsigned char* input, long length, const byte_sink& output, progress_sink progress)
 {
-    start(output);
+    if (length < 0 || length > max_input_bytes) {
+        return pack_input_too_long;
+    }
+    group_writer writer;
+    start(writer, output);
     consumed = 0;
     valid_length = 0;
     source = input;
@@ -256,15 +260,15 @@ long compress(const unsigned char* input, long length, std::FILE* output, progre
     run_so_far = 0;
     if (valid_length > 0) {
         insert(0);
-        put_literal(window[0]);
+        put_literal(writer, window[0]);
     }
     progress_meter shown{progress, length};
     for (long position = 1; position < valid_length; ++position) {
         if (shown.is_due(consumed + position)) [[unlikely]] {
             // A failed write ends the run before the next line is shown: nothing after it
             // could be written either.
-            if (write_failed()) {
-                return -1;
+            if (write_failed(writer)) {
+                return pack_write_failed;
             }
             shown.tell(consumed + position);
         }
@@ -288,25 +292,25 @@ long compress(const unsigned char* input, long length, std::FILE* output, progre
         if (fits) {
             insert_covered(position, position + found.length - 1);
             position += found.length - 1;
-            put_match(found.length, found.distance);
+            put_match(writer, found.length, found.distance);
         } else {
             if (limit >= 3) [[likely]] {
                 insert_keyed(position, pair, triple);
             } else {
                 insert(position);
             }
-            put_literal(window[position]);
+            put_literal(writer, window[position]);
         }
         if (position > slide_threshold) {
             slide();
             position -= slide_bytes;
         }
     }
-    put_end_marker();
-    if (finish() != 0) {
-        return -1;
+    put_end_marker(writer);
+    if (finish(writer) != 0) {
+        return pack_write_failed;
     }
-    return total();
+    return total(writer);
 }
 
 }  // namespace glyz

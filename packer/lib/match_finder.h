@@ -3,8 +3,7 @@
 // chooses a literal or a short or long match, and hands the tokens to the group writer.
 #pragma once
 
-#include <cstdio>
-
+#include "packed_stream.h"
 #include "progress_sink.h"
 
 namespace glyz {
@@ -14,8 +13,9 @@ constexpr long slide_threshold = 16384;  // a token ending beyond this slides th
 constexpr long slide_bytes = 8192;
 
 // Packs the length bytes at input into output and reports the progress, in bytes of input
-// done, to the sink. Returns the length of the packed stream, or -1 when a write failed.
-// Opens, rewinds and closes nothing. An empty input gives the end marker alone.
-long compress(const unsigned char* input, long length, std::FILE* output, progress_sink progress = {});
+// done, to the sink. Returns the length of the packed stream; pack_write_failed when a write
+// failed; pack_input_too_long, with nothing written, for more than max_input_bytes. Opens,
+// rewinds and closes nothing. An empty input gives the end marker alone.
+long compress(const unsigned char* input, long length, const byte_sink& output, progress_sink progress = {});
 
 }  // namespace glyz

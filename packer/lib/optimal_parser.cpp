@@ -136,11 +136,12 @@ void find_costs(long n, progress_meter& shown)
 
 // Writes the tokens of a cheapest parse: at each position the first token, by a fixed
 // order, whose cost and the cost after it add up to the cost there.
-long write_tokens(long n, std::FILE* output, progress_meter& shown)
+long write_tokens(long n, const byte_sink& output, progress_meter& shown)
 {
-    start(output);
+    group_writer writer;
+    start(writer, output);
     if (n > 0) {
-        put_literal(text[0]);
+        put_literal(writer, text[0]);
     }
     long i = 1;
     unsigned k = literal_form.control_bits;
@@ -148,8 +149,8 @@ long write_tokens(long n, std::FILE* output, progress_meter& shown)
         if (shown.is_due(2 * n + i)) [[unlikely]] {
             // A failed write ends the run before the next line is shown: nothing after it
             // could be written either.
-            if (write_failed()) {
-                return -1;
+            if (write_failed(writer)) {
+                return pack_write_failed;
             }
             shown.tell(2 * n + i);
         }
@@ -189,30 +190,33 @@ long write_tokens(long n, std::FILE* output, progress_meter& shown)
             }
         }
         if (length == 0) {
-            put_literal(text[i]);
+            put_literal(writer, text[i]);
             length = 1;
             k = (k + literal_form.control_bits) & 15;
         } else if (in_long_form) {
-            put_long_match(length, found[i].far_distance);
+            put_long_match(writer, length, found[i].far_distance);
             k = k_long;
         } else {
-            put_short_match(length, found[i].near_distance);
+            put_short_match(writer, length, found[i].near_distance);
             k = k_short;
         }
         i += length;
     }
-    put_end_marker();
-    if (finish() != 0) {
-        return -1;
+    put_end_marker(writer);
+    if (finish(writer) != 0) {
+        return pack_write_failed;
     }
-    return total();
+    return total(writer);
 }
 
 }  // namespace
 
-long compress_optimal(const unsigned char* input, long length, std::FILE* output, progress_sink progress)
+long compress_optimal(const unsigned char* input, long length, const byte_sink& output, progress_sink progress)
 {
-    long n = length < max_input_bytes ? length : max_input_bytes;
+    if (length < 0 || length > max_input_bytes) {
+        return pack_input_too_long;
+    }
+    long n = length;
     take_input(input, n);
     // Three passes of n steps each; the last step of the last pass is never shown.
     progress_meter shown{progress, 3 * n};

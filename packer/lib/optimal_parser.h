@@ -4,16 +4,15 @@
 // depends on where the control words break, not on the bits alone.
 #pragma once
 
-#include <cstdio>
-
+#include "packed_stream.h"
 #include "progress_sink.h"
 
 namespace glyz {
 
-// Packs the length bytes at input (at most 65520: the command admits no more) into output
-// and reports the progress, in steps of its three passes, to the sink. Returns the length
-// of the packed stream, or -1 when a write failed. Opens, rewinds and closes nothing. An
-// empty input gives the end marker alone.
-long compress_optimal(const unsigned char* input, long length, std::FILE* output, progress_sink progress = {});
+// Packs the length bytes at input into output and reports the progress, in steps of its
+// three passes, to the sink. Returns the length of the packed stream; pack_write_failed when
+// a write failed; pack_input_too_long, with nothing written, for more than max_input_bytes.
+// Opens, rewinds and closes nothing. An empty input gives the end marker alone.
+long compress_optimal(const unsigned char* input, long length, const byte_sink& output, progress_sink progress = {});
 
 }  // namespace glyz

@@ -1,10 +1,12 @@
 #include "packed_stream.h"
 
+#include <cstring>
+
 namespace glyz {
 
 namespace {
 
-void write_group(std::uint16_t word)
+void write_group(group_writer& writer, std::uint16_t word)
 {
     writer.group[0] = static_cast<unsigned char>(word & 0xFF);
     writer.group[1] = static_cast<unsigned char>(word >> 8);
@@ -14,9 +16,18 @@ void write_group(std::uint16_t word)
     if (writer.failed) {
         return;
     }
-    if (std::fwrite(writer.group, 1, size, writer.out) != size) {
-        writer.failed = true;  // the total stays at what went out before
-        return;
+    const byte_sink& out = writer.sink;
+    if (out.file != nullptr) {
+        if (std::fwrite(writer.group, 1, size, out.file) != size) {
+            writer.failed = true;  // the total stays at what went out before
+            return;
+        }
+    } else {
+        if (out.room - writer.written < static_cast<long>(size)) {
+            writer.failed = true;  // the memory is full: nothing of the group goes in
+            return;
+        }
+        std::memcpy(out.memory + writer.written, writer.group, size);
     }
     writer.written += static_cast<long>(size);
 }
@@ -29,82 +40,83 @@ unsigned char long_form_hi(long distance, unsigned length_code)
     return static_cast<unsigned char>(((offset >> 5) & 0xF8) | length_code);
 }
 
-void put_long_bits(long distance)
+void put_long_bits(group_writer& writer, long distance)
 {
-    put_bit(0);
-    put_bit(1);
-    put_byte(static_cast<unsigned char>(static_cast<std::uint16_t>(-distance) & 0xFF));
+    put_bit(writer, 0);
+    put_bit(writer, 1);
+    put_byte(writer, static_cast<unsigned char>(static_cast<std::uint16_t>(-distance) & 0xFF));
 }
 
 }  // namespace
 
-void start(std::FILE* out)
+void start(group_writer& writer, const byte_sink& out)
 {
-    writer.out = out;
+    writer.sink = out;
+    writer.control = 0;
     writer.written = 0;
     writer.data_count = 0;
     writer.bit_count = 0;
     writer.failed = false;
 }
 
-void write_full_group()
+void write_full_group(group_writer& writer)
 {
-    write_group(writer.control);
+    write_group(writer, writer.control);
 }
 
-int finish()
+int finish(group_writer& writer)
 {
     // The bits put since the last group move down so the first of them is bit 0.
     auto word = static_cast<std::uint16_t>(writer.bit_count == 0 ? 0 : writer.control >> (16 - writer.bit_count));
-    write_group(word);
+    write_group(writer, word);
     return writer.failed ? -1 : 0;
 }
 
-void put_match(long length, long distance)
+void put_match(group_writer& writer, long length, long distance)
 {
     if (length <= short_form.longest && distance <= short_form.farthest) {
-        put_short_match(length, distance);
+        put_short_match(writer, length, distance);
     } else {
-        put_long_match(length, distance);
+        put_long_match(writer, length, distance);
     }
 }
 
-void put_long_match(long length, long distance)
+void put_long_match(group_writer& writer, long length, long distance)
 {
     // Length 2 has no code of its own in the long form: 0 there means the extra byte follows.
     if (length > long_form.longest || length < long_form.shortest) {
-        put_extended_match(length, distance);
+        put_extended_match(writer, length, distance);
         return;
     }
-    put_long_bits(distance);
-    put_byte(long_form_hi(distance, static_cast<unsigned>(length - (long_form.shortest - 1))));
+    put_long_bits(writer, distance);
+    put_byte(writer, long_form_hi(distance, static_cast<unsigned>(length - (long_form.shortest - 1))));
 }
 
-void put_extended_match(long length, long distance)
+void put_extended_match(group_writer& writer, long length, long distance)
 {
-    put_long_bits(distance);
-    put_byte(long_form_hi(distance, 0));
-    put_byte(static_cast<unsigned char>(length - (extended_shortest - 1)));
+    put_long_bits(writer, distance);
+    put_byte(writer, long_form_hi(distance, 0));
+    put_byte(writer, static_cast<unsigned char>(length - (extended_shortest - 1)));
 }
 
-void put_short_match(long length, long distance)
+void put_short_match(group_writer& writer, long length, long distance)
 {
     auto k = static_cast<unsigned>(length - short_form.shortest);
     // Control bits 0 (a match), 0 (the short form), then h and l of the length code.
-    put_bit(0);
-    put_bit(0);
-    put_bit(k >> 1);
-    put_bit(k & 1);
-    put_byte(static_cast<unsigned char>(256 - distance));
+    put_bit(writer, 0);
+    put_bit(writer, 0);
+    put_bit(writer, k >> 1);
+    put_bit(writer, k & 1);
+    put_byte(writer, static_cast<unsigned char>(256 - distance));
 }
 
-void put_end_marker()
+void put_end_marker(group_writer& writer)
 {
-    put_bit(0);
-    put_bit(1);
-    put_byte(0x01);
-    put_byte(0x00);
-    put_byte(0x00);
+    put_bit(writer, 0);
+    put_bit(writer, 1);
+    put_byte(writer, 0x01);
+    put_byte(writer, 0x00);
+    put_byte(writer, 0x00);
 }
 
 namespace {

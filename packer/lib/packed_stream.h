@@ -10,7 +10,7 @@
 //   long, extended     0 1         lo hi c      hi & 7 == 0, length c + 1
 //   end marker         0 1         01 00 00     c == 0
 // The next control word follows as soon as the 16th bit of a word is used, before any
-// further data byte.
+// further data byte. docs/format.md tells the format whole.
 #pragma once
 
 #include <cstdint>
@@ -90,43 +90,64 @@ constexpr long largest_group_data()
 constexpr long group_data_bytes = largest_group_data();
 static_assert(group_data_bytes == 25);  // 3 carried over, 7 extended matches and a literal
 
-// Group writer. One run at a time, fixed static state. The control word and the data bytes
-// form one record, so a whole group goes out in one write. Its error is sticky: after the
-// first failed write nothing more is written, and finish reports the failure.
+// Where the group writer puts the stream: an open stream, or a buffer of room bytes.
+struct byte_sink {
+    std::FILE* file = nullptr;        // written with fwrite; nullptr for memory
+    unsigned char* memory = nullptr;  // the next group goes to memory[written]
+    long room = 0;                    // bytes the memory holds: a group that does not fit fails
+};
+
+inline byte_sink file_sink(std::FILE* file)
+{
+    return {file, nullptr, 0};
+}
+
+inline byte_sink memory_sink(unsigned char* memory, long room)
+{
+    return {nullptr, memory, room};
+}
+
+// What the engines return besides a stream length.
+constexpr long pack_write_failed = -1;    // a write of a group failed (or the memory was full)
+constexpr long pack_input_too_long = -2;  // more than max_input_bytes: nothing was written
+
+// The group writer's state, owned by its caller: one writer per run, as many side by side
+// as wanted. The control word and the data bytes form one record, so a whole group goes out
+// in one write. Its error is sticky: after the first failed write nothing more is written,
+// and finish reports the failure.
 struct group_writer {
-    std::FILE* out;                             // set by start, for the whole run
+    byte_sink sink;                             // set by start, for the whole run
     unsigned char group[2 + group_data_bytes];  // control word (low, high), then data
     std::uint16_t control;                      // control bits of the group being filled, newest in bit 15
-    long written;                               // bytes written to the output so far
+    long written;                               // bytes written to the sink so far
     std::uint8_t data_count;                    // data bytes held
     std::uint8_t bit_count;                     // control bits held, 0..15 between calls
     bool failed;                                // a write failed; nothing more goes out
 };
-inline group_writer writer;
 
-// Starts a run that writes to out.
-void start(std::FILE* out);
+// Starts a run of the writer into the sink.
+void start(group_writer& writer, const byte_sink& out);
 // Writes the full word and the data held as one group.
-void write_full_group();
+void write_full_group(group_writer& writer);
 
 // True once a write of the run failed.
-inline bool write_failed()
+inline bool write_failed(const group_writer& writer)
 {
     return writer.failed;
 }
 
 // Puts one control bit (only bit 0 of bit counts). When the word is full, writes the group.
-inline void put_bit(unsigned bit)
+inline void put_bit(group_writer& writer, unsigned bit)
 {
     writer.control = static_cast<std::uint16_t>((writer.control >> 1) | ((bit & 1U) << 15));
     if (++writer.bit_count < 16) {
         return;
     }
     // The word is full: it goes out now, before the data bytes of the token it ends.
-    write_full_group();
+    write_full_group(writer);
 }
 
-inline void put_byte(unsigned char b)
+inline void put_byte(group_writer& writer, unsigned char b)
 {
     writer.group[2 + writer.data_count] = b;
     ++writer.data_count;
@@ -134,30 +155,30 @@ inline void put_byte(unsigned char b)
 
 // Writes the last, partial control word and the data bytes held. 0, or -1 when this or any
 // earlier write of the run failed.
-int finish();
+int finish(group_writer& writer);
 // Bytes written so far; after a good finish, the length of the stream.
-inline long total()
+inline long total(const group_writer& writer)
 {
     return writer.written;
 }
 
 // Token helpers over the group writer, in the forms the writer produces.
-inline void put_literal(unsigned char b)
+inline void put_literal(group_writer& writer, unsigned char b)
 {
-    put_bit(1);
-    put_byte(b);
+    put_bit(writer, 1);
+    put_byte(writer, b);
 }
 // Length 2..256, distance 1..8192, in the smallest form that holds them: the short form for
 // distance <= 255 and length <= 5, else the long form, with the extra length byte for length
 // 10 and more, and for length 2 at a distance beyond the short form's reach.
-void put_match(long length, long distance);
+void put_match(group_writer& writer, long length, long distance);
 // The forms on their own. Short: length 2..5, distance 1..255. Long: length 2..256,
 // distance 1..8192, with the extra length byte from length 10 on and for length 2.
 // Extended: the long form with the extra length byte, length 2..256, distance 1..8192.
-void put_short_match(long length, long distance);
-void put_long_match(long length, long distance);
-void put_extended_match(long length, long distance);
-void put_end_marker();
+void put_short_match(group_writer& writer, long length, long distance);
+void put_long_match(group_writer& writer, long length, long distance);
+void put_extended_match(group_writer& writer, long length, long distance);
+void put_end_marker(group_writer& writer);
 
 // Reader. Follows the stream token by token into out (room for max_input_bytes bytes) and
 // stops at the first fault, checked in reading order.

@@ -29,7 +29,7 @@ std::string pack_with(packing_engine engine, const std::string& bytes, glyz::pro
     }
     // Exactly the input's bytes, so a read past their end is seen by the memory checkers.
     std::vector<unsigned char> in(bytes.begin(), bytes.end());
-    long length = engine(in.data(), static_cast<long>(in.size()), out, progress);
+    long length = engine(in.data(), static_cast<long>(in.size()), file_sink(out), progress);
     check_io(std::fflush(out) == 0, "flushing the stream");
     std::string stream = read_all(out);
     check_io(std::fclose(out) == 0, "closing");
@@ -47,6 +47,19 @@ std::string pack(const std::string& bytes)
     return pack_with(glyz::compress, bytes);
 }
 
+packed_in_memory pack_into_memory(packing_engine engine, const std::string& bytes, long room)
+{
+    // Exactly room bytes, so a write past them is seen by the memory checkers.
+    std::vector<unsigned char> in(bytes.begin(), bytes.end());
+    std::vector<unsigned char> memory(static_cast<std::size_t>(room));
+    long result = engine(in.data(), static_cast<long>(in.size()), memory_sink(memory.data(), room), {});
+    std::string stream;
+    if (result >= 0) {
+        stream.assign(reinterpret_cast<const char*>(memory.data()), static_cast<std::size_t>(result));
+    }
+    return {result, stream};
+}
+
 void check_io(bool succeeded, const char* what)
 {
     if (!succeeded) {
@@ -59,7 +72,7 @@ long pack_into_full_device(packing_engine engine, const std::string& bytes)
     std::FILE* full = std::fopen("/dev/full", "wb");
     check_io(full != nullptr, "opening /dev/full");
     std::vector<unsigned char> in(bytes.begin(), bytes.end());
-    long length = engine(in.data(), static_cast<long>(in.size()), full, {});
+    long length = engine(in.data(), static_cast<long>(in.size()), file_sink(full), {});
     // The device refuses what is still buffered, so its close fails as well.
     static_cast<void>(std::fclose(full));
     return length;
@@ -130,41 +143,33 @@ std::string token_summary(const std::string& stream)
     return s.text;
 }
 
-stream_builder::stream_builder() : out_(std::tmpfile())
+stream_builder::stream_builder() : memory_(2 * max_input_bytes), writer_{}
 {
-    if (out_ == nullptr) {
-        throw std::runtime_error("tmpfile failed");
-    }
-    start(out_);
-}
-
-stream_builder::~stream_builder()
-{
-    static_cast<void>(std::fclose(out_));  // only read back, in end()
+    start(writer_, memory_sink(memory_.data(), static_cast<long>(memory_.size())));
 }
 
 stream_builder& stream_builder::literals(const std::string& bytes)
 {
     for (char c : bytes) {
-        put_literal(static_cast<unsigned char>(c));
+        put_literal(writer_, static_cast<unsigned char>(c));
     }
     return *this;
 }
 
 stream_builder& stream_builder::match(long length, long distance)
 {
-    put_match(length, distance);
+    put_match(writer_, length, distance);
     return *this;
 }
 
 stream_builder& stream_builder::extended(long length, long distance)
 {
     auto offset = static_cast<unsigned>(0x10000L - distance);
-    put_bit(0);
-    put_bit(1);
-    put_byte(static_cast<unsigned char>(offset & 0xFF));
-    put_byte(static_cast<unsigned char>((offset >> 5) & 0xF8));
-    put_byte(static_cast<unsigned char>(length - 1));
+    put_bit(writer_, 0);
+    put_bit(writer_, 1);
+    put_byte(writer_, static_cast<unsigned char>(offset & 0xFF));
+    put_byte(writer_, static_cast<unsigned char>((offset >> 5) & 0xF8));
+    put_byte(writer_, static_cast<unsigned char>(length - 1));
     return *this;
 }
 
@@ -184,16 +189,11 @@ stream_builder& stream_builder::repeat_last(long bytes)
 
 std::string stream_builder::end()
 {
-    put_end_marker();
-    if (finish() != 0) {
-        throw std::runtime_error("writing to a tmpfile failed");
+    put_end_marker(writer_);
+    if (finish(writer_) != 0) {
+        throw std::runtime_error("the stream does not fit the builder's memory");
     }
-    check_io(std::fflush(out_) == 0, "flushing the stream");
-    std::string stream = read_all(out_);
-    if (static_cast<long>(stream.size()) != total()) {
-        throw std::runtime_error("stream length differs from the writer's total");
-    }
-    return stream;
+    return {reinterpret_cast<const char*>(memory_.data()), static_cast<std::size_t>(total(writer_))};
 }
 
 std::string longest_stream()

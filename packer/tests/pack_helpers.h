@@ -10,13 +10,21 @@
 #include "progress_sink.h"
 
 // An engine of the library: compress or compress_optimal.
-using packing_engine = long (*)(const unsigned char* input, long length, std::FILE* output,
+using packing_engine = long (*)(const unsigned char* input, long length, const glyz::byte_sink& output,
                                 glyz::progress_sink progress);
 
 // Packs bytes with the given engine into a real file, telling the progress to the sink when
-// given. Returns the stream, or "<failed>" when the engine returned -1.
+// given. Returns the stream, or "<failed>" when the engine returned a failure.
 std::string pack_with(packing_engine engine, const std::string& bytes, glyz::progress_sink progress = {});
 std::string pack(const std::string& bytes);
+
+// Packs bytes with the engine into a buffer of room bytes: the engine's result, and the
+// stream when it is one.
+struct packed_in_memory {
+    long result;
+    std::string stream;
+};
+packed_in_memory pack_into_memory(packing_engine engine, const std::string& bytes, long room);
 
 // Packs bytes with the engine into /dev/full, where every write fails; the engine's result.
 long pack_into_full_device(packing_engine engine, const std::string& bytes);
@@ -51,13 +59,10 @@ std::string token_summary(const std::string& stream);
 
 // A stream put together token by token through the group writer, also with tokens that the
 // match finder never chooses: an extended match of any length 2..256, a reference before
-// the start. One at a time: it resets the writer.
+// the start. Its own writer, into memory.
 class stream_builder {
 public:
     stream_builder();
-    ~stream_builder();
-    stream_builder(const stream_builder&) = delete;
-    stream_builder& operator=(const stream_builder&) = delete;
 
     stream_builder& literals(const std::string& bytes);
     stream_builder& match(long length, long distance);     // in the form put_match chooses
@@ -66,7 +71,8 @@ public:
     std::string end();                                     // end marker and last group: the stream
 
 private:
-    std::FILE* out_;
+    std::vector<unsigned char> memory_;  // the longest stream fits
+    glyz::group_writer writer_;
 };
 
 // The longest stream of max_input_bytes unpacked bytes: a literal, extended matches of

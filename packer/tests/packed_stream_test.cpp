@@ -6,6 +6,8 @@
 #include <string>
 
 #include "pack_helpers.h"
+#include "match_finder.h"
+#include "optimal_parser.h"
 #include "packed_stream.h"
 #include "sample_inputs.h"
 #include "worked_streams.h"
@@ -49,7 +51,7 @@ protected:
     {
         out = std::tmpfile();
         ASSERT_NE(out, nullptr);
-        start(out);
+        start(w, file_sink(out));
     }
     void TearDown() override { EXPECT_EQ(std::fclose(out), 0); }
     std::string written()
@@ -60,6 +62,7 @@ protected:
         return {bytes, std::fread(bytes, 1, sizeof bytes, out)};
     }
     std::FILE* out = nullptr;
+    group_writer w{};
 };
 
 TEST_F(GroupWriter, LargestGroupHoldsTwentyFiveDataBytes)
@@ -67,22 +70,22 @@ TEST_F(GroupWriter, LargestGroupHoldsTwentyFiveDataBytes)
     // Fourteen literals, then an extended match whose second bit is bit 15: its three bytes
     // open the next group, followed by seven extended matches and a literal.
     for (int i = 0; i < 14; ++i) {
-        put_literal('x');
+        put_literal(w, 'x');
     }
-    put_match(100, 1);
-    EXPECT_EQ(total(), 2 + 14);
+    put_match(w, 100, 1);
+    EXPECT_EQ(total(w), 2 + 14);
     for (int i = 0; i < 7; ++i) {
-        put_match(100, 1);
+        put_match(w, 100, 1);
     }
-    put_literal('y');
-    EXPECT_EQ(total(), 16);
-    EXPECT_EQ(writer.data_count, group_data_bytes);
-    put_literal('z');  // bit 15: the group goes out, one write of 27 bytes
-    EXPECT_EQ(total(), 16 + 27);
-    put_end_marker();
-    ASSERT_EQ(finish(), 0);
-    EXPECT_EQ(total(), 16 + 27 + 2 + 1 + 3);
-    EXPECT_EQ(sizeof writer.group, 2U + 25U);
+    put_literal(w, 'y');
+    EXPECT_EQ(total(w), 16);
+    EXPECT_EQ(w.data_count, group_data_bytes);
+    put_literal(w, 'z');  // bit 15: the group goes out, one write of 27 bytes
+    EXPECT_EQ(total(w), 16 + 27);
+    put_end_marker(w);
+    ASSERT_EQ(finish(w), 0);
+    EXPECT_EQ(total(w), 16 + 27 + 2 + 1 + 3);
+    EXPECT_EQ(sizeof w.group, 2U + 25U);
 }
 
 TEST_F(GroupWriter, FirstFailureIsKeptAndNothingMoreIsWritten)
@@ -90,27 +93,27 @@ TEST_F(GroupWriter, FirstFailureIsKeptAndNothingMoreIsWritten)
     std::FILE* full = std::fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);
     ASSERT_EQ(std::setvbuf(full, nullptr, _IONBF, 0), 0);
-    start(full);
+    start(w, file_sink(full));
     for (int i = 0; i < 15; ++i) {
-        put_literal('x');
+        put_literal(w, 'x');
     }
-    EXPECT_FALSE(write_failed());
-    put_bit(1);  // the first group: refused
-    EXPECT_TRUE(write_failed());
-    EXPECT_EQ(total(), 0);
+    EXPECT_FALSE(write_failed(w));
+    put_bit(w, 1);  // the first group: refused
+    EXPECT_TRUE(write_failed(w));
+    EXPECT_EQ(total(w), 0);
     // Later groups are not tried; the buffer keeps no more than one group's bytes.
     for (int i = 0; i < 1000; ++i) {
-        put_match(100, 1);
+        put_match(w, 100, 1);
     }
-    EXPECT_EQ(finish(), -1);
-    EXPECT_EQ(total(), 0);
+    EXPECT_EQ(finish(w), -1);
+    EXPECT_EQ(total(w), 0);
     static_cast<void>(std::fclose(full));  // the device refuses a write; nothing is held
 
     // A new run starts clean.
-    start(out);
-    put_literal('a');
-    put_end_marker();
-    EXPECT_EQ(finish(), 0);
+    start(w, file_sink(out));
+    put_literal(w, 'a');
+    put_end_marker(w);
+    EXPECT_EQ(finish(w), 0);
     EXPECT_EQ(to_hex(written()), "05 00 61 01 00 00");
 }
 
@@ -121,7 +124,7 @@ TEST_F(GroupWriter, EveryFormAtItsEdges)
     const std::string noise = matchless(320, 16);  // 20 whole control words: the token opens the 21st
     const struct {
         const char* what;
-        void (*put)(long, long);
+        void (*put)(group_writer&, long, long);
         std::string before;  // literals first
         long length;
         long distance;
@@ -145,13 +148,13 @@ TEST_F(GroupWriter, EveryFormAtItsEdges)
         SCOPED_TRACE(c.what);
         std::FILE* f = std::tmpfile();
         ASSERT_NE(f, nullptr);
-        start(f);
+        start(w, file_sink(f));
         for (char b : c.before) {
-            put_literal(static_cast<unsigned char>(b));
+            put_literal(w, static_cast<unsigned char>(b));
         }
-        c.put(c.length, c.distance);
-        put_end_marker();
-        ASSERT_EQ(finish(), 0);
+        c.put(w, c.length, c.distance);
+        put_end_marker(w);
+        ASSERT_EQ(finish(w), 0);
         std::rewind(f);
         std::string stream(1000, '\0');
         stream.resize(std::fread(stream.data(), 1, stream.size(), f));
@@ -172,10 +175,68 @@ TEST_F(GroupWriter, EveryFormAtItsEdges)
 TEST_F(GroupWriter, FinishWithNoBitsWritesWordZero)
 {
     for (int i = 0; i < 16; ++i) {
-        put_literal('x');
+        put_literal(w, 'x');
     }
-    ASSERT_EQ(finish(), 0);
-    EXPECT_EQ(total(), 2 + 15 + 2 + 1);
+    ASSERT_EQ(finish(w), 0);
+    EXPECT_EQ(total(w), 2 + 15 + 2 + 1);
+}
+
+TEST_F(GroupWriter, MemoryHoldsWhatFitsAndRefusesTheGroupThatDoesNot)
+{
+    // 15 literals and the end marker: one full group of 2 + 15 bytes, then the word 0001h and
+    // the marker's 3 bytes.
+    for (long room : {22L, 21L, 16L, 0L}) {
+        SCOPED_TRACE(room);
+        unsigned char memory[22] = {};
+        start(w, memory_sink(memory, room));
+        for (int i = 0; i < 15; ++i) {
+            put_literal(w, 'x');
+        }
+        put_end_marker(w);
+        int finished = finish(w);
+        EXPECT_EQ(finished, room >= 22 ? 0 : -1);
+        EXPECT_EQ(total(w), room >= 22 ? 22 : room >= 17 ? 17 : 0);
+        EXPECT_EQ(memory[17], room >= 22 ? 0x01 : 0) << "nothing of a refused group goes in";
+    }
+}
+
+TEST(PackingEngines, TwoRunsSideBySideAndIntoMemory)
+{
+    // Two writers at once keep apart; a stream in memory equals the stream in a file.
+    group_writer first{};
+    group_writer second{};
+    unsigned char a[16];
+    unsigned char b[16];
+    start(first, memory_sink(a, sizeof a));
+    start(second, memory_sink(b, sizeof b));
+    put_literal(first, 'a');
+    put_literal(second, 'b');
+    put_match(first, 3, 1);
+    put_end_marker(second);
+    put_end_marker(first);
+    ASSERT_EQ(finish(first), 0);
+    ASSERT_EQ(finish(second), 0);
+    EXPECT_EQ(to_hex({reinterpret_cast<char*>(a), static_cast<std::size_t>(total(first))}), "51 00 61 FF 01 00 00");
+    EXPECT_EQ(to_hex({reinterpret_cast<char*>(b), static_cast<std::size_t>(total(second))}), "05 00 62 01 00 00");
+
+    const std::string font = matchless(4096, 7) + std::string(300, 'q');
+    for (packing_engine engine : {packing_engine{compress}, packing_engine{compress_optimal}}) {
+        packed_in_memory in_memory = pack_into_memory(engine, font, 2 * 4396);
+        EXPECT_EQ(in_memory.stream, pack_with(engine, font));
+        EXPECT_EQ(pack_into_memory(engine, font, in_memory.result - 1).result, pack_write_failed) << "one byte short";
+    }
+}
+
+TEST(PackingEngines, RefuseMoreThanTheFormatCarries)
+{
+    // The reader stops at 65520 unpacked bytes: a longer input is refused before any write.
+    const std::string longest(max_input_bytes, 'a');
+    for (packing_engine engine : {packing_engine{compress}, packing_engine{compress_optimal}}) {
+        EXPECT_EQ(unpack_bytes(pack_with(engine, longest)).bytes, longest);
+        packed_in_memory refused = pack_into_memory(engine, longest + "a", 1000);
+        EXPECT_EQ(refused.result, pack_input_too_long);
+        EXPECT_EQ(pack_with(engine, longest + "a"), "<failed>");
+    }
 }
 
 }  // namespace

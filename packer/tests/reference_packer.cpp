@@ -28,9 +28,10 @@ long refill(long valid, const unsigned char*& input, long& left)
 
 }  // namespace
 
-long reference_compress(const unsigned char* input, long length, std::FILE* output, progress_sink /*progress*/)
+long reference_compress(const unsigned char* input, long length, const byte_sink& output, progress_sink /*progress*/)
 {
-    start(output);
+    group_writer w;
+    start(w, output);
     long left = length;
     long valid = refill(0, input, left);
     for (auto& h : head) {
@@ -40,8 +41,8 @@ long reference_compress(const unsigned char* input, long length, std::FILE* outp
     head[buffer[0]] = 0;
     // An empty input gets the end marker alone.
     if (valid > 0) {
-        put_bit(1);
-        put_byte(buffer[0]);
+        put_bit(w, 1);
+        put_byte(w, buffer[0]);
     }
     long position = 1;
     auto insert = [&](long p) {
@@ -72,30 +73,30 @@ long reference_compress(const unsigned char* input, long length, std::FILE* outp
         }
         bool near = best_offset >= -255;
         if ((near && best_length >= 2) || (!near && best_length >= 3)) {
-            put_bit(0);
+            put_bit(w, 0);
             for (long k = 1; k < best_length; ++k) {
                 insert(++position);
             }
             auto offset = static_cast<std::uint16_t>(best_offset);
             if (best_length > 5 || !near) {
-                put_bit(1);
-                put_byte(static_cast<unsigned char>(offset & 0xFF));
+                put_bit(w, 1);
+                put_byte(w, static_cast<unsigned char>(offset & 0xFF));
                 if (best_length <= 9) {
-                    put_byte(static_cast<unsigned char>(((offset >> 5) & 0xF8) | (best_length - 2)));
+                    put_byte(w, static_cast<unsigned char>(((offset >> 5) & 0xF8) | (best_length - 2)));
                 } else {
-                    put_byte(static_cast<unsigned char>((offset >> 5) & 0xF8));
-                    put_byte(static_cast<unsigned char>(best_length - 1));
+                    put_byte(w, static_cast<unsigned char>((offset >> 5) & 0xF8));
+                    put_byte(w, static_cast<unsigned char>(best_length - 1));
                 }
             } else {
                 auto k = static_cast<unsigned>(best_length - 2);
-                put_bit(0);
-                put_bit(k >> 1);
-                put_bit(k & 1);
-                put_byte(static_cast<unsigned char>(offset & 0xFF));
+                put_bit(w, 0);
+                put_bit(w, k >> 1);
+                put_bit(w, k & 1);
+                put_byte(w, static_cast<unsigned char>(offset & 0xFF));
             }
         } else {
-            put_bit(1);
-            put_byte(buffer[position]);
+            put_bit(w, 1);
+            put_byte(w, buffer[position]);
         }
         if (position > 16384) {
             for (auto& h : head) {
@@ -111,10 +112,10 @@ long reference_compress(const unsigned char* input, long length, std::FILE* outp
         }
         ++position;
     }
-    put_bit(0);
-    put_bit(1);
-    put_byte(1);
-    put_byte(0);
-    put_byte(0);
-    return finish() != 0 ? -1 : total();
+    put_bit(w, 0);
+    put_bit(w, 1);
+    put_byte(w, 1);
+    put_byte(w, 0);
+    put_byte(w, 0);
+    return finish(w) != 0 ? -1 : total(w);
 }

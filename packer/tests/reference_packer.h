@@ -3,9 +3,9 @@
 // yardstick the real engine must match byte for byte.
 #pragma once
 
-#include <cstdio>
-
+#include "packed_stream.h"
 #include "progress_sink.h"
 
 // The same call as compress; tells no progress.
-long reference_compress(const unsigned char* input, long length, std::FILE* output, glyz::progress_sink progress);
+long reference_compress(const unsigned char* input, long length, const glyz::byte_sink& output,
+                        glyz::progress_sink progress);

@@ -198,6 +198,50 @@ TEST_F(dulp_run, ClosedStandardStreamsChangeNeitherTheFileNorTheStatus)
     }
 }
 
+// The console is a side channel: with its reader gone (`| true`, `| head -c 1`) or every write
+// to it failing, the correction byte is written all the same, and the status is the run's.
+TEST_F(dulp_run, ALostConsoleChangesNeitherTheImageNorTheStatus)
+{
+    const std::string image = rom_image(1, header(1) + '\x10');
+    std::string fixed = image;
+    fixed.back() = '\xF0';
+    for (long stops_after : {0L, 1L, -1L}) {
+        SCOPED_TRACE(stops_after);
+        write_file(dir.file("vbios.rom"), image);
+        program_options options = in_dir();
+        if (stops_after >= 0) {
+            options.stdout_reader_stops_after = stops_after;
+        } else {
+            options.stdout_file = "/dev/full";
+        }
+        program_run run = run_program({DULP_PATH, "vbios.rom"}, options);
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.out, checksum_line(0x10).substr(0, run.out.size()));
+        EXPECT_EQ(read_file(dir.file("vbios.rom")), fixed);
+    }
+}
+
+// The image is standard output (`dulp x.rom >> x.rom`): every line, a refusal too, would go into
+// the image, so dulp writes nothing at all and ends with 253.
+TEST_F(dulp_run, AnImageThatIsStandardOutputIsLeftAlone)
+{
+    const std::string image = rom_image(1, header(1) + '\x10');
+    const struct {
+        const char* name;
+        bool appends;  // `>>`; else `>`, which the shell empties first
+    } cases[] = {{"vbios.rom", true}, {"/dev/stdout", true}, {"vbios.rom", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.appends ? " >>" : " >"));
+        write_file(dir.file("vbios.rom"), image);
+        program_options options = in_dir();
+        options.stdout_file = dir.file("vbios.rom");
+        options.stdout_appends = c.appends;
+        program_run run = run_program({DULP_PATH, c.name}, options);
+        EXPECT_EQ(run.exit_status, 253);
+        EXPECT_EQ(read_file(dir.file("vbios.rom")), c.appends ? image : "");
+    }
+}
+
 // The correction byte's write fails (strace injects the error into the image's writes alone):
 // the checksum line, then the failure, status 255.
 TEST_F(dulp_run, FailedWriteOfTheCorrectionByteIsReported)

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Runs every command of the README's worked session, in order, in a fresh folder, so the
-# guide cannot go stale. Lines of the session that begin with "$ " (indented) are commands. Reading
-# /dev/mem needs root and a real PC, so the commands read an emulated memory instead: a
-# file with a video BIOS at offset 0xC0000, put where they say /dev/mem and given to romdump
-# through ROMDUMP_MEM (a command that sets ROMDUMP_MEM itself keeps its own). sudo is a stand-in
-# that runs the command as Debian's sudo would find it, with sudo's own PATH in place of the
-# caller's, so a command that only works with the caller's PATH fails here as it would there.
+# guide cannot go stale. Lines of the session that begin with "$ " or, for a root shell, "# "
+# (indented) are commands; both run as the test's own user. Reading /dev/mem needs root and a
+# real PC, so the commands read an emulated memory instead: a file with a video BIOS at offset
+# 0xC0000, put where they say /dev/mem and given to romdump through ROMDUMP_MEM (a command that
+# sets ROMDUMP_MEM itself keeps its own).
 # usage: run_guide.sh <README.md> <build folder>
 set -euo pipefail
 readme=$1
@@ -23,18 +22,11 @@ memory=$work/mem
   head -c $((0x100000 - 0xC0000 - 128 * 512)) /dev/zero
 } > "$memory"
 cp "$build/samples/font8x16.bin" "$work/font8x16.bin"
-mkdir "$work/.sudo"
-cat > "$work/.sudo/sudo" <<'END'
-#!/bin/sh
-# The emulated memory stands in for /dev/mem, so ROMDUMP_MEM goes through; PATH does not.
-exec env PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
-END
-chmod +x "$work/.sudo/sudo"
-export PATH="$work/.sudo:$build/packer:$build/romdump:$build/romsum:$build/vbios/mkfontrom:$PATH"
+export PATH="$build/packer:$build/romdump:$build/romsum:$build/vbios/mkfontrom:$PATH"
 export ROMDUMP_MEM=$memory
 
 commands=$(sed -n '/<!-- worked session -->/,/<!-- end of worked session -->/p' "$readme" |
-           sed -n 's/^ *\$ //p')
+           sed -n 's/^ *[$#] //p')
 [ -n "$commands" ] || { echo "no worked session found in $readme"; exit 1; }
 count=0
 cd "$work"

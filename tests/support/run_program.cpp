@@ -51,16 +51,15 @@ std::vector<char*> c_strings(std::vector<std::string>& strings)
     return result;
 }
 
-// Reads both descriptors to their end without letting either pipe fill up; false when the
-// deadline passed first (the descriptors are then closed).
-bool drain(int out_fd, int err_fd, std::string& out, std::string& err, std::chrono::steady_clock::time_point deadline)
+// Reads both descriptors (-1: none) to their end without letting either pipe fill up; the
+// first is closed once it gave out_limit bytes (-1: no limit). False when the deadline passed
+// first (the descriptors are then closed).
+bool drain(int out_fd, int err_fd, long out_limit, std::string& out, std::string& err,
+           std::chrono::steady_clock::time_point deadline)
 {
     pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
     std::string* sinks[2] = {&out, &err};
-    int open_count = err_fd >= 0 ? 2 : 1;
-    if (err_fd < 0) {
-        fds[1].fd = -1;
-    }
+    int open_count = (out_fd >= 0 ? 1 : 0) + (err_fd >= 0 ? 1 : 0);
     char chunk[65536];
     while (open_count > 0) {
         const auto left =
@@ -87,11 +86,17 @@ bool drain(int out_fd, int err_fd, std::string& out, std::string& err, std::chro
             if (fds[i].fd < 0 || fds[i].revents == 0) {
                 continue;
             }
-            ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+            std::size_t wanted = sizeof chunk;
+            if (i == 0 && out_limit >= 0) {
+                wanted = std::min(wanted, static_cast<std::size_t>(out_limit) - out.size());
+            }
+            ssize_t n = read(fds[i].fd, chunk, wanted);
             if (n > 0) {
                 sinks[i]->append(chunk, static_cast<size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                // A pseudo-terminal reports EIO once the other side has closed.
+            }
+            const bool limit_met = i == 0 && out_limit >= 0 && out.size() >= static_cast<std::size_t>(out_limit);
+            // A pseudo-terminal reports EIO once the other side has closed.
+            if (limit_met || n == 0 || (n < 0 && errno != EINTR)) {
                 close(fds[i].fd);
                 fds[i].fd = -1;
                 --open_count;
@@ -134,10 +139,16 @@ program_run run_program(const std::vector<std::string>& argv, const program_opti
     std::vector<char*> c_args = c_strings(args);
     std::vector<char*> c_env = c_strings(env);
 
-    int out_pipe[2];
+    int out_pipe[2] = {-1, -1};
     int err_pipe[2] = {-1, -1};
     int pty_child = -1;
-    if (options.on_terminal) {
+    if (!options.stdout_file.empty()) {
+        const int mode = options.stdout_appends ? O_APPEND : O_TRUNC;
+        out_pipe[1] = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | mode, 0666);
+        if (out_pipe[1] < 0 || pipe(err_pipe) != 0) {
+            throw std::runtime_error("cannot open " + options.stdout_file);
+        }
+    } else if (options.on_terminal) {
         int master = open_terminal_master();
         pty_child = master < 0 ? -1 : open(ptsname(master), O_RDWR | O_NOCTTY);
         if (pty_child < 0) {
@@ -156,6 +167,11 @@ program_run run_program(const std::vector<std::string>& argv, const program_opti
     } else if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    if (options.stdout_reader_stops_after == 0 && out_pipe[0] >= 0) {
+        // Gone before the program writes a byte, so every write it makes meets no reader.
+        close(out_pipe[0]);
+        out_pipe[0] = -1;
+    }
 
     pid_t pid = fork();
     if (pid < 0) {
@@ -166,7 +182,10 @@ program_run run_program(const std::vector<std::string>& argv, const program_opti
         dup2(null_in, 0);
         dup2(out_pipe[1], 1);
         dup2(options.on_terminal ? out_pipe[1] : err_pipe[1], 2);
-        close(out_pipe[0]);
+        if (out_pipe[0] >= 0) {
+            close(out_pipe[0]);
+        }
+        static_cast<void>(signal(SIGPIPE, SIG_DFL));  // as a shell leaves it for its commands
         if (!options.on_terminal) {
             close(err_pipe[0]);
         }
@@ -186,7 +205,7 @@ program_run run_program(const std::vector<std::string>& argv, const program_opti
 
     program_run run;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.time_limit_seconds);
-    if (!drain(out_pipe[0], err_pipe[0], run.out, run.err, deadline)) {
+    if (!drain(out_pipe[0], err_pipe[0], options.stdout_reader_stops_after, run.out, run.err, deadline)) {
         run.timed_out = true;
         kill(pid, SIGKILL);
     }

@@ -13,19 +13,24 @@ struct program_run {
 };
 
 struct program_options {
-    std::string working_dir;             // empty: the test's own
-    std::vector<std::string> set_env;    // "NAME=value" entries added or replaced
-    std::vector<std::string> unset_env;  // names removed from the environment
-    bool on_terminal = false;            // standard output (and error) on a pseudo-terminal
-    std::vector<int> closed_fds;         // of 0, 1, 2: left closed in the program, as `>&-` does
-    int time_limit_seconds = 60;         // then the program is killed (a hang fails, never stalls)
+    std::string working_dir;              // empty: the test's own
+    std::vector<std::string> set_env;     // "NAME=value" entries added or replaced
+    std::vector<std::string> unset_env;   // names removed from the environment
+    bool on_terminal = false;             // standard output (and error) on a pseudo-terminal
+    std::vector<int> closed_fds;          // of 0, 1, 2: left closed in the program, as `>&-` does
+    int time_limit_seconds = 60;          // then the program is killed (a hang fails, never stalls)
+    std::string stdout_file;              // not empty: standard output goes there, as `> file`; out stays ""
+    bool stdout_appends = false;          // with stdout_file: added at its end, as `>> file`
+    long stdout_reader_stops_after = -1;  // >= 0: standard output is a pipe whose reader closes it after
+                                          // this many bytes, as `| head -c N`; 0 is `| true`
 };
 
 // Whether a pseudo-terminal can be opened here, both sides (a bare chroot or container may
 // have none); a test that needs on_terminal skips without one.
 bool pseudo_terminal_available();
 
-// argv[0] is the program's path; it is run directly, no shell.
+// argv[0] is the program's path; it is run directly, no shell, with SIGPIPE as a shell leaves
+// it (its default), whatever the test's own.
 program_run run_program(const std::vector<std::string>& argv, const program_options& options = {});
 
 // Runs the program with its arguments in the folder (a test's temporary one), as a user

@@ -4,17 +4,10 @@
 
 #include "embedded_code.h"
 #include "optimal_parser.h"
-#include "rom_checksum.h"
 
 namespace {
 
 unsigned char image[max_rom_bytes];
-
-// Closes a stream that may not have been opened. True when there was none or it closed.
-bool close_stream(std::FILE* stream)
-{
-    return stream == nullptr || std::fclose(stream) == 0;
-}
 
 }  // namespace
 
@@ -41,22 +34,18 @@ font_rom build_font_rom(const unsigned char* glyphs, long height, font_rom_kind 
     unsigned calls = kind == font_rom_kind::resident ? show_calls : 0;
     image[show_flag_offset] = static_cast<unsigned char>(show ? show_grid | calls : 0);
 
-    // The packer writes to a stream: the room after the code serves as one. It is given no
-    // progress sink, so it shows nothing: its lines are not this program's.
+    // The font is packed straight into the room after the code. No progress sink: the
+    // packer's lines are not this program's.
     long font_bytes = height * glyph_count;
     long room = max_rom_bytes - code.length - 1;  // the correction byte stays free
-    std::FILE* packed = fmemopen(image + code.length, static_cast<std::size_t>(room), "wb");
-    long packed_bytes = -1;
-    if (packed != nullptr) {
-        packed_bytes = glyz::compress_optimal(glyphs, font_bytes, packed);
-    }
-    bool packed_closed = close_stream(packed);
-    if (packed_bytes < 0 || !packed_closed) {
+    long packed_bytes = glyz::compress_optimal(glyphs, font_bytes, glyz::memory_sink(image + code.length, room));
+    if (packed_bytes < 0) {
         return {0, 0};
     }
     long used = code.length + packed_bytes + 1;
     long blocks = (used + rom_block_bytes - 1) / rom_block_bytes;
     image[rom_block_count_offset] = static_cast<unsigned char>(blocks);
+    put_correction_byte(image, blocks * rom_block_bytes);
     return {blocks * rom_block_bytes, packed_bytes};
 }
 
@@ -69,10 +58,7 @@ int write_font_rom(std::FILE* output, long image_bytes)
 {
     auto n = static_cast<std::size_t>(image_bytes);
     bool written = std::fwrite(image, 1, n, output) == n;
-    image_sum sum = written ? sum_image(output, image_bytes) : image_sum{false, 0};
-    if (!sum.read_ok) {
-        static_cast<void>(std::fclose(output));  // the failure is reported already
-        return -1;
-    }
-    return write_correction(output, image_bytes, correction_byte(sum.sum));
+    // The close writes out what the stream still holds: its failure is a failed write too.
+    bool closed = std::fclose(output) == 0;
+    return written && closed ? 0 : -1;
 }

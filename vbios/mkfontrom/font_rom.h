@@ -4,23 +4,12 @@
 
 #include <cstdio>
 
-#include "rom_header.h"
+#include "font_rom_layout.h"  // the bytes mkfontrom sets, made from font_rom_layout.asm
+#include "option_rom.h"
 
 constexpr long glyph_count = 256;
 constexpr long max_glyph_bytes = 32;  // bytes per glyph
 constexpr long max_font_bytes = glyph_count * max_glyph_bytes;
-
-// Where the init code keeps the bytes that mkfontrom sets.
-constexpr long rom_block_count_offset = 2;
-constexpr long glyph_height_offset = 6;
-constexpr long show_flag_offset = 7;
-// The show flag's bits: show every code and wait for a key; and before that, call mode 3 and
-// the BIOS's own font of the height, and report INT 12h and INT 10h AX=1130h on port E9h.
-constexpr unsigned show_grid = 1;
-constexpr unsigned show_calls = 2;
-// In the resident ROM's code: a 16-bit word, the bytes of its INT 10h handler and data,
-// which the resident block holds before the glyphs.
-constexpr long resident_code_bytes_offset = 8;
 
 enum class font_rom_kind {
     once,      // unpacks the font into scratch memory and loads it once
@@ -42,12 +31,11 @@ struct font_rom {
     long packed_bytes;  // the packed font's length
 };
 
-// Builds the image of a ROM for the font into the module's image buffer (font_rom_image).
-// The correction byte is left 0: write_font_rom puts it in place.
+// Builds the image of a ROM for the font into the module's image buffer (font_rom_image),
+// its correction byte last, so that its bytes sum to 0 as dulp makes them.
 font_rom build_font_rom(const unsigned char* glyphs, long height, font_rom_kind kind, bool show);
 const unsigned char* font_rom_image();
 
-// Writes the image into the open, empty stream, then sums it and puts the correction byte
-// last as dulp does, and closes the stream. 0, or -1 when a write, the sum or the close failed;
-// the stream is closed either way.
+// Writes the image into the open, empty stream once, and closes the stream. 0, or -1 when the
+// write or the close failed; the stream is closed either way.
 int write_font_rom(std::FILE* output, long image_bytes);

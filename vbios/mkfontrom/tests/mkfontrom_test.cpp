@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "embedded_code.h"
+#include "fifo_reader.h"
 #include "font_rom.h"
 #include "packed_stream.h"
 #include "run_program.h"
@@ -30,11 +31,10 @@ unsigned byte_sum(const std::string& bytes)
     return sum;
 }
 
-program_run mkfontrom(const std::vector<std::string>& arguments, const temp_dir& dir)
+program_run mkfontrom(const std::vector<std::string>& arguments, const temp_dir& dir, program_options options = {})
 {
     std::vector<std::string> argv = {MKFONTROM_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    program_options options;
     options.working_dir = dir.path();
     return run_program(argv, options);
 }
@@ -230,6 +230,10 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
         {"--once and --resident", 256, {"--once", "--resident", "font.bin", "font.rom"}, 1, usage, ""},
         {"--show twice", 256, {"--show", "--resident", "--show", "font.bin", "font.rom"}, 1, usage, ""},
         {"--once and one name", 256, {"--once", "font.bin"}, 1, usage, ""},
+        // An option after the names was meant as one, not as the output's name.
+        {"--once after the names", 256, {"--show", "font.bin", "--once"}, 1, usage, ""},
+        {"--resident after the names", 256, {"font.bin", "--resident"}, 1, usage, ""},
+        {"--show after the names", 256, {"font.bin", "--show"}, 1, usage, ""},
         {"empty font", 0, {"font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
         {"one byte short", 255, {"font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
         {"not whole glyphs", 16 * 256 + 1, {"font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
@@ -277,7 +281,21 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
         EXPECT_EQ(run.out.substr(0, c.message.size()), c.message);
         EXPECT_FALSE(file_exists(dir.file("font.rom")));
         EXPECT_FALSE(file_exists(dir.file("x")));
+        for (const char* option : {"--once", "--resident", "--show"}) {
+            EXPECT_FALSE(file_exists(dir.file(option)));
+        }
     }
+}
+
+// A file whose name is an option is given by a path: ./--once.
+TEST(Mkfontrom, TakesAnOutputNamedAsAnOptionByItsPath)
+{
+    temp_dir dir;
+    std::string font = random_bytes(8 * 256, 6);
+    write_file(dir.file("font.bin"), font);
+    program_run run = mkfontrom({"--show", "font.bin", "./--once"}, dir);
+    EXPECT_EQ(run.exit_status, 0);
+    expect_font_rom(read_file(dir.file("--once")), font, font_rom_kind::resident, true);
 }
 
 TEST(Mkfontrom, AnswersHelpAndVersionAlone)
@@ -320,6 +338,89 @@ TEST(Mkfontrom, RefusesAnOutputItCannotOpenForWriting)
     program_run run = mkfontrom({"font.bin", "folder"}, dir);
     EXPECT_EQ(run.exit_status, 4);
     EXPECT_EQ(run.out, "Cannot create folder\n");
+}
+
+// The console is a side channel: with its reader gone (`| true`, `| head -c 1`) or every write
+// to it failing, the ROM is written whole and the status is 0.
+TEST(Mkfontrom, ALostConsoleChangesNeitherTheRomNorTheStatus)
+{
+    temp_dir dir;
+    write_file(dir.file("font.bin"), random_bytes(16 * 256, 9));
+    program_run made = mkfontrom({"font.bin", "font.rom"}, dir);
+    ASSERT_EQ(made.exit_status, 0);
+    const std::string rom = read_file(dir.file("font.rom"));
+    for (long stops_after : {0L, 1L, -1L}) {
+        SCOPED_TRACE(stops_after);
+        ASSERT_EQ(unlink(dir.file("font.rom").c_str()), 0);
+        program_options options;
+        if (stops_after >= 0) {
+            options.stdout_reader_stops_after = stops_after;
+        } else {
+            options.stdout_file = "/dev/full";
+        }
+        program_run run = mkfontrom({"font.bin", "font.rom"}, dir, options);
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.out, made.out.substr(0, run.out.size()));
+        EXPECT_EQ(read_file(dir.file("font.rom")), rom);
+    }
+}
+
+// The output is standard output (`mkfontrom font x.rom > x.rom`): the report would go in among
+// the ROM's bytes, so it is refused before a byte is written; the refusal is what lands there.
+TEST(Mkfontrom, RefusesAnOutputThatIsStandardOutput)
+{
+    const struct {
+        const char* output;
+        bool appends;
+    } cases[] = {{"x.rom", false}, {"/dev/stdout", false}, {"x.rom", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + (c.appends ? " >> x.rom" : " > x.rom"));
+        temp_dir dir;
+        write_file(dir.file("font.bin"), random_bytes(16 * 256, 9));
+        write_file(dir.file("x.rom"), "held\n");
+        program_options options;
+        options.stdout_file = dir.file("x.rom");
+        options.stdout_appends = c.appends;
+        program_run run = mkfontrom({"font.bin", c.output}, dir, options);
+        EXPECT_EQ(run.exit_status, 4);
+        EXPECT_EQ(read_file(dir.file("x.rom")),
+                  std::string(c.appends ? "held\n" : "") + "Cannot create " + c.output + "\n");
+    }
+}
+
+// A FIFO gets the whole ROM, its reader there from the start or coming late while mkfontrom
+// waits for it; a reader that goes away in the middle is a failed write; /dev/null takes the ROM.
+TEST(Mkfontrom, WritesTheWholeRomIntoAFifoOrDevNull)
+{
+    temp_dir dir;
+    write_file(dir.file("font.bin"), random_bytes(32 * 256, 9));  // a ROM longer than a pipe's page
+    ASSERT_EQ(mkfontrom({"font.bin", "font.rom"}, dir).exit_status, 0);
+    const std::string rom = read_file(dir.file("font.rom"));
+    ASSERT_GT(rom.size(), 8192U);
+    const struct {
+        int open_after_ms;
+        long stop_after;
+        int status;
+        std::string out_start;
+    } readers[] = {
+        {0, -1, 0, "fifo: option ROM of "},
+        {300, -1, 0, "fifo: option ROM of "},
+        {0, 100, 5, "Cannot write fifo\n"},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(std::to_string(r.open_after_ms) + " ms late, stops after " + std::to_string(r.stop_after));
+        fifo_reader reader(dir.file("fifo"), {.open_after_ms = r.open_after_ms, .stop_after = r.stop_after});
+        program_options options;
+        options.time_limit_seconds = 20;
+        program_run run = mkfontrom({"font.bin", "fifo"}, dir, options);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_status, r.status);
+        EXPECT_EQ(run.out.rfind(r.out_start, 0), 0U);
+        EXPECT_EQ(reader.bytes(), r.stop_after < 0 ? rom : rom.substr(0, 100));
+    }
+    program_run discarded = mkfontrom({"font.bin", "/dev/null"}, dir);
+    EXPECT_EQ(discarded.exit_status, 0);
+    EXPECT_EQ(discarded.out.rfind("/dev/null: option ROM of ", 0), 0U);
 }
 
 TEST(Mkfontrom, ReportsAFailedWrite)

@@ -123,8 +123,6 @@ boot_run boot_qemu(const boot_request& request)
         "-machine",
         "pc,accel=tcg",
         "-nodefaults",
-        "-vga",
-        "std",
         "-display",
         "none",
         "-no-reboot",
@@ -139,9 +137,11 @@ boot_run boot_qemu(const boot_request& request)
         "-monitor",
         "unix:" + socket_path + ",server=on,wait=off",
     };
+    arguments.insert(arguments.end(), request.display.begin(), request.display.end());
     if (!request.rom.empty()) {
         arguments.insert(arguments.end(), {"-option-rom", request.rom});
     }
+    arguments.insert(arguments.end(), request.more_arguments.begin(), request.more_arguments.end());
     clock_type::time_point start = clock_type::now();
     auto limit =
         std::chrono::duration_cast<clock_type::duration>(std::chrono::duration<double>(request.time_limit_seconds));
