@@ -26,14 +26,18 @@ modrm_operand decode_modrm(const unsigned char* modrm, const timing_registers& r
     }
     // [BX+SI] [BX+DI] [BP+SI] [BP+DI] [SI] [DI] [BP] [BX]
     const unsigned base_index_clocks[8] = {7, 8, 8, 7, 5, 5, 5, 5};
-    const std::uint16_t base_index[8] = {
-        static_cast<std::uint16_t>(r.bx + r.si), static_cast<std::uint16_t>(r.bx + r.di),
-        static_cast<std::uint16_t>(r.bp + r.si), static_cast<std::uint16_t>(r.bp + r.di),
-        r.si, r.di, r.bp, r.bx};
+    const std::uint16_t base_index[8] = {static_cast<std::uint16_t>(r.bx + r.si),
+                                         static_cast<std::uint16_t>(r.bx + r.di),
+                                         static_cast<std::uint16_t>(r.bp + r.si),
+                                         static_cast<std::uint16_t>(r.bp + r.di),
+                                         r.si,
+                                         r.di,
+                                         r.bp,
+                                         r.bx};
     unsigned displacement = 0;
     unsigned displacement_bytes = 0;
     if (mod == 1) {
-        displacement = static_cast<unsigned>(static_cast<signed char>(modrm[1]));
+        displacement = byte_at(1) >= 0x80 ? byte_at(1) + 0xFF00U : byte_at(1);  // sign-extended to 16 bits
         displacement_bytes = 1;
     } else if (mod == 2) {
         displacement = byte_at(1) | byte_at(2) << 8U;
@@ -123,9 +127,7 @@ instruction_timing decode_timing(const unsigned char* code, const timing_registe
             fixed = &f;
         }
     }
-    if (rep && !is_string_instruction(op)) {
-        t.known = false;  // a REP prefix the table has no count for
-    } else if (fixed != nullptr) {
+    if (fixed != nullptr) {
         t.clocks = fixed->clocks;
         t.taken_clocks = fixed->taken_clocks;
         t.length = fixed->length;
@@ -134,7 +136,7 @@ instruction_timing decode_timing(const unsigned char* code, const timing_registe
         t.clocks = 10;
         t.length = 1;
         push();
-    } else if (op == 0x07 || op == 0x17 || op == 0x1F) {  // POP segment
+    } else if (op == 0x07 || op == 0x17 || op == 0x1F || (op >= 0x58 && op <= 0x5F)) {  // POP segment, reg16
         t.clocks = 8;
         t.length = 1;
         pop();
@@ -142,10 +144,6 @@ instruction_timing decode_timing(const unsigned char* code, const timing_registe
         t.clocks = 11;
         t.length = 1;
         push();
-    } else if (op >= 0x58 && op <= 0x5F) {  // POP reg16
-        t.clocks = 8;
-        t.length = 1;
-        pop();
     } else if (op == 0xE8) {  // CALL near
         t.clocks = 19;
         t.length = 3;
@@ -243,6 +241,9 @@ instruction_timing decode_timing(const unsigned char* code, const timing_registe
         memory_operand(word, m.memory ? 2 : 0);
     } else {
         t.known = false;
+    }
+    if (rep && !is_string_instruction(op)) {
+        t.known = false;  // a REP prefix the table has no count for
     }
     t.length += at;
     t.clocks += prefix_clocks;

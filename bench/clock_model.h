@@ -39,11 +39,11 @@ struct operand_transfer {
 
 // An instruction as its bytes and the registers give it, before it runs.
 struct instruction_timing {
-    bool known;           // the table has its form; when false, opcode names it
+    bool known;  // the table has its form; when false, opcode names it
     unsigned char opcode;
-    unsigned length;         // bytes of code, prefixes included
-    unsigned clocks;         // 8086 clocks, a conditional jump's not taken; EA and prefixes included
-    unsigned taken_clocks;   // a conditional jump's clocks when taken
+    unsigned length;        // bytes of code, prefixes included
+    unsigned clocks;        // 8086 clocks, a conditional jump's not taken; EA and prefixes included
+    unsigned taken_clocks;  // a conditional jump's clocks when taken
     control_flow flow;
     operand_transfer transfers[2];  // in bus order; a string instruction's for its first repetition
     unsigned transfer_count;

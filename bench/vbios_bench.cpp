@@ -65,8 +65,7 @@ void settle(clock_counter& c, std::uint16_t next_ip)
     for (unsigned k = 0; k < processor_count; ++k) {
         const unsigned clocks = execution_clocks(processors[k], t, taken);
         c.counts.execution[k] += clocks;
-        run_instruction(c.models[k],
-                        {t.length, clocks, operand_bus_cycles(processors[k], t), empties_queue, next_ip});
+        run_instruction(c.models[k], {t.length, clocks, operand_bus_cycles(processors[k], t), empties_queue, next_ip});
         c.counts.queue[k] = c.models[k].now;
     }
     c.pending = false;
@@ -135,8 +134,9 @@ bool read_font(const char* path, bench_input& input)
         std::printf("vbios_bench: %s: %s\n", path, font_status_text(status));
         return false;
     }
-    input = {file_name(path), std::string(reinterpret_cast<const char*>(glyphs.bytes),
-                                          static_cast<std::size_t>(font_glyph_count * glyphs.height)),
+    input = {file_name(path),
+             std::string(reinterpret_cast<const char*>(glyphs.bytes),
+                         static_cast<std::size_t>(font_glyph_count * glyphs.height)),
              input_kind::font};
     return true;
 }
@@ -230,7 +230,8 @@ void print_whole_runs(const std::vector<whole_run>& runs)
     std::printf("\nwhole unpack, clocks (milliseconds at %.2f MHz)\n", pc_xt_hz / 1e6);
     std::printf("%-28s %-13s", "file", "routine");
     for (const processor& cpu : processors) {
-        std::printf(" %23s %23s", (std::string(cpu.name) + " exec").c_str(), (std::string(cpu.name) + " queue").c_str());
+        std::printf(" %23s %23s", (std::string(cpu.name) + " exec").c_str(),
+                    (std::string(cpu.name) + " queue").c_str());
     }
     std::printf("\n");
     for (const whole_run& w : runs) {
@@ -287,7 +288,7 @@ int main(int argc, char** argv)
     for (const bench_input& input : inputs) {
         const std::string stream = pack_with(glyz::compress_optimal, input.bytes);
         char sizes[24];
-        std::snprintf(sizes, sizeof sizes, "%7zu%7zu", input.bytes.size(), stream.size());
+        static_cast<void>(std::snprintf(sizes, sizeof sizes, "%7zu%7zu", input.bytes.size(), stream.size()));
         if (stream.size() > 0xFFF0) {
             std::printf("%-35s%14s | does not fit in a segment\n", input.name.c_str(), sizes);
             continue;
@@ -303,7 +304,7 @@ int main(int argc, char** argv)
         print_row(input.name.c_str(), sizes, row);
         if (input.kind == input_kind::font) {
             for (unsigned i = 0; i < column_count; ++i) {
-                const auto keep = [fonts, i](double (&low)[column_count], double (&high)[column_count], double v) {
+                const auto keep = [fonts, i](double(&low)[column_count], double(&high)[column_count], double v) {
                     low[i] = fonts == 0 || v < low[i] ? v : low[i];
                     high[i] = fonts == 0 || v > high[i] ? v : high[i];
                 };

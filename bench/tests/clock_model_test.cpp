@@ -104,9 +104,10 @@ TEST(clock_table, tells_which_instructions_go_on_elsewhere)
     const struct {
         unsigned char op;
         control_flow flow;
-    } cases[] = {{0xC3, control_flow::always},      {0xE8, control_flow::always}, {0xEB, control_flow::always},
-                 {0x72, control_flow::conditional}, {0xE2, control_flow::conditional},
-                 {0xE3, control_flow::conditional}, {0xAC, control_flow::next}};
+    } cases[] = {{0xC3, control_flow::always},      {0xE8, control_flow::always},
+                 {0xEB, control_flow::always},      {0x72, control_flow::conditional},
+                 {0xE2, control_flow::conditional}, {0xE3, control_flow::conditional},
+                 {0xAC, control_flow::next}};
     for (const auto& c : cases) {
         const unsigned char code[8] = {c.op};
         EXPECT_EQ(decode_timing(code, even).flow, c.flow) << int{c.op};
