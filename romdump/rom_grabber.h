@@ -14,6 +14,21 @@ enum romdump_status : int {
     romdump_cannot_create = 2,  // "tqb.bin" cannot be created, is the memory source or standard output
     romdump_write_failed = -1,  // a write or the close of "tqb.bin" failed; seen as 255
 };
+// A caller tells the ends apart by the low 8 bits it sees: from success, from a failed close
+// (255, as a failed close has always ended the run), and from each other.
+static_assert((romdump_write_failed & 0xFF) == 255);
+static_assert([] {
+    const int seen[] = {romdump_ok & 0xFF, romdump_cannot_read & 0xFF, romdump_cannot_create & 0xFF,
+                        romdump_write_failed & 0xFF};
+    for (int i = 0; i < 4; ++i) {
+        for (int j = i + 1; j < 4; ++j) {
+            if (seen[i] == seen[j]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}());
 
 // Why a run did not end with romdump_ok.
 enum romdump_reason : int {

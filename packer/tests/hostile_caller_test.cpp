@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "console_helpers.h"
+#include "expected_texts.h"
 #include "fifo_reader.h"
 #include "run_program.h"
 #include "sample_inputs.h"
@@ -18,9 +19,8 @@
 
 namespace {
 
-const std::string input_error = "ERR: Невозможно открыть входной файл.\n";
-const std::string packers_output_error = "ERR: Невозможно открыть промежуточный файл.\n";
-const std::string io_error = "\nERR: Ошибка ввода-вывода.\n";
+using expected::input_error;
+using expected::io_error;
 
 // Each program with an input it handles completely, long enough to take several reads.
 struct program_case {
@@ -37,12 +37,10 @@ struct program_case {
 const std::string font = random_bytes(6000, 11) + near_repeats(14000, 11);
 
 const program_case programs[] = {
-    {"GLYZ", GLYZ_PROGRAM, "\nGLYZ 1.00 - упаковщик фонтов для VBIOS. Сборка для Linux.\n", font, 3,
-     packers_output_error},
-    {"GLYZOPT", GLYZOPT_PROGRAM, "\nGLYZOPT 1.00 - упаковщик фонтов для VBIOS, оптимальный разбор. Сборка для Linux.\n",
-     font, 3, packers_output_error},
-    {"UNGLYZ", UNGLYZ_PROGRAM, "\nUNGLYZ 1.00 - распаковщик фонтов для VBIOS. Сборка для Linux.\n",
-     pack(random_bytes(20000, 12)), 2, "ERR: Невозможно открыть выходной файл.\n"},
+    {"GLYZ", GLYZ_PROGRAM, expected::glyz.banner, font, 3, expected::glyz.output_error},
+    {"GLYZOPT", GLYZOPT_PROGRAM, expected::glyzopt.banner, font, 3, expected::glyzopt.output_error},
+    {"UNGLYZ", UNGLYZ_PROGRAM, expected::unglyz.banner, pack(random_bytes(20000, 12)), 2,
+     expected::unglyz.output_error},
 };
 
 // A run on a regular file, as every other run should end: the console text and the output.

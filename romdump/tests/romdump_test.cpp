@@ -214,12 +214,18 @@ TEST_F(romdump_run, tqb_bin_that_is_a_directory_cannot_be_created)
 
 TEST_F(romdump_run, read_only_folder_refuses_tqb_bin)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root writes into a read-only folder";
-    }
     write_memory(memory, rom_bytes(0x55, 0xAA, 4));
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-    program_run r = run();
+    program_options options;
+    if (geteuid() == 0) {
+        // Root writes into a read-only folder; an ordinary user meets the refusal.
+        options.user_id = 65534;  // nobody, nogroup
+        options.group_id = 65534;
+    }
+    program_run r = run_romdump(dir, memory, {}, options);
+    if (r.exit_status == 125 || r.exit_status == 127) {
+        GTEST_SKIP() << "cannot run romdump as an unprivileged user";
+    }
     EXPECT_EQ(r.out, std::string("Cannot create tqb.bin: ") + std::strerror(EACCES) + "\n");
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_FALSE(file_exists(output));
@@ -395,19 +401,6 @@ TEST_F(romdump_run, tqb_bin_that_is_a_fifo_or_dev_null_gets_the_whole_image)
     program_run r = run();
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.out, "");
-}
-
-// Exit statuses that a caller can tell apart: from success, from a failed close, and from each other.
-TEST(romdump_status, failures_are_distinct)
-{
-    int statuses[] = {romdump_ok, romdump_cannot_read & 0xFF, romdump_cannot_create & 0xFF,
-                      romdump_write_failed & 0xFF};
-    EXPECT_EQ(statuses[3], 255);
-    for (int i = 0; i < 4; ++i) {
-        for (int j = i + 1; j < 4; ++j) {
-            EXPECT_NE(statuses[i], statuses[j]);
-        }
-    }
 }
 
 // The grabber itself prints nothing: a source it cannot read comes back as the status and the

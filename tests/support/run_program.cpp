@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <algorithm>
 #include <chrono>
@@ -106,6 +107,34 @@ bool drain(int out_fd, int err_fd, long out_limit, std::string& out, std::string
     return true;
 }
 
+// In the child: standard input from /dev/null, output and error to the descriptors given, the
+// descriptors the options close closed, their folder and user taken; then the program.
+[[noreturn]] void become_program(std::vector<char*>& args, std::vector<char*>& env, const program_options& options,
+                                 int out_fd, int err_fd)
+{
+    int null_in = open("/dev/null", O_RDONLY);
+    dup2(null_in, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    for (int fd : options.closed_fds) {
+        close(fd);
+    }
+    static_cast<void>(signal(SIGPIPE, SIG_DFL));  // as a shell leaves it for its commands
+    if (options.group_id >= 0 || options.user_id >= 0) {
+        bool taken = setgroups(0, nullptr) == 0 &&
+                     (options.group_id < 0 || setgid(static_cast<gid_t>(options.group_id)) == 0) &&
+                     (options.user_id < 0 || setuid(static_cast<uid_t>(options.user_id)) == 0);
+        if (!taken) {
+            _exit(125);
+        }
+    }
+    if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) {
+        _exit(126);
+    }
+    execvpe(args[0], args.data(), env.data());
+    _exit(127);
+}
+
 // The master side of a new pseudo-terminal whose other side can be opened, or -1.
 int open_terminal_master()
 {
@@ -178,25 +207,13 @@ program_run run_program(const std::vector<std::string>& argv, const program_opti
         throw std::runtime_error("fork failed");
     }
     if (pid == 0) {
-        int null_in = open("/dev/null", O_RDONLY);
-        dup2(null_in, 0);
-        dup2(out_pipe[1], 1);
-        dup2(options.on_terminal ? out_pipe[1] : err_pipe[1], 2);
         if (out_pipe[0] >= 0) {
             close(out_pipe[0]);
         }
-        static_cast<void>(signal(SIGPIPE, SIG_DFL));  // as a shell leaves it for its commands
         if (!options.on_terminal) {
             close(err_pipe[0]);
         }
-        for (int fd : options.closed_fds) {
-            close(fd);
-        }
-        if (!options.working_dir.empty() && chdir(options.working_dir.c_str()) != 0) {
-            _exit(126);
-        }
-        execve(c_args[0], c_args.data(), c_env.data());
-        _exit(127);
+        become_program(c_args, c_env, options, out_pipe[1], options.on_terminal ? out_pipe[1] : err_pipe[1]);
     }
     close(out_pipe[1]);
     if (!options.on_terminal) {
@@ -236,6 +253,47 @@ program_run run_in(const std::string& folder, const std::string& program, const 
     argv.insert(argv.end(), args.begin(), args.end());
     options.working_dir = folder;
     return run_program(argv, options);
+}
+
+background_program start_program(const std::vector<std::string>& argv, const std::string& output_path,
+                                 const program_options& options)
+{
+    std::vector<std::string> args = argv;
+    std::vector<std::string> env = build_environment(options);
+    std::vector<char*> c_args = c_strings(args);
+    std::vector<char*> c_env = c_strings(env);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0) {
+            _exit(127);
+        }
+        become_program(c_args, c_env, options, out, out);
+    }
+    return {pid};
+}
+
+bool program_ended(background_program& program)
+{
+    int status = 0;
+    if (program.pid > 0 && waitpid(program.pid, &status, WNOHANG) == program.pid) {
+        program.pid = -1;
+    }
+    return program.pid <= 0;
+}
+
+void end_program(background_program& program, double seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!program_ended(program) && std::chrono::steady_clock::now() < deadline) {
+        usleep(10000);
+    }
+    if (program.pid > 0) {
+        kill(program.pid, SIGKILL);
+        int status = 0;
+        waitpid(program.pid, &status, 0);
+        program.pid = -1;
+    }
 }
 
 std::string read_file(const std::string& path)
