@@ -187,7 +187,7 @@ void print_figures(const double (&values)[column_count], const char* format)
 
 void print_row(const char* name, const char* sizes, const row_figures& row)
 {
-    std::printf("%-35s%14s", name, sizes);
+    std::printf("%-36s%13s", name, sizes);
     print_figures(row.small, "%7.1f");
     print_figures(row.fast, "%7.1f");
     print_figures(row.ratio, "%6.1f%%");
@@ -207,7 +207,7 @@ void print_heading()
         }
         std::printf(part < 2 ? " |" : "\n");
     }
-    std::printf("%-35s%7s%7s |", "input (packed by GLYZOPT)", "bytes", "packed");
+    std::printf("%-36s%6s%7s |", "input (packed by GLYZOPT)", "bytes", "packed");
     for (unsigned part = 0; part < 3; ++part) {
         for (unsigned k = 0; k < processor_count; ++k) {
             std::printf("%7s%7s", "exec", "queue");
@@ -288,15 +288,15 @@ int main(int argc, char** argv)
     for (const bench_input& input : inputs) {
         const std::string stream = pack_with(glyz::compress_optimal, input.bytes);
         char sizes[24];
-        static_cast<void>(std::snprintf(sizes, sizeof sizes, "%7zu%7zu", input.bytes.size(), stream.size()));
+        static_cast<void>(std::snprintf(sizes, sizeof sizes, "%6zu%7zu", input.bytes.size(), stream.size()));
         if (stream.size() > 0xFFF0) {
-            std::printf("%-35s%14s | does not fit in a segment\n", input.name.c_str(), sizes);
+            std::printf("%-36s%13s | does not fit in a segment\n", input.name.c_str(), sizes);
             continue;
         }
         const measured s = measure(small, stream, input.bytes);
         const measured f = measure(fast, stream, input.bytes);
         if (!s.ok || !f.ok) {
-            std::printf("%-35s a routine did not unpack it\n", input.name.c_str());
+            std::printf("%-36s a routine did not unpack it\n", input.name.c_str());
             status = 1;
             continue;
         }
