@@ -7,8 +7,9 @@
 //
 // bench/run_vbios_bench.sh runs it:
 //   vbios_bench <unpack_small.bin> <unpack_fast.bin> [--font FONT | FILE]...
-// A FONT is read by the font reader (raw, PSF1, PSF2, gzip) and its 256 glyphs are the input;
-// a FILE of up to 65520 bytes is the input as it is. The 65520-byte test shapes follow.
+// A FONT is read by the font reader (raw, PSF1, PSF2, gzip) and its first 256 glyphs, in the
+// file's order, are the input; a FILE of up to 65520 bytes is the input as it is. The
+// 65520-byte test shapes follow.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -131,7 +132,7 @@ bool read_font(const char* path, bench_input& input)
     static font_glyphs glyphs;
     const font_status status = read_font_file(path, glyphs);
     if (status != font_status::ok) {
-        std::printf("vbios_bench: %s: %s\n", path, font_status_text(status));
+        std::printf("vbios_bench: %s: %s\n", path, font_status_text(status, glyphs));
         return false;
     }
     input = {file_name(path),
