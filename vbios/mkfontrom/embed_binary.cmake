@@ -1,5 +1,9 @@
 # Turns a binary file into a C++ source holding its bytes as an array.
-# usage: cmake -DINPUT=code.bin -DOUTPUT=code.cpp -DNAME=symbol -P embed_binary.cmake
+# usage: cmake -DINPUT=code.bin -DOUTPUT=code.cpp -DNAME=symbol [-DHEADER=declarations.h] -P embed_binary.cmake
+# HEADER, the header that declares the array, is embedded_code.h unless told.
+if(NOT DEFINED HEADER)
+  set(HEADER embedded_code.h)
+endif()
 file(READ ${INPUT} hex HEX)
 string(LENGTH "${hex}" hex_length)
 math(EXPR byte_count "${hex_length} / 2")
@@ -7,6 +11,6 @@ string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n    " bytes "${bytes}")
 file(WRITE ${OUTPUT}
      "// Made at build time from ${INPUT}.\n"
-     "#include \"embedded_code.h\"\n\n"
+     "#include \"${HEADER}\"\n\n"
      "extern const unsigned char ${NAME}[] = {\n    ${bytes}\n};\n"
      "extern const long ${NAME}_bytes = ${byte_count};\n")
