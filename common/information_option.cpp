@@ -2,16 +2,21 @@
 
 #include <cstring>
 
-information_option information_option_of(int argc, char** argv)
+bool answer_information_option(int argc, char** argv, const information_answers& answers)
 {
     if (argc != 2) {
-        return information_option::none;
+        return false;
     }
     if (std::strcmp(argv[1], "--help") == 0) {
-        return information_option::help;
+        if (answers.before_help != nullptr) {
+            answers.before_help(answers.context);
+        }
+        answers.print(answers.help);
+        return true;
     }
     if (std::strcmp(argv[1], "--version") == 0) {
-        return information_option::version;
+        answers.print(answers.version);
+        return true;
     }
-    return information_option::none;
+    return false;
 }

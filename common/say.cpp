@@ -11,3 +11,8 @@ void say(const char* format, ...)
     va_end(args);
     static_cast<void>(std::fflush(stdout));
 }
+
+void say_text(const char* text)
+{
+    say("%s", text);
+}

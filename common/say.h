@@ -4,3 +4,6 @@
 // that it is on the console before the program touches its files again. A console that cannot
 // be written to has no exit status of its own: the run goes on, and its status tells the rest.
 __attribute__((format(printf, 1, 2))) void say(const char* format, ...);
+
+// Prints a table text as it stands (no conversions), as say does.
+void say_text(const char* text);

@@ -15,7 +15,7 @@ using namespace glyz;
 
 namespace {
 
-using engine = long (*)(const unsigned char* input, long length, byte_sink output, progress_sink progress);
+using engine = long (*)(const unsigned char* input, long length, const byte_sink& output, progress_sink progress);
 
 unsigned char unpacked[max_input_bytes];
 unsigned char packed[2 * max_input_bytes];  // more than any stream of max_input_bytes takes

@@ -16,7 +16,8 @@ using namespace glyz;
 
 namespace {
 
-using pack_function = long (*)(const unsigned char* input, long length, byte_sink output, progress_sink progress);
+using pack_function = long (*)(const unsigned char* input, long length, const byte_sink& output,
+                               progress_sink progress);
 constexpr pack_function packers[] = {compress, compress_optimal};
 constexpr std::uint16_t stream_si = 0x0010;
 

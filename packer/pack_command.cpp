@@ -26,15 +26,13 @@ void show_banner(const packer_names& names)
 
 bool show_information(int argc, char** argv, const packer_names& names)
 {
-    switch (information_option_of(argc, argv)) {
-    case information_option::help:
-        show_banner(names);
-        console_write(names.help);
-        return true;
-    case information_option::version: console_write(names.version); return true;
-    case information_option::none: break;
-    }
-    return false;
+    auto banner = [](const void* context) { show_banner(*static_cast<const packer_names*>(context)); };
+    return answer_information_option(argc, argv,
+                                     {.help = names.help,
+                                      .version = names.version,
+                                      .print = console_write,
+                                      .before_help = banner,
+                                      .context = &names});
 }
 
 long saving_hundredths(long input_length, long packed_length)
@@ -61,7 +59,7 @@ pack_status run_pack_command(int argc, char** argv, const packer_names& names, p
         return pack_input_error;
     }
     // Compared as unsigned, so the failure value -1 is too long as well.
-    long input_length = stream_length(input);
+    long input_length = file_length(input);
     if (static_cast<unsigned long>(input_length) > static_cast<unsigned long>(max_input_bytes)) {
         console_write(glyz_text.too_long);
         return pack_too_long;

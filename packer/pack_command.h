@@ -22,7 +22,7 @@ enum pack_status : int {
 
 // Packs the input bytes into output, telling the progress to the sink; returns the packed
 // length, or a negative failure of the library (glyz::pack_write_failed after a failed write).
-using pack_function = long (*)(const unsigned char* input, long length, glyz::byte_sink output,
+using pack_function = long (*)(const unsigned char* input, long length, const glyz::byte_sink& output,
                                glyz::progress_sink progress);
 
 // Prints the banner: a line feed, the program's title, a space, the notice, a line feed.

@@ -26,12 +26,8 @@ const char* reason_text(const romdump_result& result)
 
 bool show_information(int argc, char** argv)
 {
-    switch (information_option_of(argc, argv)) {
-    case information_option::help: say("%s", romdump_text.help); return true;
-    case information_option::version: say("%s", romdump_text.version); return true;
-    case information_option::none: break;
-    }
-    return false;
+    return answer_information_option(argc, argv,
+                                     {.help = romdump_text.help, .version = romdump_text.version, .print = say_text});
 }
 
 int run_romdump(const char* source)

@@ -3,9 +3,10 @@
 #include <cstdio>
 
 #include "dulp_messages.h"
+#include "file_stream.h"
 #include "information_option.h"
-#include "rom_checksum.h"
 #include "option_rom.h"
+#include "rom_checksum.h"
 #include "say.h"
 
 namespace {
@@ -21,17 +22,16 @@ void close_unchanged(std::FILE* rom)
 
 dulp_status run_dulp(int argc, char** argv)
 {
-    switch (information_option_of(argc, argv)) {
-    case information_option::help: say("%s", dulp_text.help); return dulp_ok;
-    case information_option::version: say("%s", dulp_text.version); return dulp_ok;
-    case information_option::none: break;  // with another argument each is a file name
+    if (answer_information_option(argc, argv,
+                                  {.help = dulp_text.help, .version = dulp_text.version, .print = say_text})) {
+        return dulp_ok;
     }
     if (argc != 2) {
         say("%s", dulp_text.syntax);
         return dulp_usage;
     }
     const char* rom_name = argv[1];
-    std::FILE* rom = open_rom_image(rom_name);
+    std::FILE* rom = open_in_place(rom_name);
     if (rom == nullptr) {
         say(dulp_text.cannot_open, rom_name);
         return dulp_cannot_open;
@@ -45,7 +45,7 @@ dulp_status run_dulp(int argc, char** argv)
     }
     long image_bytes = header.block_count * rom_block_bytes;
     // A shorter file would sum past its end; a longer one would get the byte outside the image.
-    long file_bytes = rom_file_length(rom);
+    long file_bytes = file_length(rom);
     if (file_bytes != image_bytes) {
         close_unchanged(rom);
         say(dulp_text.length_mismatch, file_bytes, image_bytes);

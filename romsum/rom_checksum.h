@@ -6,17 +6,9 @@
 
 #include "option_rom.h"
 
-// Opens the named image for reading and writing ("rb+"), without waiting on a FIFO or a
-// device: nullptr when it cannot be opened or is not a regular file. Nothing has been read then.
-std::FILE* open_rom_image(const char* name);
-
 // Reads the three header bytes from the current position (the start of a freshly opened file);
 // a field is -1 where the file ended or a read failed before it.
 rom_header_fields read_rom_header(std::FILE* stream);
-
-// Length in bytes of the file behind the stream, -1 when it cannot be told.
-// The read position is left where it was.
-long rom_file_length(std::FILE* stream);
 
 struct image_sum {
     bool read_ok;      // false when a read failed or the file ended before the last summed byte

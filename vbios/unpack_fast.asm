@@ -19,7 +19,11 @@
 ; copied with REP MOVSW (REP STOSB for a run at distance 1), a short one with MOVSB, with DS
 ; switched to the output segment for the copy.
 
+; The routine's own build defines routine_alone and checks it against the 8086 instruction
+; set; a source that %includes it keeps its own cpu level (and checks it there if that is 8086).
+%ifdef routine_alone
 cpu 8086
+%endif
 
 ; Takes the next control bit into CF. The next control word is read as soon as the 16th
 ; bit of a word is used, before any data byte that follows: in the matching reload_word,

@@ -15,7 +15,11 @@
 ;          instruction runs alike on Intel's 8086/8088 and NEC's V20/V30: the long form's
 ;          high byte is split with DIV, whose results no flag or base setting changes.
 
+; The routine's own build defines routine_alone and checks it against the 8086 instruction
+; set; a source that %includes it keeps its own cpu level (and checks it there if that is 8086).
+%ifdef routine_alone
 cpu 8086
+%endif
 
 unpack_small:
         cld

@@ -240,7 +240,7 @@ void slide()
 
 }  // namespace
 
-long compress(const unsigned char* input, long length, byte_sink output, progress_sink progress)
+long compress(const unsigned char* input, long length, const byte_sink& output, progress_sink progress)
 {
     if (length < 0 || length > max_input_bytes) {
         return pack_input_too_long;

@@ -16,6 +16,6 @@ constexpr long slide_bytes = 8192;
 // done, to the sink. Returns the length of the packed stream; pack_write_failed when a write
 // failed; pack_input_too_long, with nothing written, for more than max_input_bytes. Opens,
 // rewinds and closes nothing. An empty input gives the end marker alone.
-long compress(const unsigned char* input, long length, byte_sink output, progress_sink progress = {});
+long compress(const unsigned char* input, long length, const byte_sink& output, progress_sink progress = {});
 
 }  // namespace glyz

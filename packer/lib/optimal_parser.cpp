@@ -136,7 +136,7 @@ void find_costs(long n, progress_meter& shown)
 
 // Writes the tokens of a cheapest parse: at each position the first token, by a fixed
 // order, whose cost and the cost after it add up to the cost there.
-long write_tokens(long n, byte_sink output, progress_meter& shown)
+long write_tokens(long n, const byte_sink& output, progress_meter& shown)
 {
     group_writer writer;
     start(writer, output);
@@ -211,7 +211,7 @@ long write_tokens(long n, byte_sink output, progress_meter& shown)
 
 }  // namespace
 
-long compress_optimal(const unsigned char* input, long length, byte_sink output, progress_sink progress)
+long compress_optimal(const unsigned char* input, long length, const byte_sink& output, progress_sink progress)
 {
     if (length < 0 || length > max_input_bytes) {
         return pack_input_too_long;

@@ -49,7 +49,7 @@ void put_long_bits(group_writer& writer, long distance)
 
 }  // namespace
 
-void start(group_writer& writer, byte_sink out)
+void start(group_writer& writer, const byte_sink& out)
 {
     writer.sink = out;
     writer.control = 0;

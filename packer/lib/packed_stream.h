@@ -126,7 +126,7 @@ struct group_writer {
 };
 
 // Starts a run of the writer into the sink.
-void start(group_writer& writer, byte_sink out);
+void start(group_writer& writer, const byte_sink& out);
 // Writes the full word and the data held as one group.
 void write_full_group(group_writer& writer);
 

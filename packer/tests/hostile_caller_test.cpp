@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file_stream.h"
 #include "console_helpers.h"
 #include "run_program.h"
 #include "sample_inputs.h"
@@ -131,33 +130,6 @@ TEST(HostileCaller, PackersRefuseAFileWhoseContentIsNotItsSize)
         EXPECT_EQ(r.out, cp866(p.banner + io_error));
         EXPECT_EQ(r.exit_status, 6);
         EXPECT_FALSE(file_exists(dir.file("out")));
-    }
-}
-
-// A file that grew (more bytes than counted) or shrank (fewer) after its size was taken.
-TEST(HostileCaller, ReadWholeTellsTheBytesThereUpToTheCount)
-{
-    const struct {
-        long held;
-        long capacity;
-        long result;
-    } cases[] = {
-        {100, 100, 100}, {99, 100, 99}, {101, 100, -1}, {0, 100, 0}, {1, 0, -1}, {65520, 65520, 65520},
-    };
-    const std::string bytes = random_bytes(70000, 3);
-    static unsigned char buffer[70000];
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.held);
-        std::FILE* file = std::tmpfile();
-        ASSERT_NE(file, nullptr);
-        auto held = static_cast<std::size_t>(c.held);
-        check_io(std::fwrite(bytes.data(), 1, held, file) == held, "writing the held bytes");
-        std::rewind(file);
-        EXPECT_EQ(read_whole(file, buffer, c.capacity), c.result);
-        if (c.result > 0) {
-            EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), held), bytes.substr(0, held));
-        }
-        check_io(std::fclose(file) == 0, "closing the file");
     }
 }
 

@@ -10,7 +10,7 @@
 #include "progress_sink.h"
 
 // An engine of the library: compress or compress_optimal.
-using packing_engine = long (*)(const unsigned char* input, long length, glyz::byte_sink output,
+using packing_engine = long (*)(const unsigned char* input, long length, const glyz::byte_sink& output,
                                 glyz::progress_sink progress);
 
 // Packs bytes with the given engine into a real file, telling the progress to the sink when

@@ -28,7 +28,7 @@ long refill(long valid, const unsigned char*& input, long& left)
 
 }  // namespace
 
-long reference_compress(const unsigned char* input, long length, byte_sink output, progress_sink /*progress*/)
+long reference_compress(const unsigned char* input, long length, const byte_sink& output, progress_sink /*progress*/)
 {
     group_writer w;
     start(w, output);

@@ -7,4 +7,5 @@
 #include "progress_sink.h"
 
 // The same call as compress; tells no progress.
-long reference_compress(const unsigned char* input, long length, glyz::byte_sink output, glyz::progress_sink progress);
+long reference_compress(const unsigned char* input, long length, const glyz::byte_sink& output,
+                        glyz::progress_sink progress);

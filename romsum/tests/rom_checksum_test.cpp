@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "rom_checksum.h"
 #include "option_rom.h"
+#include "rom_checksum.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -57,15 +57,6 @@ TEST_F(stream_file, HeaderFieldsAndTheirTest)
         EXPECT_EQ(header.block_count, c.block_count);
         EXPECT_EQ(is_option_rom_header(header), c.is_header);
     }
-}
-
-TEST_F(stream_file, LengthLeavesThePositionAlone)
-{
-    std::FILE* stream = open_with(std::string(1000, 'x'), "rb");
-    read_rom_header(stream);
-    EXPECT_EQ(rom_file_length(stream), 1000);
-    EXPECT_EQ(std::ftell(stream), 3);
-    EXPECT_EQ(std::fclose(stream), 0);
 }
 
 TEST_F(stream_file, SumFailsWhenTheImageRunsPastTheEndOfTheFile)

@@ -4,22 +4,12 @@
 
 #include <cstdio>
 
+#include "font_rom_layout.h"  // the bytes mkfontrom sets, made from font_rom_layout.asm
 #include "option_rom.h"
 
 constexpr long glyph_count = 256;
 constexpr long max_glyph_bytes = 32;  // bytes per glyph
 constexpr long max_font_bytes = glyph_count * max_glyph_bytes;
-
-// Where the init code keeps the bytes that mkfontrom sets.
-constexpr long glyph_height_offset = 6;
-constexpr long show_flag_offset = 7;
-// The show flag's bits: show every code and wait for a key; and before that, call mode 3 and
-// the BIOS's own font of the height, and report INT 12h and INT 10h AX=1130h on port E9h.
-constexpr unsigned show_grid = 1;
-constexpr unsigned show_calls = 2;
-// In the resident ROM's code: a 16-bit word, the bytes of its INT 10h handler and data,
-// which the resident block holds before the glyphs.
-constexpr long resident_code_bytes_offset = 8;
 
 enum class font_rom_kind {
     once,      // unpacks the font into scratch memory and loads it once

@@ -9,13 +9,7 @@ grid_row        equ 8                   ; where --show puts code 00h
 grid_column     equ 8
 screen_columns  equ 80
 
-; Parameter bytes at fixed offsets, set by mkfontrom.
-glyph_height_at equ 6                   ; H, 1..32; any other value loads nothing
-show_flag_at    equ 7                   ; the bits below
-show_grid       equ 1                   ; show every code and wait for a key
-show_calls      equ 2                   ; first call what a program calls: mode 3 and the
-                                        ; BIOS's own font of the height; report INT 12h and
-                                        ; INT 10h AX=1130h on the debug port
+%include "font_rom_layout.asm"           ; the bytes mkfontrom sets
 
 ; The ROM header up to the parameter bytes: the signature, the block count (set by mkfontrom),
 ; the init entry at offset 3, then H and the show bits at their fixed offsets. A ROM's own
@@ -24,10 +18,13 @@ show_calls      equ 2                   ; first call what a program calls: mode 
         db      55h, 0AAh
         db      0                       ; block count
         jmp     near init               ; the init entry, offset 3
-%if ($ - $$) != glyph_height_at
-%error "the parameter bytes must start at offset 6"
+%if ($ - $$) != glyph_height_offset
+%error "H must lie at glyph_height_offset"
 %endif
 glyph_height:   db 0                    ; H, 1..32; any other value loads nothing
+%if ($ - $$) != show_flag_offset
+%error "the show flag must lie at show_flag_offset"
+%endif
 show_flag:      db 0                    ; show_grid, show_calls
 %endmacro
 
@@ -36,29 +33,43 @@ show_flag:      db 0                    ; show_grid, show_calls
         times 1Ch - ($ - $$) db 0
 %endmacro
 
-; Every general, index and segment register but SP and CS, popped in the reverse order.
+; Every general, index and segment register but SP and CS, in the order they are pushed:
+; push_registers and pop_registers save and restore them, and the structure saved_registers
+; gives where each lies on the stack after push_registers (saved_registers.ax and so on, from
+; SP up), all from this one list.
+%define saved_register_list ax, bx, cx, dx, si, di, bp, ds, es
+
+%macro push_each 1-*
+%rep %0
+        push    %1
+%rotate 1
+%endrep
+%endmacro
+
+%macro pop_each 1-*                     ; the reverse order
+%rep %0
+%rotate -1
+        pop     %1
+%endrep
+%endmacro
+
+%macro stack_fields 1-*                 ; a word each, the last one pushed lowest
+%rep %0
+%rotate -1
+.%1:    resw    1
+%endrep
+%endmacro
+
+struc saved_registers
+        stack_fields saved_register_list
+endstruc
+
 %macro push_registers 0
-        push    ax
-        push    bx
-        push    cx
-        push    dx
-        push    si
-        push    di
-        push    bp
-        push    ds
-        push    es
+        push_each saved_register_list
 %endmacro
 
 %macro pop_registers 0
-        pop     es
-        pop     ds
-        pop     bp
-        pop     di
-        pop     si
-        pop     dx
-        pop     cx
-        pop     bx
-        pop     ax
+        pop_each saved_register_list
 %endmacro
 
 ; The init entry's start: the flags and registers saved, DS = CS, direction up; a height

@@ -38,6 +38,9 @@ org 0
 %include "font_rom_defs.asm"
 
         font_rom_header                 ; signature to parameters (font_rom_defs.asm)
+%if ($ - $$) != resident_code_bytes_offset
+%error "the handler's length must lie at resident_code_bytes_offset"
+%endif
 resident_code_bytes:
         dw      resident_font - resident_start  ; the block holds these and 256 x H bytes
         font_rom_header_end
@@ -101,6 +104,22 @@ init:
 .shown:
         init_return
 
+; The handler's stack after a watched call, from SP up: the registers as the BIOS left them
+; (push_registers), then the call's own AX and BX, pushed before the call in this order.
+%define watched_call_words ax, bx
+struc watched_frame
+.returned:      resb saved_registers_size
+        stack_fields watched_call_words
+endstruc
+
+; And after AX=1130h: the registers it keeps of the BIOS's answer, pushed in this order, then
+; the call's BX, pushed before the call.
+%define info_saved_words ax, bx, bp
+struc info_frame
+        stack_fields info_saved_words
+.call_bx:       resw    1
+endstruc
+
 ; The resident block: copied to RAM at init, the glyphs after it.
         align   16
 resident_start:
@@ -131,14 +150,13 @@ int10_handler:
         pop     ax
 .load_call:
         sti
-        push    ax                      ; the call, read after it
-        push    bx
+        push_each watched_call_words    ; the call, read after it
         pushf
         call    far [cs:old_int10]
         push_registers
         mov     bp, sp
-        mov     ax, [bp + 20]           ; the call's AX
-        mov     bx, [bp + 18]           ; the call's BX: BL = the block it loaded
+        mov     ax, [bp + watched_frame.ax]     ; the call's AX
+        mov     bx, [bp + watched_frame.bx]     ; the call's BX: BL = the block it loaded
         mov     cl, [cs:resident_height]
         or      ah, ah
         jnz     .bios_font
@@ -178,7 +196,7 @@ int10_handler:
         call    far [cs:old_int10]
 .done:
         pop_registers
-        add     sp, 4                   ; the call's AX and BX
+        add     sp, watched_frame_size - saved_registers_size   ; the call's AX and BX
         iret                            ; with the caller's flags
 
 .font_info:
@@ -186,11 +204,9 @@ int10_handler:
         push    bx                      ; the call's BH
         pushf
         call    far [cs:old_int10]      ; CX, DL and the BIOS's own fonts, as it answers
-        push    ax
-        push    bx
-        push    bp
+        push_each info_saved_words
         mov     bp, sp
-        mov     ax, [bp + 6]            ; AH = the call's BH
+        mov     ax, [bp + info_frame.call_bx]   ; AH = the call's BH
         pop     bp
         mov     bx, resident_font
         mov     al, 14
@@ -214,7 +230,7 @@ int10_handler:
 .answered:
         pop     bx
         pop     ax
-        add     sp, 2                   ; the call's BX
+        add     sp, info_frame_size - info_frame.call_bx    ; the call's BX
         iret
 
         align   2

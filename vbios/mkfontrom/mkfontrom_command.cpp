@@ -30,10 +30,9 @@ bool names_the_font(const char* font_name, const char* output_name)
 
 mkfontrom_status run_mkfontrom(int argc, char** argv)
 {
-    switch (information_option_of(argc, argv)) {
-    case information_option::help: say("%s", mkfontrom_text.help); return mkfontrom_ok;
-    case information_option::version: say("%s", mkfontrom_text.version); return mkfontrom_ok;
-    case information_option::none: break;  // beside other arguments each is a file name
+    if (answer_information_option(
+            argc, argv, {.help = mkfontrom_text.help, .version = mkfontrom_text.version, .print = say_text})) {
+        return mkfontrom_ok;
     }
     // Options first, each at most once; then the two names.
     bool show = false;

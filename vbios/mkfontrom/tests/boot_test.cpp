@@ -134,13 +134,36 @@ TEST(FontRomBoot, EveryGlyphShowsOnTheScreenPixelForPixel)
         EXPECT_EQ(check.wrong_pixels, 0) << "first at " << check.first_wrong;
         EXPECT_TRUE(run.completed) << "the boot did not go on after the key\n" << run.seabios_log;
         std::printf("8x%ld font (%s): marker %.2f s after QEMU started\n", f.height, f.name.c_str(), run.seconds);
-
-        if (f.name == "the sample font") {
-            program_run png = run_program(
-                {"/bin/sh", "-c", "pnmtopng \"$1\" > \"$2\"", "sh", dir.file("screen.ppm"), BOOT_SCREEN_PNG});
-            EXPECT_EQ(png.exit_status, 0) << png.err;
-        }
     }
+}
+
+// The picture beside README is the sample font's --show screen as the boot shows it today. The
+// test writes today's as BOOT_SCREEN_PNG (netpbm's pnmtopng), and compares the pixels of the
+// committed one, decoded by netpbm, with the screendump's.
+TEST(FontRomBoot, TheCommittedScreenshotIsWhatTheBootShows)
+{
+    temp_dir dir;
+    make_rom(dir, sample_font(), {"--once", "--show"});
+    boot_run run = boot(dir, dir.file("font.rom"), {{boot_step::debug_console, "!"}, screendump(dir)});
+    ASSERT_TRUE(run.completed) << run.seabios_log;
+    screen_image today = read_ppm(read_file(dir.file("screen.ppm")));
+    ASSERT_TRUE(today.ok);
+    program_run png =
+        run_program({"/bin/sh", "-c", "pnmtopng \"$1\" > \"$2\"", "sh", dir.file("screen.ppm"), BOOT_SCREEN_PNG});
+    EXPECT_EQ(png.exit_status, 0) << png.err;
+
+    program_run decoded = run_program({"/bin/sh", "-c", "pngtopnm \"$1\" | ppmtoppm", "sh", COMMITTED_SCREEN_PNG});
+    ASSERT_EQ(decoded.exit_status, 0) << decoded.err;
+    screen_image committed = read_ppm(decoded.out);
+    ASSERT_TRUE(committed.ok);
+    ASSERT_EQ(committed.width, today.width);
+    ASSERT_EQ(committed.height, today.height);
+    long differing = 0;
+    for (std::size_t i = 0; i < today.rgb.size(); i += 3) {
+        differing += today.rgb.compare(i, 3, committed.rgb, i, 3) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << COMMITTED_SCREEN_PNG << " is stale: " << BOOT_SCREEN_PNG
+                            << " is today's screen (docs/testing.md says how to put it in place)";
 }
 
 TEST(FontRomBoot, APlainRomRunsAndGivesItsScratchMemoryBack)

@@ -25,14 +25,14 @@ struct boot_run {
 };
 
 struct boot_request {
-    std::string rom;                 // given as -option-rom; empty: none
+    std::string rom;  // given as -option-rom; empty: none
     // The display and its ROM: QEMU's arguments that stand in place of "-vga std", such as
     // {"-device", "VGA,romfile=vgabios.bin"} or {"-vga", "none", "-device", "isa-vga", "-L", DIR}.
     std::vector<std::string> display = {"-vga", "std"};
     std::vector<std::string> more_arguments;  // appended last: a boot disk, memory size, ...
-    std::string folder;              // for the logs and the monitor's socket
-    std::vector<boot_step> steps;    // then QEMU is told to quit
-    double time_limit_seconds = 30;  // for the whole run; then QEMU is killed
+    std::string folder;                       // for the logs and the monitor's socket
+    std::vector<boot_step> steps;             // then QEMU is told to quit
+    double time_limit_seconds = 30;           // for the whole run; then QEMU is killed
 };
 
 boot_run boot_qemu(const boot_request& request);

@@ -2,43 +2,46 @@
 
 #include "open_file.h"
 
-#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-long stream_length(std::FILE* stream)
-{
-    long size = -1;
-    int fd = fileno(stream);
-    struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        size = static_cast<long>(st.st_size);
-    } else if (fd < 0) {
-        // A stream with no descriptor (one over memory): ask the stream itself.
-        long here = std::ftell(stream);
-        if (here >= 0 && std::fseek(stream, 0, SEEK_END) == 0) {
-            size = std::ftell(stream);
-            if (std::fseek(stream, here, SEEK_SET) != 0) {
-                size = -1;
-            }
-        }
-    }
-    return size > INT32_MAX ? -1 : size;
-}
+namespace {
 
-std::FILE* open_input(const char* path)
+std::FILE* open_regular_file(const char* path, int access, const char* mode)
 {
     int fd = -1;
     struct stat st;
-    if (open_file_of_kind(path, O_RDONLY, false, fd, st) != file_open::ok) {
+    if (open_file_of_kind(path, access, false, fd, st) != file_open::ok) {
         return nullptr;
     }
-    std::FILE* in = fdopen(fd, "rb");
-    if (in == nullptr) {
-        static_cast<void>(close(fd));  // nothing was read, nothing to report
+    std::FILE* stream = fdopen(fd, mode);
+    if (stream == nullptr) {
+        static_cast<void>(close(fd));  // nothing was read or written, nothing to report
     }
-    return in;
+    return stream;
+}
+
+}  // namespace
+
+std::FILE* open_input(const char* path)
+{
+    return open_regular_file(path, O_RDONLY, "rb");
+}
+
+std::FILE* open_in_place(const char* path)
+{
+    return open_regular_file(path, O_RDWR, "rb+");
+}
+
+long file_length(std::FILE* stream)
+{
+    struct stat st;
+    int fd = fileno(stream);
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        return -1;
+    }
+    return static_cast<long>(st.st_size);
 }
 
 long read_whole(std::FILE* stream, unsigned char* buffer, long capacity)

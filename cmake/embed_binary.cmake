@@ -1,9 +1,6 @@
-# Turns a binary file into a C++ source holding its bytes as an array.
-# usage: cmake -DINPUT=code.bin -DOUTPUT=code.cpp -DNAME=symbol [-DHEADER=declarations.h] -P embed_binary.cmake
-# HEADER, the header that declares the array, is embedded_code.h unless told.
-if(NOT DEFINED HEADER)
-  set(HEADER embedded_code.h)
-endif()
+# Turns a binary file into a C++ source holding its bytes as an array, for glyz_assemble's
+# EMBED (cmake/nasm.cmake).
+# usage: cmake -DINPUT=code.bin -DOUTPUT=code.cpp -DNAME=symbol -DHEADER=declarations.h -P embed_binary.cmake
 file(READ ${INPUT} hex HEX)
 string(LENGTH "${hex}" hex_length)
 math(EXPR byte_count "${hex_length} / 2")

@@ -1,0 +1,25 @@
+// What the programs need of a file beyond C stdio: a checked open of an existing file, its
+// length, the whole of it read, and whether a name is the file already open.
+#pragma once
+
+#include <cstdio>
+
+// Opens an input file for binary reading ("rb"); nullptr when it cannot be opened or is not a
+// regular file (a folder, a device, a FIFO). The open never waits for a FIFO's writer, and
+// nothing is read before the check.
+std::FILE* open_input(const char* path);
+
+// Opens an existing regular file for reading and writing in place ("rb+"), with the checks of
+// open_input: nullptr when it cannot be opened so or is not a regular file.
+std::FILE* open_in_place(const char* path);
+
+// Length in bytes of the regular file behind an open stream; -1 when it cannot be told. The
+// read position is left where it was.
+long file_length(std::FILE* stream);
+
+// Reads the whole rest of the stream into buffer, which holds capacity bytes: the number of
+// bytes read, or -1 when a read failed or the stream holds more than capacity bytes.
+long read_whole(std::FILE* stream, unsigned char* buffer, long capacity);
+
+// True when path names the very file behind the open stream (also through another name).
+bool is_same_file(std::FILE* stream, const char* path);

@@ -1,0 +1,142 @@
+// The sizes that the sources' heads, README, docs/ and the manual pages state (of the unpack
+// routines, the font ROMs' init codes and resident handler, the sample font's ROMs) against
+// what the build makes. Each statement is found by a pattern in its text, so a change of size
+// only needs the texts updated, and a failure names the file and line that went stale; a
+// pattern that finds nothing fails too, so a reworded text cannot drop out of the check.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "font_rom.h"
+#include "run_program.h"
+
+namespace {
+
+struct statement {
+    std::string file;     // from the source folder
+    std::string pattern;  // its group 1 is the number stated
+};
+
+struct stated_size {
+    std::string what;
+    long built;  // what the build makes
+    std::vector<statement> statements;
+};
+
+long file_bytes(const std::string& path)
+{
+    std::string bytes = read_file(path);
+    return bytes.empty() ? -1 : static_cast<long>(bytes.size());
+}
+
+// The sizes that come with the sample font: its ROMs and its packed length.
+struct sample_roms {
+    font_rom resident;
+    font_rom once;
+    font_rom resident_shown;
+};
+
+sample_roms build_sample_roms()
+{
+    std::string glyphs = read_file(GLYZ_SAMPLE_FONT);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(glyphs.data());
+    long height = static_cast<long>(glyphs.size()) / glyph_count;
+    return {build_font_rom(bytes, height, font_rom_kind::resident, false),
+            build_font_rom(bytes, height, font_rom_kind::once, false),
+            build_font_rom(bytes, height, font_rom_kind::resident, true)};
+}
+
+long resident_handler_bytes()
+{
+    font_rom_code code = init_code(font_rom_kind::resident);
+    return code.bytes[resident_code_bytes_offset] | long{code.bytes[resident_code_bytes_offset + 1]} << 8;
+}
+
+TEST(StatedSizes, EveryTextStatesTheSizesTheBuildMakes)
+{
+    sample_roms sample = build_sample_roms();
+    ASSERT_GT(sample.resident.image_bytes, 0);
+    ASSERT_GT(sample.once.image_bytes, 0);
+    ASSERT_GT(sample.resident_shown.image_bytes, 0);
+    const std::string small_docs = R"(unpack_small\b[^0-9]*?\b([0-9]+) bytes)";
+    const std::string fast_docs = R"(unpack_fast\b[^0-9]*?\b([0-9]+) bytes)";
+    const std::string handler = R"(handler \(([0-9]+) bytes\))";
+    const std::string resident_16 = R"(resident in ([0-9]+) KB)";
+    const stated_size sizes[] = {
+        {"unpack_small's size",
+         file_bytes(GLYZ_UNPACK_SMALL_BIN),
+         {{"vbios/unpack_small.asm", R"(^; .* as possible: ([0-9]+) bytes)"}, {"docs/bios.md", small_docs}}},
+        {"unpack_fast's size",
+         file_bytes(GLYZ_UNPACK_FAST_BIN),
+         {{"vbios/unpack_fast.asm", R"(^; .* as possible: ([0-9]+) bytes)"}, {"docs/bios.md", fast_docs}}},
+        {"the load-once ROM's init code",
+         init_code(font_rom_kind::once).length,
+         {{"vbios/mkfontrom/font_rom_init.asm", R"(^; Size: ([0-9]+) bytes)"}}},
+        {"the resident ROM's init code",
+         init_code(font_rom_kind::resident).length,
+         {{"vbios/mkfontrom/font_rom_resident.asm", R"(^; Size: ([0-9]+) bytes)"}}},
+        {"the resident handler",
+         resident_handler_bytes(),
+         {{"vbios/mkfontrom/font_rom_resident.asm", R"(the ([0-9]+) bytes from resident_start)"},
+          {"docs/bios.md", handler},
+          {"man/mkfontrom.1", handler},
+          {"docs/testing.md", R"(copying ([0-9]+) bytes)"}}},
+        {"the resident block of an 8x8 font, in KB",
+         resident_kb(8),
+         {{"docs/bios.md", R"(([0-9]+) KB for an 8x8 font)"}, {"man/mkfontrom.1", R"(([0-9]+) KB for an 8x8 font)"}}},
+        {"the resident block of an 8x14 font, in KB",
+         resident_kb(14),
+         {{"docs/bios.md", R"(([0-9]+) KB for 8x14)"}, {"man/mkfontrom.1", R"(([0-9]+) KB for 8x14)"}}},
+        {"the resident block of an 8x16 font, in KB",
+         resident_kb(16),
+         {{"docs/bios.md", R"(([0-9]+) KB for 8x16)"},
+          {"docs/bios.md", resident_16},
+          {"man/mkfontrom.1", R"(([0-9]+) KB for 8x16)"},
+          {"man/mkfontrom.1", resident_16}}},
+        {"the resident block of an 8x32 font, in KB",
+         resident_kb(32),
+         {{"docs/bios.md", R"(at most ([0-9]+) KB)"}, {"man/mkfontrom.1", R"(at most ([0-9]+) KB)"}}},
+        {"the sample font packed",
+         sample.resident.packed_bytes,
+         {{"docs/bios.md", R"(bytes pack to ([0-9]+))"}, {"man/mkfontrom.1", R"(packed to ([0-9]+) bytes)"}}},
+        {"the sample font's resident ROM",
+         sample.resident.image_bytes,
+         {{"docs/bios.md", R"(its resident ROM is ([0-9]+) bytes)"}}},
+        {"the sample font's load-once ROM",
+         sample.once.image_bytes,
+         {{"docs/bios.md", R"(its load-once ROM (?:is )?([0-9]+))"}}},
+        {"the sample font's resident --show ROM",
+         sample.resident_shown.image_bytes,
+         {{"man/mkfontrom.1", R"(option ROM of ([0-9]+) bytes)"}}},
+        {"the sample font's resident --show ROM, in blocks",
+         sample.resident_shown.image_bytes / rom_block_bytes,
+         {{"man/mkfontrom.1", R"(bytes \(([0-9]+) blocks\))"}}},
+    };
+    for (const stated_size& size : sizes) {
+        ASSERT_GT(size.built, 0) << size.what << ": not built";
+        for (const statement& s : size.statements) {
+            std::ifstream text(std::string(GLYZ_SOURCE_DIR) + "/" + s.file);
+            ASSERT_TRUE(text) << s.file;
+            const std::regex pattern(s.pattern);
+            long found = 0;
+            long line_number = 0;
+            for (std::string line; std::getline(text, line);) {
+                ++line_number;
+                for (std::sregex_iterator match(line.begin(), line.end(), pattern), end; match != end; ++match) {
+                    ++found;
+                    std::string number = (*match)[1].str();
+                    EXPECT_EQ(number, std::to_string(size.built))
+                        << s.file << ":" << line_number << " states " << number << " for " << size.what
+                        << "; the build makes " << size.built << "\n  " << line;
+                }
+            }
+            EXPECT_GT(found, 0) << s.file << " no longer states " << size.what << " in a way /" << s.pattern
+                                << "/ finds: update the pattern with the text";
+        }
+    }
+}
+
+}  // namespace
