@@ -5,19 +5,19 @@
 ;   1. takes base memory for the unpacked image by lowering 40:13h (KB), the standard way;
 ;   2. unpacks the original image there (unpack_small, or unpack_fast when FAST is defined);
 ;   3. puts the tail below (on the BIOS's stack) and goes on there, as its own copy is about
-;      to be overwritten: the tail copies the image over the ROM's shadow copy at CS:0 word
-;      by word, zeroing each word behind it, gives the memory back, and enters the original
-;      init at offset 3 through IRET, with every register, the flags and SS:SP as the BIOS
-;      passed them.
+;      to be overwritten: the tail copies the image over the ROM's shadow copy at CS:0,
+;      zeroes the bytes the image took in the borrowed memory and gives the memory back,
+;      and enters the original init at offset 3 through IRET, with every register, the
+;      flags and SS:SP as the BIOS passed them.
 ; The system BIOS must let the ROM area be written during init and read the size byte again
 ; afterwards (SeaBIOS does): the original image is larger than the packed one, and its own
 ; size byte says how much of the area to keep.
 ;
 ; The packer fills in the block count, the pointers at 18h and 1Ah, and the numbers whose
-; offsets the table at the end of this file gives; the stream follows the tail. Stack: 22
-; bytes of saved registers and IRET frame, the tail, the tail's far address, and 4 bytes
-; for the unpacker. Limits: the image is at most 127 blocks, so the stream and the image each
-; lie within one segment; the base memory must hold the image during POST.
+; offsets the table at the end of this file gives; the stream follows the tail. Stack: 64
+; bytes below the BIOS's SP (the saved registers and IRET frame, the tail, its far address,
+; 4 bytes for the unpacker). Limits: the image is at most 127 blocks, so the stream and the
+; image each lie within one segment; the base memory must hold the image during POST.
 cpu 8086
 bits 16
 org 0
@@ -37,7 +37,7 @@ init:                                   ; offset 3, called far by the system BIO
         push    cs                      ; tail's last word below them as IP
         sub     sp, tail_bytes          ; the tail's place
         push    di
-        mov     di, sp                  ; 2 below the tail
+        mov     di, sp
         push    si
         push    cx
         push    ds
@@ -46,8 +46,8 @@ init:                                   ; offset 3, called far by the system BIO
         push    bx
         push    dx
         push    bp
-        inc     di
-        inc     di
+        cld
+        scasw                           ; DI + 2 in one byte (ES:DI is only read): the tail's place
         push    ss                      ; the tail's far address, for the RETF below
         jmp     short .pointers_passed
 %if ($ - $$) != 18h
@@ -63,7 +63,6 @@ init:                                   ; offset 3, called far by the system BIO
         pop     ds
         mov     si, tail
         mov     cx, tail_bytes / 2
-        cld
         rep     movsw                   ; DS:SI = the stream, which follows the tail
         mov     es, cx
         sub     word [es:bios_data_kb], byte 0
@@ -90,13 +89,16 @@ image_words_at  equ $ - 2
 %include "unpack_small.asm"
 %endif
 
-; Copied to the stack below the IRET frame, and run there.
+; Copied to the stack below the IRET frame, and run there, with DS:SI on the unpacked image,
+; ES:DI on the ROM's copy at CS:0 and CX the image's length in words.
 tail:
-.copy:  lodsw
-        stosw
-        and     word [si - 2], byte 0   ; nothing of the image stays in base memory
-        loop    .copy
+        rep     movsw                   ; the image over the ROM's copy
         xchg    ax, cx                  ; AX = 0
+        push    ds
+        pop     es
+        xchg    cx, si                  ; the image's length in bytes
+        xor     di, di
+        rep     stosb                   ; nothing of the image stays in base memory
         mov     ds, ax
         add     word [bios_data_kb], byte 0
 image_kb_at_2   equ $ - 1

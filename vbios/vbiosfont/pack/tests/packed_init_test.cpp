@@ -2,7 +2,7 @@
 // far call to offset 3 of the shadow copy at C000h, with memory that holds junk everywhere.
 // When the code enters the original init at offset 3 the run stops, and then the image must be
 // the original byte for byte, every register, the flags and SS:SP as the BIOS passed them,
-// the base memory size as before, the memory the code borrowed zero where it wrote, and
+// the base memory size as before, the bytes the image took in the borrowed memory zero, and
 // nothing else changed but the stack below SP: what a boot cannot see.
 #include <gtest/gtest.h>
 #include <x86emu.h>
@@ -177,8 +177,9 @@ unsigned long long check_init(const std::string& original, bool fast, const entr
 
     const unsigned image_bytes = static_cast<unsigned>(original.size());
     EXPECT_EQ(std::memcmp(memory + rom_at, original.data(), image_bytes), 0) << "the image is not the original";
-    // The borrowed memory: whole KB below the base memory size, zero where the image was.
-    const unsigned borrowed_at = (in.base_kb - (image_bytes + 1023) / 1024) * 1024;
+    // The borrowed memory: the whole KB below the base memory size that the image takes, the
+    // image at their start.
+    const unsigned borrowed_at = in.base_kb * 1024 - (image_bytes + 1023) / 1024 * 1024;
     unsigned left_in_borrowed = 0;
     unsigned changed_elsewhere = 0;
     std::string first_changed;
@@ -224,7 +225,7 @@ TEST(PackedInit, EverySeabiosImageComesBackWhole)
 TEST(PackedInit, EveryRegisterAndFlagAsTheBiosPassedThem)
 {
     // stdvga, a whole number of KB, and cirrus, half a KB less: the last 512 bytes of the
-    // borrowed memory are never written.
+    // borrowed memory hold no part of the image and stay as they were.
     for (const char* name : {"stdvga", "cirrus"}) {
         std::string original = read_file("/usr/share/seabios/vgabios-" + std::string(name) + ".bin");
         ASSERT_FALSE(original.empty()) << name;
