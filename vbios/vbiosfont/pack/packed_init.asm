@@ -92,13 +92,14 @@ image_words_at  equ $ - 2
 ; Copied to the stack below the IRET frame, and run there, with DS:SI on the unpacked image,
 ; ES:DI on the ROM's copy at CS:0 and CX the image's length in words.
 tail:
+        push    cx
         rep     movsw                   ; the image over the ROM's copy
         xchg    ax, cx                  ; AX = 0
+        pop     cx
         push    ds
         pop     es
-        xchg    cx, si                  ; the image's length in bytes
         xor     di, di
-        rep     stosb                   ; nothing of the image stays in base memory
+        rep     stosw                   ; nothing of the image stays in base memory
         mov     ds, ax
         add     word [bios_data_kb], byte 0
 image_kb_at_2   equ $ - 1
