@@ -106,6 +106,11 @@ vbios_pack_result refused(vbios_pack_status status, long original_blocks)
 
 }  // namespace
 
+long packed_init_code_bytes(bool fast)
+{
+    return code_for(fast).length;
+}
+
 bool stream_restores(const unsigned char* stream, long stream_bytes, const unsigned char* image, long image_bytes)
 {
     if (image_bytes > glyz::max_input_bytes) {

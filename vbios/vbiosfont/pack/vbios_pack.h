@@ -40,6 +40,9 @@ struct vbios_pack_result {
 vbios_pack_result pack_vbios(const unsigned char* image, long image_bytes, bool fast, unsigned char* out,
                              long out_room);
 
+// The init code's length, the unpacker included: where the stream begins.
+long packed_init_code_bytes(bool fast);
+
 // True when the stream of stream_bytes bytes reads back, by the library's reader, as exactly
 // the image_bytes bytes at image: the check every stream passes before it goes into a ROM.
 bool stream_restores(const unsigned char* stream, long stream_bytes, const unsigned char* image, long image_bytes);

@@ -24,7 +24,9 @@ constexpr unsigned rom_at = 0xC0000;
 constexpr std::uint16_t rom_segment = rom_at >> 4;
 constexpr unsigned base_memory_size_at = 0x413;
 constexpr unsigned long long instruction_cap = 20'000'000;
-constexpr unsigned stack_used_bytes = 128;  // below SP, where the code may leave bytes
+// Below SP, where the code leaves bytes: the saved registers and IRET frame, the tail, its far
+// address, and the unpacker's call.
+constexpr unsigned stack_used_bytes = 64;
 
 unsigned char memory[memory_bytes];
 unsigned char before[memory_bytes];
