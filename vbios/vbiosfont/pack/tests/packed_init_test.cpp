@@ -184,7 +184,7 @@ unsigned long long check_init(const std::string& original, bool fast, const entr
     const unsigned borrowed_at = in.base_kb * 1024 - (image_bytes + 1023) / 1024 * 1024;
     unsigned left_in_borrowed = 0;
     unsigned changed_elsewhere = 0;
-    std::string first_changed;
+    unsigned first_changed = 0;
     const unsigned stack_at = linear(in.ss, in.sp);
     for (unsigned i = 0; i < memory_bytes; ++i) {
         if (i >= rom_at && i < rom_at + image_bytes) {
@@ -197,16 +197,12 @@ unsigned long long check_init(const std::string& original, bool fast, const entr
         if (i < stack_at && i + stack_used_bytes >= stack_at) {
             continue;
         }
-        if (memory[i] != before[i]) {
-            if (changed_elsewhere++ == 0) {
-                char at[16];
-                std::snprintf(at, sizeof at, "%05Xh", i);
-                first_changed = at;
-            }
+        if (memory[i] != before[i] && changed_elsewhere++ == 0) {
+            first_changed = i;
         }
     }
     EXPECT_EQ(left_in_borrowed, 0U) << "bytes left non-zero in the borrowed memory";
-    EXPECT_EQ(changed_elsewhere, 0U) << "bytes changed elsewhere, the first at " << first_changed;
+    EXPECT_EQ(changed_elsewhere, 0U) << "bytes changed elsewhere, the first at " << std::hex << first_changed << "h";
     return run.instructions;
 }
 
