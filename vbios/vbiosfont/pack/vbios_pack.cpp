@@ -1,5 +1,6 @@
 #include "vbios_pack.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "optimal_parser.h"
@@ -124,7 +125,7 @@ bool stream_restores(const unsigned char* stream, long stream_bytes, const unsig
 vbios_pack_result pack_vbios(const unsigned char* image, long image_bytes, bool fast, unsigned char* out, long out_room)
 {
     rom_header_fields header =
-        decode_rom_header(image, static_cast<std::size_t>(image_bytes < 3 ? (image_bytes < 0 ? 0 : image_bytes) : 3));
+        decode_rom_header(image, static_cast<std::size_t>(std::clamp(image_bytes, 0L, long{rom_header_bytes})));
     if (!is_option_rom_header(header) || header.block_count * rom_block_bytes > image_bytes) {
         return refused(vbios_pack_status::not_option_rom, 0);
     }
