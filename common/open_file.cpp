@@ -6,10 +6,12 @@
 
 namespace {
 
-file_open give_up(int fd, file_open why)
+// Closes a descriptor through which nothing was read or written, keeping errno.
+template <typename outcome>
+outcome give_up(int fd, outcome why)
 {
     const int reason = errno;
-    static_cast<void>(close(fd));  // nothing was read: nothing to report
+    static_cast<void>(close(fd));  // nothing passed through it: nothing to report
     errno = reason;
     return why;
 }
@@ -35,4 +37,47 @@ file_open open_file_of_kind(const char* path, int access, bool devices_too, int&
     }
     fd = opened;
     return file_open::ok;
+}
+
+bool is_standard_output(int fd)
+{
+    struct stat file {};
+    struct stat console {};
+    return fstat(fd, &file) == 0 && !S_ISCHR(file.st_mode) && fstat(STDOUT_FILENO, &console) == 0 &&
+           console.st_dev == file.st_dev && console.st_ino == file.st_ino;
+}
+
+std::FILE* create_output(const char* path, const file_identity* keep, file_create& result)
+{
+    // Not emptied in the open: the checks below come first.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        result = file_create::cannot_create;
+        return nullptr;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        result = give_up(fd, file_create::failed);
+        return nullptr;
+    }
+    if (is_standard_output(fd)) {
+        result = give_up(fd, file_create::standard_output);
+        return nullptr;
+    }
+    if (keep != nullptr && st.st_dev == keep->device && st.st_ino == keep->inode) {
+        result = give_up(fd, file_create::kept);
+        return nullptr;
+    }
+    // A FIFO or a device has nothing to empty.
+    if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
+        result = give_up(fd, file_create::failed);
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) {
+        result = give_up(fd, file_create::failed);
+        return nullptr;
+    }
+    result = file_create::ok;
+    return stream;
 }

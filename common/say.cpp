@@ -3,13 +3,22 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace {
+
+bool console_lost = false;
+
+}  // namespace
+
 void say(const char* format, ...)
 {
+    if (console_lost) {
+        return;
+    }
     std::va_list args;
     va_start(args, format);
-    static_cast<void>(std::vprintf(format, args));
+    const bool printed = std::vprintf(format, args) >= 0;
     va_end(args);
-    static_cast<void>(std::fflush(stdout));
+    console_lost = !printed || std::fflush(stdout) != 0;
 }
 
 void say_text(const char* text)

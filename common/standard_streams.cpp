@@ -1,11 +1,13 @@
 #include "standard_streams.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
 bool ensure_standard_streams()
 {
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));  // fails only for a bad signal number
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
             continue;

@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdarg>
+#include <initializer_list>
+#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include "cp866.h"
@@ -13,6 +16,7 @@ namespace {
 
 std::FILE* sink = nullptr;  // standard output unless console_use says otherwise
 console_charset charset = console_charset::cp866;
+bool sink_lost = false;  // a write to the sink failed: nothing more goes to it
 
 constexpr std::size_t max_format_bytes = 512;
 char converted[max_format_bytes];
@@ -43,13 +47,37 @@ inline console_text to_console(const char* text)
 
 }  // namespace
 
+bool locale_names_utf8(const char* lc_all, const char* lc_ctype, const char* lang)
+{
+    const char* name = "";
+    for (const char* variable : {lc_all, lc_ctype, lang}) {
+        if (variable != nullptr && *variable != '\0') {
+            name = variable;
+            break;
+        }
+    }
+    for (; *name != '\0'; ++name) {
+        if (strncasecmp(name, "UTF-8", 5) == 0 || strncasecmp(name, "UTF8", 4) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void console_setup()
 {
     sink = stdout;
     charset = console_charset::cp866;
-    if (isatty(STDOUT_FILENO) == 1 && std::setlocale(LC_CTYPE, "") != nullptr &&
-        std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) {
-        charset = console_charset::utf8;
+    sink_lost = false;
+    if (isatty(STDOUT_FILENO) == 1) {
+        // A locale that is named but not installed (as in containers) leaves only its name to
+        // tell the terminal's character set by.
+        bool utf8 = std::setlocale(LC_CTYPE, "") != nullptr
+                        ? std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0
+                        : locale_names_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+        if (utf8) {
+            charset = console_charset::utf8;
+        }
     }
     // Back to the C locale, whatever the user's: only the character set was wanted.
     static_cast<void>(std::setlocale(LC_ALL, "C"));
@@ -59,6 +87,7 @@ void console_use(std::FILE* to, console_charset set)
 {
     sink = to;
     charset = set;
+    sink_lost = false;
 }
 
 namespace {
@@ -73,28 +102,33 @@ std::FILE* console_sink()
 }
 
 // Writes what is gathered. A console that cannot be written to has no exit status of its
-// own: the run reports what happened to the files.
+// own: after its first failed write (EPIPE from a reader that has gone, or any other error)
+// nothing more is sent to it, and the run reports what happened to the files.
 void write_out()
 {
     std::FILE* to = console_sink();
     int descriptor = fileno(to);
+    if (sink_lost) {
+        line_used = 0;
+        return;
+    }
     if (descriptor < 0) {  // a stream of no file
-        static_cast<void>(std::fwrite(line, 1, line_used, to));
-        static_cast<void>(std::fflush(to));
+        sink_lost = std::fwrite(line, 1, line_used, to) != line_used || std::fflush(to) != 0;
         line_used = 0;
         return;
     }
     // Every print is shown at once, so the bytes go straight to the file, after anything the
     // stream itself still holds: copying them into its buffer only to flush it costs more.
-    static_cast<void>(std::fflush(to));
+    sink_lost = std::fflush(to) != 0;
     const char* bytes = line;
-    std::size_t left = line_used;
+    std::size_t left = sink_lost ? 0 : line_used;
     while (left > 0) {
         ssize_t n = write(descriptor, bytes, left);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
+            sink_lost = true;
             break;
         }
         bytes += n;

@@ -3,6 +3,7 @@
 #include "console.h"
 #include "file_stream.h"
 #include "information_option.h"
+#include "open_file.h"
 #include "packed_stream.h"
 #include "progress.h"
 
@@ -69,7 +70,7 @@ pack_status run_pack_command(int argc, char** argv, const packer_names& names, p
         return pack_too_long;
     }
     std::rewind(input);
-    // "wb+" would empty the input before a byte of it is read.
+    // Creating the output would empty the input before a byte of it is read.
     if (is_same_file(input, output_name)) {
         console_write(glyz_text.same_file);
         return pack_same_file;
@@ -80,7 +81,8 @@ pack_status run_pack_command(int argc, char** argv, const packer_names& names, p
         console_write(glyz_text.io_error);
         return pack_io_error;
     }
-    std::FILE* output = std::fopen(output_name, "wb+");
+    // Not standard output, where the console's text would go in among the stream's bytes.
+    std::FILE* output = create_output(output_name);
     if (output == nullptr) {
         console_write(glyz_text.output_error);
         return pack_output_error;

@@ -5,6 +5,7 @@
 #include "console.h"
 #include "file_stream.h"
 #include "glyz_messages.h"
+#include "open_file.h"
 #include "pack_command.h"
 
 namespace {
@@ -61,7 +62,8 @@ unpack_status run_unpack_command(int argc, char** argv)
         return unpack_damaged;
     }
 
-    std::FILE* output = std::fopen(output_name, "wb");
+    // Not standard output, where the console's text would go in among the data.
+    std::FILE* output = create_output(output_name);
     if (output == nullptr) {
         console_write(unglyz_text.output_error);
         return unpack_output_error;

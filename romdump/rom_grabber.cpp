@@ -3,10 +3,8 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "open_file.h"
 #include "physical_memory.h"
 #include "option_rom.h"
 
@@ -26,36 +24,18 @@ romdump_result cannot_read(memory_read result, romdump_reason early_end)
                                         : ended(romdump_cannot_read, false, early_end);
 }
 
-// "tqb.bin", created or emptied ("wb+"), unless it is the memory source itself (through a link
-// or another name): that is found on the file as opened, before anything is truncated. nullptr,
-// with the reason, when it cannot be created or is the source.
+// "tqb.bin", created or emptied, unless it is the memory source itself (through a link or
+// another name) or standard output: that is found on the file as opened, before anything is
+// emptied. A FIFO waits for its reader. nullptr, with the reason, when it cannot be created.
 std::FILE* create_rom_file(const memory_source& memory, romdump_reason& reason, int& error_number)
 {
-    int fd = open(rom_file_name, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        reason = romdump_system_error;
-        error_number = errno;
-        return nullptr;
-    }
-    struct stat st {};
-    bool known = fstat(fd, &st) == 0;
-    std::FILE* rom_file = nullptr;
-    if (known && st.st_dev == memory.device && st.st_ino == memory.inode) {
-        reason = romdump_same_as_source;
-    } else {
-        // A device or a FIFO has nothing to truncate, as with "wb+".
-        if (known && (!S_ISREG(st.st_mode) || ftruncate(fd, 0) == 0)) {
-            rom_file = fdopen(fd, "wb+");
-        }
-        if (rom_file == nullptr) {
-            reason = romdump_system_error;
-            error_number = errno;
-        }
-    }
-    if (rom_file == nullptr) {
-        // Nothing was written through it.
-        static_cast<void>(close(fd));
-    }
+    const file_identity source{memory.device, memory.inode};
+    file_create result = file_create::ok;
+    std::FILE* rom_file = create_output(rom_file_name, &source, result);
+    reason = result == file_create::kept              ? romdump_same_as_source
+             : result == file_create::standard_output ? romdump_standard_output
+                                                      : romdump_system_error;
+    error_number = errno;
     return rom_file;
 }
 

@@ -17,6 +17,7 @@ const char* reason_text(const romdump_result& result)
     case romdump_short_image: return romdump_text.short_image;
     case romdump_not_memory: return romdump_text.not_memory;
     case romdump_same_as_source: return romdump_text.same_as_source;
+    case romdump_standard_output: return romdump_text.standard_output;
     case romdump_no_reason: break;
     }
     return "";

@@ -8,10 +8,11 @@ struct romdump_texts {
     const char* cannot_write;   // the reason
     const char* no_header;      // reasons for a source that ends early
     const char* short_image;
-    const char* not_memory;      // reason for a source that is neither a file nor a device
-    const char* same_as_source;  // reason for a tqb.bin that is the memory source
-    const char* help;            // for --help
-    const char* version;         // the one line of --version
+    const char* not_memory;       // reason for a source that is neither a file nor a device
+    const char* same_as_source;   // reason for a tqb.bin that is the memory source
+    const char* standard_output;  // reason for a tqb.bin that is standard output
+    const char* help;             // for --help
+    const char* version;          // the one line of --version
 };
 
 inline constexpr romdump_texts romdump_text = {
@@ -23,6 +24,7 @@ inline constexpr romdump_texts romdump_text = {
     .short_image = "the source ends inside the ROM image",
     .not_memory = "not a file or a memory device",
     .same_as_source = "it is the memory source",
+    .standard_output = "it is standard output",
     .help = "Usage: romdump\n"
             "Copies the video BIOS ROM at C000:0000 into tqb.bin in the current folder, as\n"
             "long as its header says. Reads /dev/mem, or the file named by ROMDUMP_MEM.\n"

@@ -5,6 +5,7 @@
 #include "dulp_messages.h"
 #include "file_stream.h"
 #include "information_option.h"
+#include "open_file.h"
 #include "option_rom.h"
 #include "rom_checksum.h"
 #include "say.h"
@@ -34,6 +35,12 @@ dulp_status run_dulp(int argc, char** argv)
     std::FILE* rom = open_in_place(rom_name);
     if (rom == nullptr) {
         say(dulp_text.cannot_open, rom_name);
+        return dulp_cannot_open;
+    }
+    // The image as standard output (`dulp x.rom >> x.rom`): every line, a refusal too, would go
+    // into the image, so the run ends without a word and the image as it was.
+    if (is_standard_output(fileno(rom))) {
+        close_unchanged(rom);
         return dulp_cannot_open;
     }
 

@@ -1,20 +1,9 @@
 #include "font_art.h"
 
-#include <cstdio>
+#include "box_drawing.h"
 
 namespace {
 
-struct make_font_texts {
-    const char* usage;
-    const char* write_error;
-};
-
-constexpr make_font_texts make_font_text = {
-    .usage = "usage: make_font <outfile>\n",
-    .write_error = "make_font: cannot write %s\n",
-};
-
-constexpr int glyph_columns = 8;
 constexpr int strip_glyphs = 8;
 
 // Glyphs drawn side by side, one space apart: 'X' a lit pixel, '.' a dark one. Capitals and
@@ -581,94 +570,6 @@ consteval bool tables_agree()
 }
 static_assert(tables_agree(), "a glyph strip is misdrawn or a character is drawn twice");
 
-enum arm : int { arm_up = 0, arm_down = 1, arm_left = 2, arm_right = 3 };
-
-// A single line runs through the centre; a double line runs one pixel either side of it.
-constexpr int centre_column = 3;
-constexpr int centre_row = 7;
-
-bool has_line(int weight, int offset)
-{
-    return weight == 1 ? offset == 0 : weight == 2 && offset != 0;
-}
-
-// The line of a crossing arm nearest to, or farthest from, the edge an arm starts from.
-int nearer_line(int weight, int toward)
-{
-    return weight == 2 ? toward : 0;
-}
-
-int farther_line(int weight, int toward)
-{
-    return weight == 2 ? -toward : 0;
-}
-
-// Where a line of an arm ends, in pixels past the centre: at the nearer line of a crossing arm
-// on its own side, running on into the opposite arm, or turning the outer corner at the farther
-// line of a crossing arm on the other side.
-int line_end(const int (&weights)[4], int along, int offset)
-{
-    int toward = along == arm_up || along == arm_left ? -1 : 1;
-    int opposite = along ^ 1;
-    int lower_side = along == arm_up || along == arm_down ? arm_left : arm_up;
-    int upper_side = lower_side + 1;
-    if (offset != 0) {
-        int own = offset < 0 ? lower_side : upper_side;
-        int other = offset < 0 ? upper_side : lower_side;
-        if (weights[own] != 0) {
-            return nearer_line(weights[own], toward);
-        }
-        if (has_line(weights[opposite], offset)) {
-            return 0;
-        }
-        return farther_line(weights[other], toward);
-    }
-    if (has_line(weights[opposite], 0)) {
-        return 0;
-    }
-    if (weights[lower_side] != 0 && weights[upper_side] != 0) {
-        int heavier = weights[lower_side] > weights[upper_side] ? weights[lower_side] : weights[upper_side];
-        return nearer_line(heavier, toward);
-    }
-    return farther_line(weights[lower_side] != 0 ? weights[lower_side] : weights[upper_side], toward);
-}
-
-void light(unsigned char* glyph, int row, int column)
-{
-    glyph[row] = static_cast<unsigned char>(glyph[row] | 0x80u >> column);
-}
-
-void draw_box(unsigned char* glyph, const char (&arms)[5])
-{
-    int weights[4];
-    for (int along = 0; along < 4; ++along) {
-        weights[along] = arms[along] - '0';
-    }
-    for (int along = 0; along < 4; ++along) {
-        for (int offset = -1; offset <= 1; ++offset) {
-            if (!has_line(weights[along], offset)) {
-                continue;
-            }
-            int end = line_end(weights, along, offset);
-            if (along == arm_up || along == arm_down) {
-                int column = centre_column + offset;
-                int first = along == arm_up ? 0 : centre_row + end;
-                int last = along == arm_up ? centre_row + end : glyph_rows - 1;
-                for (int row = first; row <= last; ++row) {
-                    light(glyph, row, column);
-                }
-            } else {
-                int row = centre_row + offset;
-                int first = along == arm_left ? 0 : centre_column + end;
-                int last = along == arm_left ? centre_column + end : glyph_columns - 1;
-                for (int column = first; column <= last; ++column) {
-                    light(glyph, row, column);
-                }
-            }
-        }
-    }
-}
-
 }  // namespace
 
 void draw_font(unsigned char (&font)[font_bytes])
@@ -703,30 +604,4 @@ void draw_font(unsigned char (&font)[font_bytes])
             font[fill.code * glyph_rows + row] = row % 2 == 0 ? fill.even_row : fill.odd_row;
         }
     }
-}
-
-make_font_status run_make_font(int argc, char** argv)
-{
-    if (argc != 2) {
-        static_cast<void>(std::fputs(make_font_text.usage, stdout));
-        return make_font_usage;
-    }
-    static unsigned char font[font_bytes];
-    draw_font(font);
-
-    const char* path = argv[1];
-    std::FILE* out = std::fopen(path, "wb");
-    if (out == nullptr) {
-        std::printf(make_font_text.write_error, path);
-        return make_font_write_error;
-    }
-    bool written = std::fwrite(font, 1, sizeof font, out) == sizeof font;
-    written = std::fclose(out) == 0 && written;
-    if (!written) {
-        // A build must not take a cut-off font for a finished one.
-        static_cast<void>(std::remove(path));
-        std::printf(make_font_text.write_error, path);
-        return make_font_write_error;
-    }
-    return make_font_ok;
 }

@@ -4,15 +4,15 @@
 
 inline constexpr int glyph_count = 256;
 inline constexpr int glyph_rows = 16;
+inline constexpr int glyph_columns = 8;
 inline constexpr int font_bytes = glyph_count * glyph_rows;
 
-enum make_font_status : int {
-    make_font_ok = 0,
-    make_font_usage = 1,
-    make_font_write_error = 2,  // the output file could not be created or written in full
-};
+// Lights one pixel of a glyph.
+inline void light(unsigned char* glyph, int row, int column)
+{
+    glyph[row] = static_cast<unsigned char>(glyph[row] | 0x80u >> column);
+}
 
+// Draws the whole font: the glyphs drawn as art, the Cyrillic letters that share a Latin
+// letter's picture, the box-drawing characters, the shades and blocks.
 void draw_font(unsigned char (&font)[font_bytes]);
-
-// make_font <outfile>: draws the font and writes it to outfile.
-make_font_status run_make_font(int argc, char** argv);

@@ -1,4 +1,4 @@
-#include "font_art.h"
+#include "make_font_command.h"
 
 int main(int argc, char** argv)
 {

@@ -5,34 +5,13 @@
 #include <string>
 
 #include "option_rom.h"
+#include "rom_images.h"
 
 namespace {
 
-struct header_case {
-    const char* what;
-    std::string bytes;  // what was read: the file or the source may end early
-    long signature;
-    long block_count;
-    bool is_header;
-};
-
-const header_case header_cases[] = {
-    {"nothing read", "", -1, -1, false},
-    {"one byte", "\x55", -1, -1, false},
-    {"signature only", "\x55\xAA", 0xAA55, -1, false},
-    {"block count 0", std::string("\x55\xAA\x00", 3), 0xAA55, 0, false},
-    {"block count 1", "\x55\xAA\x01", 0xAA55, 1, true},
-    {"block count 128", "\x55\xAA\x80", 0xAA55, 128, true},
-    {"block count 255", "\x55\xAA\xFF", 0xAA55, 255, true},
-    {"bytes past the header are not looked at", "\x55\xAA\x02\xFF\xFF", 0xAA55, 2, true},
-    {"signature bytes swapped", "\xAA\x55\x01", 0x55AA, 1, false},
-    {"high byte of the signature wrong", "\x55\xAB\x01", 0xAB55, 1, false},
-    {"both bytes high", "\xFF\xFF\xFF", 0xFFFF, 255, false},
-};
-
 TEST(RomHeader, DecodedFieldsAndTheirTest)
 {
-    for (const auto& c : header_cases) {
+    for (const auto& c : rom_header_cases()) {
         SCOPED_TRACE(c.what);
         rom_header_fields header =
             decode_rom_header(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
@@ -111,8 +90,7 @@ TEST(OptionRom, NoPciDataStructure)
 TEST(OptionRom, SumAndCorrectionByte)
 {
     // 55 AA 01 10, zeros: the bytes before the last sum to 10h, and F0h makes the whole 0.
-    std::string image(512, '\0');
-    image.replace(0, 4, "\x55\xAA\x01\x10");
+    std::string image = rom_image(1, rom_header(1) + '\x10');
     auto* bytes = reinterpret_cast<unsigned char*>(image.data());
     EXPECT_EQ(byte_sum(bytes, 511), 0x10);
     put_correction_byte(bytes, 512);

@@ -110,11 +110,57 @@ TEST_F(Console, PrintsFollowTheStreamsOwnBytes)
     EXPECT_EQ(std::fclose(no_file), 0);
 }
 
+// After a write that failed nothing more goes out, though the stream could take it again.
+TEST_F(Console, AFailedWriteEndsTheConsole)
+{
+    char memory[8] = {};
+    std::FILE* small = fmemopen(memory, sizeof memory, "w");
+    ASSERT_NE(small, nullptr);
+    ASSERT_EQ(std::setvbuf(small, nullptr, _IONBF, 0), 0);
+    console_use(small, console_charset::utf8);
+    console_write("more than eight bytes");
+    std::rewind(small);
+    console_write("later");
+    EXPECT_EQ(std::string(memory, 5), "more ");
+    EXPECT_EQ(std::fclose(small), 0);
+}
+
 TEST_F(Console, ArgumentsGoOutInTheConsolesCharacterSet)
 {
     console_use(sink, console_charset::cp866);
     console_print("%s|%s|%s", "шрифт", "\xFF", "名");
     EXPECT_EQ(printed(), cp866("шрифт") + "|\xFF|名");
+}
+
+// A locale named in the environment but not installed is judged by its name: the first of
+// LC_ALL, LC_CTYPE and LANG that is set and not empty.
+TEST(ConsoleLocale, TheFirstNameSetTellsUtf8)
+{
+    const struct {
+        const char* lc_all;
+        const char* lc_ctype;
+        const char* lang;
+        bool utf8;
+    } cases[] = {
+        {nullptr, nullptr, "ru_RU.UTF-8", true},
+        {nullptr, nullptr, "en_US.utf8", true},
+        {nullptr, nullptr, "de_DE.Utf-8@euro", true},
+        {nullptr, nullptr, "ru_RU.UTF8", true},
+        {nullptr, nullptr, "ru_RU.KOI8-R", false},
+        {nullptr, nullptr, "ru_RU.UTF", false},
+        {nullptr, nullptr, "C", false},
+        {nullptr, nullptr, nullptr, false},
+        {"ru_RU.KOI8-R", "ru_RU.UTF-8", "ru_RU.UTF-8", false},  // LC_ALL first
+        {"ru_RU.UTF-8", "C", "C", true},
+        {nullptr, "ru_RU.CP866", "ru_RU.UTF-8", false},  // then LC_CTYPE
+        {"", "", "en_US.UTF-8", true},                   // empty counts as not set
+        {"", "POSIX", "en_US.UTF-8", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lc_all != nullptr ? c.lc_all : "-") + " " +
+                     (c.lc_ctype != nullptr ? c.lc_ctype : "-") + " " + (c.lang != nullptr ? c.lang : "-"));
+        EXPECT_EQ(locale_names_utf8(c.lc_all, c.lc_ctype, c.lang), c.utf8);
+    }
 }
 
 TEST(Cp866, MessageTextsAreCp866)

@@ -85,8 +85,9 @@ TEST_F(GroupWriter, LargestGroupHoldsTwentyFiveDataBytes)
     put_end_marker(w);
     ASSERT_EQ(finish(w), 0);
     EXPECT_EQ(total(w), 16 + 27 + 2 + 1 + 3);
-    EXPECT_EQ(sizeof w.group, 2U + 25U);
 }
+// The record that goes out in one write holds the largest group and no more.
+static_assert(sizeof(group_writer::group) == 2 + 25);
 
 TEST_F(GroupWriter, FirstFailureIsKeptAndNothingMoreIsWritten)
 {

@@ -1,12 +1,12 @@
-// UNGLYZ run as a user runs it: the console bytes, the exit status and the files left, and
-// GLYZ's output unpacked by UNGLYZ.
+// UNGLYZ's own behaviour run as a user runs it: worked and malformed streams, and GLYZ's output
+// unpacked by UNGLYZ. What it shares with the packers is tested over the three programs
+// (packer_programs_test.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "console_helpers.h"
+#include "expected_texts.h"
 #include "run_program.h"
 #include "sample_inputs.h"
 #include "temp_dir.h"
@@ -14,27 +14,9 @@
 
 using glyz::max_input_bytes;
 
-// Exit statuses are written as the numbers README lists.
-
 namespace {
 
-const std::string banner = "\nUNGLYZ 1.00 - распаковщик фонтов для VBIOS. Сборка для Linux.\n";
-const std::string usage = "ERR: Формат вызова: UNGLYZ <infile> <outfile>\n";
-const std::string input_error = "ERR: Невозможно открыть входной файл.\n";
-const std::string same_file = "ERR: Входной и выходной файлы совпадают.\n";
-const std::string output_error = "ERR: Невозможно открыть выходной файл.\n";
-const std::string io_error = "\nERR: Ошибка ввода-вывода.\n";
-
-std::string damaged(const char* reason, long offset)
-{
-    return std::string("ERR: Упакованный поток повреждён: ") + reason + " (байт " + std::to_string(offset) + ").\n";
-}
-
-std::string summary(std::size_t packed, std::size_t unpacked_length)
-{
-    return "  Упакованный файл : " + std::to_string(packed) +
-           "\n  Распакованный файл : " + std::to_string(unpacked_length) + "\n\n";
-}
+const std::string banner = expected::unglyz.banner;
 
 class Unglyz : public ::testing::Test {
 protected:
@@ -56,7 +38,7 @@ TEST_F(Unglyz, WorkedStreamsUnpackToTheirInputs)
         SCOPED_TRACE(w.what);
         write_file(path("packed"), w.stream);
         program_run r = unglyz({"packed", "out"});
-        EXPECT_EQ(r.out, cp866(banner + summary(w.stream.size(), w.input.size())));
+        EXPECT_EQ(r.out, cp866(banner + expected::unpack_summary(w.stream.size(), w.input.size())));
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.exit_status, 0);
         EXPECT_EQ(read_file(path("out")), w.input);
@@ -64,54 +46,10 @@ TEST_F(Unglyz, WorkedStreamsUnpackToTheirInputs)
     // An end marker alone is a stream of nothing: an empty file, over a longer one.
     write_file(path("packed"), hex("02 00 01 00 00"));
     program_run r = unglyz({"packed", "out"});
-    EXPECT_EQ(r.out, cp866(banner + summary(5, 0)));
+    EXPECT_EQ(r.out, cp866(banner + expected::unpack_summary(5, 0)));
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_TRUE(file_exists(path("out")));
     EXPECT_EQ(read_file(path("out")), "");
-}
-
-TEST_F(Unglyz, RefusalsCreateNoOutput)
-{
-    write_file(path("packed"), hex("51 00 61 FF 01 00 00"));
-    mkdir(path("folder").c_str(), 0755);
-    struct refusal {
-        std::vector<std::string> args;
-        std::string message;
-        int status;
-    } cases[] = {
-        {{}, usage, 1},
-        {{"packed"}, usage, 1},
-        {{"packed", "out", "more"}, usage, 1},
-        {{"missing", "out"}, input_error, 2},
-        {{"folder", "out"}, input_error, 2},
-        {{"packed", "no/such/folder/out"}, output_error, 5},
-        {{"packed", "folder"}, output_error, 5},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        program_run r = unglyz(c.args);
-        EXPECT_EQ(r.out, cp866(banner + c.message));
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.exit_status, c.status);
-        EXPECT_FALSE(file_exists(path("out")));
-    }
-}
-
-TEST_F(Unglyz, SameFileIsRefusedAndKeepsEveryByte)
-{
-    std::string stream = hex("51 00 61 FF 01 00 00");
-    write_file(path("packed"), stream);
-    ASSERT_EQ(link(path("packed").c_str(), path("alias").c_str()), 0);
-    for (const char* output : {"packed", "./packed", "alias"}) {
-        SCOPED_TRACE(output);
-        program_run r = unglyz({"packed", output});
-        EXPECT_EQ(r.out, cp866(banner + same_file));
-        EXPECT_EQ(r.exit_status, 4);
-        EXPECT_EQ(read_file(path("packed")), stream);
-    }
-    // Refused before the stream is looked at, even when it is malformed.
-    write_file(path("packed"), "x");
-    EXPECT_EQ(unglyz({"packed", "packed"}).exit_status, 4);
 }
 
 TEST_F(Unglyz, MalformedStreamsAreReportedAndCreateNoOutput)
@@ -146,7 +84,7 @@ TEST_F(Unglyz, MalformedStreamsAreReportedAndCreateNoOutput)
         SCOPED_TRACE(c.what);
         write_file(path("packed"), c.stream);
         program_run r = unglyz({"packed", "out"});
-        EXPECT_EQ(r.out, cp866(banner + damaged(c.reason, c.offset)));
+        EXPECT_EQ(r.out, cp866(banner + expected::damaged(c.reason, c.offset)));
         EXPECT_EQ(r.exit_status, 3);
         EXPECT_FALSE(file_exists(path("out")));
         EXPECT_EQ(unglyz({"packed", "kept"}).exit_status, 3);
@@ -175,48 +113,10 @@ TEST_F(Unglyz, WhatGlyzPacksUnpacksToTheInput)
         ASSERT_TRUE(packing.exit_status == 0 || packing.exit_status == 7) << packing.exit_status;
         std::string stream = read_file(path("font.glz"));
         program_run r = unglyz({"font.glz", "font.out"});
-        EXPECT_EQ(r.out, cp866(banner + summary(stream.size(), input.bytes.size())));
+        EXPECT_EQ(r.out, cp866(banner + expected::unpack_summary(stream.size(), input.bytes.size())));
         EXPECT_EQ(r.exit_status, 0);
         EXPECT_TRUE(read_file(path("font.out")) == input.bytes);
     }
-}
-
-TEST_F(Unglyz, ReadAndWriteFailuresAreReported)
-{
-    write_file(path("small"), hex("51 00 61 FF 01 00 00"));  // stays buffered until the close
-    write_file(path("large"), zero_runs(max_input_bytes));
-    write_file(path("large.glz"), pack(read_file(path("large"))));
-    struct failure {
-        const char* input;
-        const char* output;
-    } cases[] = {
-        {"small", "/dev/full"},
-        {"large.glz", "/dev/full"},
-        {"/proc/self/mem", "out"},  // opens, then fails at the first read
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.input);
-        program_run r = unglyz({c.input, c.output});
-        EXPECT_EQ(r.out, cp866(banner + io_error));
-        EXPECT_EQ(r.exit_status, 6);
-    }
-    EXPECT_FALSE(file_exists(path("out")));
-}
-
-TEST_F(Unglyz, Utf8OnAUtf8Terminal)
-{
-    if (!pseudo_terminal_available()) {
-        GTEST_SKIP() << "no pseudo-terminal";
-    }
-    program_options terminal;
-    terminal.on_terminal = true;
-    terminal.set_env = {"LC_ALL=C.UTF-8"};
-    write_file(path("packed"), hex("01 00 61 00"));
-    std::string message = banner + damaged("нулевое смещение короткой ссылки", 3);
-    EXPECT_EQ(unglyz({"packed", "out"}, terminal).out, message);
-
-    terminal.set_env = {"LC_ALL=C"};
-    EXPECT_EQ(unglyz({"packed", "out"}, terminal).out, cp866(message));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fifo_reader.h"
 #include "physical_memory.h"
 #include "rom_grabber.h"
 #include "run_program.h"
@@ -53,14 +54,12 @@ void write_memory(const std::string& path, const std::string& rom, std::size_t t
 // romdump in folder, reading the memory source, under a time limit (a source that blocks fails
 // the test instead of holding it).
 program_run run_romdump(const temp_dir& folder, const std::string& source, const std::vector<std::string>& args = {},
-                        const std::vector<int>& closed_fds = {})
+                        program_options options = {})
 {
     std::vector<std::string> argv = {ROMDUMP_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    program_options options;
     options.working_dir = folder.path();
     options.set_env = {"ROMDUMP_MEM=" + source};
-    options.closed_fds = closed_fds;
     options.time_limit_seconds = 10;
     return run_program(argv, options);
 }
@@ -215,12 +214,18 @@ TEST_F(romdump_run, tqb_bin_that_is_a_directory_cannot_be_created)
 
 TEST_F(romdump_run, read_only_folder_refuses_tqb_bin)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root writes into a read-only folder";
-    }
     write_memory(memory, rom_bytes(0x55, 0xAA, 4));
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-    program_run r = run();
+    program_options options;
+    if (geteuid() == 0) {
+        // Root writes into a read-only folder; an ordinary user meets the refusal.
+        options.user_id = 65534;  // nobody, nogroup
+        options.group_id = 65534;
+    }
+    program_run r = run_romdump(dir, memory, {}, options);
+    if (r.exit_status == 125 || r.exit_status == 127) {
+        GTEST_SKIP() << "cannot run romdump as an unprivileged user";
+    }
     EXPECT_EQ(r.out, std::string("Cannot create tqb.bin: ") + std::strerror(EACCES) + "\n");
     EXPECT_EQ(r.exit_status, 2);
     EXPECT_FALSE(file_exists(output));
@@ -315,24 +320,87 @@ TEST_F(romdump_run, closed_standard_streams_change_neither_tqb_bin_nor_the_statu
         for (const auto& closed : closed_sets) {
             SCOPED_TRACE(testing::PrintToString(closed) + " closed, header byte " + std::to_string(second));
             write_file(output, old_image);
-            program_run r = run_romdump(dir, memory, {}, closed);
+            program_options options;
+            options.closed_fds = closed;
+            program_run r = run_romdump(dir, memory, {}, options);
             EXPECT_EQ(r.exit_status, normal.exit_status);
             EXPECT_TRUE(read_file(output) == expected) << "tqb.bin differs from a normal run's";
         }
     }
 }
 
-// Exit statuses that a caller can tell apart: from success, from a failed close, and from each other.
-TEST(romdump_status, failures_are_distinct)
+// The console is a side channel: with its reader gone (`| true`, `| head -c 1`) or every write
+// to it failing, tqb.bin is written whole after "Invalid VBIOS!", and the status is 0.
+TEST_F(romdump_run, a_lost_console_changes_neither_tqb_bin_nor_the_status)
 {
-    int statuses[] = {romdump_ok, romdump_cannot_read & 0xFF, romdump_cannot_create & 0xFF,
-                      romdump_write_failed & 0xFF};
-    EXPECT_EQ(statuses[3], 255);
-    for (int i = 0; i < 4; ++i) {
-        for (int j = i + 1; j < 4; ++j) {
-            EXPECT_NE(statuses[i], statuses[j]);
+    const std::string rom = rom_bytes(0x55, 0xAB, 64);
+    write_memory(memory, rom, 512);
+    for (long stops_after : {0L, 1L, -1L}) {
+        SCOPED_TRACE(stops_after);
+        write_file(output, old_image);
+        program_options options;
+        if (stops_after >= 0) {
+            options.stdout_reader_stops_after = stops_after;
+        } else {
+            options.stdout_file = "/dev/full";
         }
+        program_run r = run_romdump(dir, memory, {}, options);
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_EQ(r.out, invalid.substr(0, r.out.size()));
+        EXPECT_TRUE(read_file(output) == rom) << "tqb.bin differs from the ROM";
     }
+}
+
+// `romdump > tqb.bin`: tqb.bin is standard output, where the messages would go in among the
+// image's bytes; refused before a byte of it is written. The refusal itself is what lands there.
+TEST_F(romdump_run, tqb_bin_that_is_standard_output_is_refused)
+{
+    write_memory(memory, rom_bytes(0x55, 0xAB, 4), 512);
+    const std::string refusal = "Cannot create tqb.bin: it is standard output\n";
+    for (bool appends : {false, true}) {
+        SCOPED_TRACE(appends ? ">>" : ">");
+        write_file(output, "held\n");
+        program_options options;
+        options.stdout_file = output;
+        options.stdout_appends = appends;
+        program_run r = run_romdump(dir, memory, {}, options);
+        EXPECT_EQ(r.exit_status, 2);
+        EXPECT_EQ(read_file(output), (appends ? "held\n" : "") + refusal);
+    }
+}
+
+// tqb.bin as a FIFO: the reader gets the whole image, there from the start or coming late while
+// romdump waits for it; a reader that goes away in the middle is a failed write. A link to
+// /dev/null takes the image as a file would.
+TEST_F(romdump_run, tqb_bin_that_is_a_fifo_or_dev_null_gets_the_whole_image)
+{
+    const std::string rom = rom_bytes(0x55, 0xAA, 64);
+    write_memory(memory, rom, 512);
+    const struct {
+        int open_after_ms;
+        long stop_after;
+        int status;
+        std::string out;
+    } readers[] = {
+        {0, -1, 0, ""},
+        {300, -1, 0, ""},
+        {0, 100, 255, std::string("Cannot write tqb.bin: ") + std::strerror(EPIPE) + "\n"},
+    };
+    for (const auto& c : readers) {
+        SCOPED_TRACE(std::to_string(c.open_after_ms) + " ms late, stops after " + std::to_string(c.stop_after));
+        fifo_reader reader(output, {.open_after_ms = c.open_after_ms, .stop_after = c.stop_after});
+        program_run r = run();
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_TRUE(reader.bytes() == (c.stop_after < 0 ? rom : rom.substr(0, 100)))
+            << "the FIFO's reader got other bytes";
+    }
+    ASSERT_EQ(unlink(output.c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", output.c_str()), 0);
+    program_run r = run();
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, "");
 }
 
 // The grabber itself prints nothing: a source it cannot read comes back as the status and the

@@ -4,42 +4,17 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <grp.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "rom_images.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
 namespace {
-
-constexpr std::size_t block_bytes = 512;
-
-// An image of the given blocks: the leading bytes, then zeros.
-std::string rom_image(std::size_t blocks, const std::string& leading)
-{
-    std::string image = leading;
-    image.resize(blocks * block_bytes, '\0');
-    return image;
-}
-
-std::string header(unsigned block_count)
-{
-    return std::string("\x55\xAA", 2) + static_cast<char>(block_count);
-}
-
-unsigned byte_sum(const std::string& bytes)
-{
-    unsigned sum = 0;
-    for (char c : bytes) {
-        sum = (sum + static_cast<unsigned char>(c)) & 0xFFU;
-    }
-    return sum;
-}
 
 std::string checksum_line(unsigned sum)
 {
@@ -77,11 +52,11 @@ struct worked_image {
 };
 
 const worked_image worked_images[] = {
-    {"55 AA 01 10 then zeros", rom_image(1, header(1) + '\x10'), 0x10, '\xF0'},
-    {"55 AA 01 then zeros", rom_image(1, header(1)), 0x00, '\x00'},
-    {"a sum of 10 shows two digits", rom_image(1, header(1) + '\x0A'), 0x0A, '\xF6'},
-    {"the old last byte takes no part", rom_image(1, header(1) + '\x10').replace(511, 1, "\x77"), 0x10, '\xF0'},
-    {"two blocks", rom_image(2, header(2)), 0x01, '\xFF'},
+    {"55 AA 01 10 then zeros", rom_image(1, rom_header(1) + '\x10'), 0x10, '\xF0'},
+    {"55 AA 01 then zeros", rom_image(1, rom_header(1)), 0x00, '\x00'},
+    {"a sum of 10 shows two digits", rom_image(1, rom_header(1) + '\x0A'), 0x0A, '\xF6'},
+    {"the old last byte takes no part", rom_image(1, rom_header(1) + '\x10').replace(511, 1, "\x77"), 0x10, '\xF0'},
+    {"two blocks", rom_image(2, rom_header(2)), 0x01, '\xFF'},
 };
 
 TEST_F(dulp_run, WorkedImagesGetTheirSumAndCorrectionByte)
@@ -101,7 +76,7 @@ TEST_F(dulp_run, WorkedImagesGetTheirSumAndCorrectionByte)
 
 TEST_F(dulp_run, NotExactlyOneArgumentIsASyntaxErrorAndOpensNothing)
 {
-    std::string image = rom_image(1, header(1) + '\x10');
+    std::string image = rom_image(1, rom_header(1) + '\x10');
     write_file(dir.file("a.rom"), image);
     write_file(dir.file("b.rom"), image);
     for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"a.rom", "b.rom"}}) {
@@ -125,20 +100,29 @@ const refused_file refused_files[] = {
     {"empty", "", invalid_line, 254},
     {"one byte", "\x55", invalid_line, 254},
     {"signature only", "\x55\xAA", invalid_line, 254},
-    {"block count 0", header(0), invalid_line, 254},
-    {"block count 0 in a whole block", rom_image(1, header(0)), invalid_line, 254},
+    {"block count 0", rom_header(0), invalid_line, 254},
+    {"block count 0 in a whole block", rom_image(1, rom_header(0)), invalid_line, 254},
     {"signature bytes swapped", rom_image(1, "\xAA\x55\x01"), invalid_line, 254},
     {"text", "Option ROM, version 1\n", invalid_line, 254},
-    {"one byte short", rom_image(1, header(1)).substr(0, 511), "\nFile length 511 does not match image length 512!\n",
-     252},
-    {"one block too long", rom_image(2, header(1)), "\nFile length 1024 does not match image length 512!\n", 252},
-    {"255 blocks but one byte", rom_image(255, header(255)).substr(0, 130559),
+    {"one byte short", rom_image(1, rom_header(1)).substr(0, 511),
+     "\nFile length 511 does not match image length 512!\n", 252},
+    {"one block too long", rom_image(2, rom_header(1)), "\nFile length 1024 does not match image length 512!\n", 252},
+    {"255 blocks but one byte", rom_image(255, rom_header(255)).substr(0, 130559),
      "\nFile length 130559 does not match image length 130560!\n", 252},
 };
 
 TEST_F(dulp_run, InvalidAndMismatchedFilesAreRefusedUnchanged)
 {
-    for (const auto& r : refused_files) {
+    std::vector<refused_file> cases(std::begin(refused_files), std::end(refused_files));
+    // A file of a header alone: no ROM, or far shorter than its blocks.
+    for (const auto& h : rom_header_cases()) {
+        std::string out = h.is_header
+                              ? "\nFile length " + std::to_string(h.bytes.size()) + " does not match image length " +
+                                    std::to_string(h.block_count * 512) + "!\n"
+                              : invalid_line;
+        cases.push_back({h.what, h.bytes, out, h.is_header ? 252 : 254});
+    }
+    for (const auto& r : cases) {
         SCOPED_TRACE(r.what);
         write_file(dir.file("vbios.rom"), r.bytes);
         program_run run = dulp({"vbios.rom"});
@@ -181,7 +165,7 @@ TEST_F(dulp_run, FifoOrDeviceCannotBeOpened)
 TEST_F(dulp_run, ClosedStandardStreamsChangeNeitherTheFileNorTheStatus)
 {
     const std::vector<int> closed_sets[] = {{0}, {1}, {2}, {1, 2}, {0, 1, 2}};
-    const std::string images[] = {rom_image(1, header(1) + '\x10'), rom_image(1, header(0))};
+    const std::string images[] = {rom_image(1, rom_header(1) + '\x10'), rom_image(1, rom_header(0))};
     for (const auto& image : images) {
         write_file(dir.file("vbios.rom"), image);
         program_run normal = dulp({"vbios.rom"});
@@ -198,6 +182,50 @@ TEST_F(dulp_run, ClosedStandardStreamsChangeNeitherTheFileNorTheStatus)
     }
 }
 
+// The console is a side channel: with its reader gone (`| true`, `| head -c 1`) or every write
+// to it failing, the correction byte is written all the same, and the status is the run's.
+TEST_F(dulp_run, ALostConsoleChangesNeitherTheImageNorTheStatus)
+{
+    const std::string image = rom_image(1, rom_header(1) + '\x10');
+    std::string fixed = image;
+    fixed.back() = '\xF0';
+    for (long stops_after : {0L, 1L, -1L}) {
+        SCOPED_TRACE(stops_after);
+        write_file(dir.file("vbios.rom"), image);
+        program_options options = in_dir();
+        if (stops_after >= 0) {
+            options.stdout_reader_stops_after = stops_after;
+        } else {
+            options.stdout_file = "/dev/full";
+        }
+        program_run run = run_program({DULP_PATH, "vbios.rom"}, options);
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.out, checksum_line(0x10).substr(0, run.out.size()));
+        EXPECT_EQ(read_file(dir.file("vbios.rom")), fixed);
+    }
+}
+
+// The image is standard output (`dulp x.rom >> x.rom`): every line, a refusal too, would go into
+// the image, so dulp writes nothing at all and ends with 253.
+TEST_F(dulp_run, AnImageThatIsStandardOutputIsLeftAlone)
+{
+    const std::string image = rom_image(1, rom_header(1) + '\x10');
+    const struct {
+        const char* name;
+        bool appends;  // `>>`; else `>`, which the shell empties first
+    } cases[] = {{"vbios.rom", true}, {"/dev/stdout", true}, {"vbios.rom", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.appends ? " >>" : " >"));
+        write_file(dir.file("vbios.rom"), image);
+        program_options options = in_dir();
+        options.stdout_file = dir.file("vbios.rom");
+        options.stdout_appends = c.appends;
+        program_run run = run_program({DULP_PATH, c.name}, options);
+        EXPECT_EQ(run.exit_status, 253);
+        EXPECT_EQ(read_file(dir.file("vbios.rom")), c.appends ? image : "");
+    }
+}
+
 // The correction byte's write fails (strace injects the error into the image's writes alone):
 // the checksum line, then the failure, status 255.
 TEST_F(dulp_run, FailedWriteOfTheCorrectionByteIsReported)
@@ -206,7 +234,7 @@ TEST_F(dulp_run, FailedWriteOfTheCorrectionByteIsReported)
     if (access(strace, X_OK) != 0) {
         GTEST_SKIP() << "no strace";
     }
-    std::string image = rom_image(1, header(1) + '\x10');
+    std::string image = rom_image(1, rom_header(1) + '\x10');
     write_file(dir.file("vbios.rom"), image);
     program_options options = in_dir();
     options.time_limit_seconds = 20;
@@ -223,61 +251,11 @@ TEST_F(dulp_run, FailedWriteOfTheCorrectionByteIsReported)
     EXPECT_EQ(read_file(dir.file("vbios.rom")), image);
 }
 
-constexpr uid_t unprivileged_id = 65534;
-
-// Runs argv as the unprivileged user from a forked child and hands its run back; false when
-// this process cannot become that user.
-bool run_unprivileged(const std::vector<std::string>& argv, const program_options& options, program_run& run)
-{
-    int report[2];
-    if (pipe(report) != 0) {
-        return false;
-    }
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(report[0]);
-        if (setgroups(0, nullptr) != 0 || setgid(unprivileged_id) != 0 || setuid(unprivileged_id) != 0) {
-            _exit(2);
-        }
-        try {
-            program_run child = run_program(argv, options);
-            std::string message = std::to_string(child.exit_status) + '\n' + child.out;
-            const char* p = message.data();
-            std::size_t left = message.size();
-            while (left > 0) {
-                ssize_t n = write(report[1], p, left);
-                if (n <= 0) {
-                    _exit(3);
-                }
-                p += n;
-                left -= static_cast<std::size_t>(n);
-            }
-        } catch (...) {
-            _exit(3);
-        }
-        _exit(0);
-    }
-    close(report[1]);
-    std::string message;
-    char chunk[4096];
-    for (ssize_t n; (n = read(report[0], chunk, sizeof chunk)) > 0;) {
-        message.append(chunk, static_cast<std::size_t>(n));
-    }
-    close(report[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::size_t line_end = message.find('\n');
-    if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || line_end == std::string::npos) {
-        return false;
-    }
-    run.exit_status = std::stoi(message.substr(0, line_end));
-    run.out = message.substr(line_end + 1);
-    return true;
-}
+constexpr int unprivileged_id = 65534;  // nobody, nogroup
 
 TEST_F(dulp_run, ReadOnlyFileCannotBeOpenedAndStaysAsItWas)
 {
-    std::string image = rom_image(1, header(1) + '\x10');
+    std::string image = rom_image(1, rom_header(1) + '\x10');
     write_file(dir.file("vbios.rom"), image);
     ASSERT_EQ(chmod(dir.file("vbios.rom").c_str(), 0444), 0);
 
@@ -287,7 +265,11 @@ TEST_F(dulp_run, ReadOnlyFileCannotBeOpenedAndStaysAsItWas)
     } else {
         // Root may write a read-only file; the refusal shows only for an ordinary user.
         ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-        if (!run_unprivileged({DULP_PATH, "vbios.rom"}, in_dir(), run)) {
+        program_options unprivileged = in_dir();
+        unprivileged.user_id = unprivileged_id;
+        unprivileged.group_id = unprivileged_id;
+        run = run_program({DULP_PATH, "vbios.rom"}, unprivileged);
+        if (run.exit_status == 125) {
             GTEST_SKIP() << "cannot switch to an unprivileged user";
         }
         if (run.exit_status == 127) {
@@ -304,24 +286,24 @@ TEST_F(dulp_run, RandomImagesSumToZeroAndStaySoOnASecondRun)
     for (std::size_t blocks : {std::size_t{1}, std::size_t{64}, std::size_t{255}}) {
         SCOPED_TRACE(blocks);
         std::mt19937 random(static_cast<std::uint32_t>(blocks));
-        std::string image(blocks * block_bytes, '\0');
+        std::string image(blocks * 512, '\0');
         for (char& c : image) {
             c = static_cast<char>(random() & 0xFFU);
         }
-        image.replace(0, 3, header(static_cast<unsigned>(blocks)));
+        image.replace(0, 3, rom_header(static_cast<unsigned>(blocks)));
         // Its twin differs only in the old correction byte.
         std::string twin = image;
         twin.back() = static_cast<char>(twin.back() ^ 0x5A);
         write_file(dir.file("vbios.rom"), image);
         write_file(dir.file("twin.rom"), twin);
-        std::string expected_line = checksum_line(byte_sum(image.substr(0, image.size() - 1)));
+        std::string expected_line = checksum_line(rom_byte_sum(image.substr(0, image.size() - 1)));
 
         program_run first = dulp({"vbios.rom"});
         EXPECT_EQ(first.exit_status, 0);
         EXPECT_EQ(first.out, expected_line);
         std::string fixed = read_file(dir.file("vbios.rom"));
         ASSERT_EQ(fixed.size(), image.size());
-        EXPECT_EQ(byte_sum(fixed), 0U);
+        EXPECT_EQ(rom_byte_sum(fixed), 0U);
         EXPECT_EQ(fixed.substr(0, fixed.size() - 1), image.substr(0, image.size() - 1));
 
         program_run for_twin = dulp({"twin.rom"});

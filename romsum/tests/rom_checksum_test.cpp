@@ -7,29 +7,11 @@
 
 #include "option_rom.h"
 #include "rom_checksum.h"
+#include "rom_images.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
 namespace {
-
-struct header_case {
-    const char* what;
-    std::string bytes;
-    long signature;
-    long block_count;
-    bool is_header;
-};
-
-const header_case header_cases[] = {
-    {"empty file", "", -1, -1, false},
-    {"one byte", "\x55", -1, -1, false},
-    {"signature only", "\x55\xAA", 0xAA55, -1, false},
-    {"block count 0", std::string("\x55\xAA\x00", 3), 0xAA55, 0, false},
-    {"block count 1", "\x55\xAA\x01", 0xAA55, 1, true},
-    {"block count 255", "\x55\xAA\xFF", 0xAA55, 255, true},
-    {"signature bytes swapped", "\xAA\x55\x01", 0x55AA, 1, false},
-    {"text", "MZ\x90", 0x5A4D, 0x90, false},
-};
 
 class stream_file : public ::testing::Test {
 protected:
@@ -48,7 +30,7 @@ protected:
 
 TEST_F(stream_file, HeaderFieldsAndTheirTest)
 {
-    for (const auto& c : header_cases) {
+    for (const auto& c : rom_header_cases()) {
         SCOPED_TRACE(c.what);
         std::FILE* stream = open_with(c.bytes, "rb");
         rom_header_fields header = read_rom_header(stream);

@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "console_helpers.h"
+#include "expected_texts.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
 namespace {
-
-std::string packer_help(const std::string& title, const std::string& name, const std::string& what)
-{
-    return cp866("\n" + title + " Сборка для Linux.\nФормат вызова: " + name + " <infile> <outfile>\n" + what +
-                 "\n  --help     эта справка\n  --version  версия программы\nПодробнее: man " + name + "\n");
-}
 
 std::string english_help(const std::string& usage, const std::string& what, const std::string& name)
 {
@@ -25,13 +20,12 @@ std::string english_help(const std::string& usage, const std::string& what, cons
            "See the manual page: man " + name + "\n";
 }
 
-const std::string glyz_help = packer_help("GLYZ 1.00 - упаковщик фонтов для VBIOS.", "GLYZ",
-                                          "Упаковывает <infile> (от 1 до 65520 байт) в <outfile>.");
-const std::string glyzopt_help =
-    packer_help("GLYZOPT 1.00 - упаковщик фонтов для VBIOS, оптимальный разбор.", "GLYZOPT",
-                "Упаковывает <infile> (от 1 до 65520 байт) в <outfile> как можно короче.");
-const std::string unglyz_help = packer_help("UNGLYZ 1.00 - распаковщик фонтов для VBIOS.", "UNGLYZ",
-                                            "Распаковывает <infile> с проверкой потока и пишет данные в <outfile>.");
+const std::string glyz_help =
+    cp866(expected::help(expected::glyz.banner, "GLYZ", "Упаковывает <infile> (от 1 до 65520 байт) в <outfile>."));
+const std::string glyzopt_help = cp866(expected::help(
+    expected::glyzopt.banner, "GLYZOPT", "Упаковывает <infile> (от 1 до 65520 байт) в <outfile> как можно короче."));
+const std::string unglyz_help = cp866(expected::help(
+    expected::unglyz.banner, "UNGLYZ", "Распаковывает <infile> с проверкой потока и пишет данные в <outfile>."));
 const std::string dulp_help =
     english_help("dulp file.rom",
                  "Fixes the checksum byte of the option ROM image in file.rom in place: the last\n"
@@ -42,6 +36,19 @@ const std::string romdump_help =
                  "Copies the video BIOS ROM at C000:0000 into tqb.bin in the current folder, as\n"
                  "long as its header says. Reads /dev/mem, or the file named by ROMDUMP_MEM.",
                  "romdump");
+
+const std::string mkfontrom_help = "Usage: mkfontrom [--resident | --once] [--show] <font> <outfile>\n"
+                                   "Makes an option ROM that loads the font as the text-mode font when the BIOS runs\n"
+                                   "it at boot. The font: raw glyphs (256 glyphs of 1 to 32 bytes each), or a PSF1\n"
+                                   "or PSF2 console font of glyphs 8 pixels wide and 1 to 32 high, gzip-compressed\n"
+                                   "or not.\n"
+                                   "  --resident  the default: the ROM keeps the font in the top KB of base memory\n"
+                                   "              and loads it again after every mode set (INT 10h)\n"
+                                   "  --once      the ROM loads the font once and keeps no memory\n"
+                                   "  --show      the ROM also shows every character and waits for a key\n"
+                                   "  --help      show this help\n"
+                                   "  --version   show the version\n"
+                                   "See the manual page: man mkfontrom\n";
 
 std::vector<std::string> entries(const std::string& folder)
 {
@@ -62,8 +69,8 @@ std::vector<std::string> entries(const std::string& folder)
 
 TEST(HelpAndVersion, AnswerOnlyAsTheWholeCommandLine)
 {
-    const std::string glyz_banner = cp866("\nGLYZ 1.00 - упаковщик фонтов для VBIOS. Сборка для Linux.\n");
-    const std::string unglyz_banner = cp866("\nUNGLYZ 1.00 - распаковщик фонтов для VBIOS. Сборка для Linux.\n");
+    const std::string glyz_banner = cp866(expected::glyz.banner);
+    const std::string unglyz_banner = cp866(expected::unglyz.banner);
     struct option_case {
         const char* program;
         std::vector<std::string> args;
@@ -80,20 +87,21 @@ TEST(HelpAndVersion, AnswerOnlyAsTheWholeCommandLine)
         {DULP_PROGRAM, {"--version"}, "dulp 1.00\n", 0},
         {ROMDUMP_PROGRAM, {"--help"}, romdump_help, 0},
         {ROMDUMP_PROGRAM, {"--version"}, "romdump 1.00\n", 0},
+        {MKFONTROM_PROGRAM, {"--help"}, mkfontrom_help, 0},
+        {MKFONTROM_PROGRAM, {"--version"}, "mkfontrom 1.00\n", 0},
         // Not alone, or not exactly the word: the command line means what it always meant.
-        {GLYZ_PROGRAM,
-         {"--help", "--version", "out"},
-         glyz_banner + cp866("ERR: Формат вызова: GLYZ <infile> <outfile>\n"),
-         1},
-        {GLYZ_PROGRAM, {"-h"}, glyz_banner + cp866("ERR: Формат вызова: GLYZ <infile> <outfile>\n"), 1},
-        {GLYZ_PROGRAM, {"--version", "out"}, glyz_banner + cp866("ERR: Невозможно открыть входной файл.\n"), 2},
-        {UNGLYZ_PROGRAM, {"--help", "out"}, unglyz_banner + cp866("ERR: Невозможно открыть входной файл.\n"), 2},
+        {GLYZ_PROGRAM, {"--help", "--version", "out"}, glyz_banner + cp866(expected::glyz.usage), 1},
+        {GLYZ_PROGRAM, {"-h"}, glyz_banner + cp866(expected::glyz.usage), 1},
+        {GLYZ_PROGRAM, {"--version", "out"}, glyz_banner + cp866(expected::input_error), 2},
+        {UNGLYZ_PROGRAM, {"--help", "out"}, unglyz_banner + cp866(expected::input_error), 2},
         {DULP_PROGRAM, {"--help", "x"}, "\nSyntax: dulp file.rom!\n", 255},
         {DULP_PROGRAM, {"--Version"}, "\nCannot open --Version!\n", 253},
         {ROMDUMP_PROGRAM,
          {"--help", "--version"},
          "Cannot read the video BIOS from missing.img: No such file or directory\n",
          1},
+        {MKFONTROM_PROGRAM, {"--version", "font.rom"}, "--version: cannot open the font file\n", 2},
+        {MKFONTROM_PROGRAM, {"--help", "--version"}, "--help: cannot open the font file\n", 2},
         {ROMDUMP_PROGRAM, {"-h"}, "Cannot read the video BIOS from missing.img: No such file or directory\n", 1},
     };
     for (const auto& c : cases) {

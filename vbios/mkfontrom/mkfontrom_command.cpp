@@ -8,11 +8,27 @@
 #include "font_rom.h"
 #include "information_option.h"
 #include "mkfontrom_messages.h"
+#include "open_file.h"
 #include "say.h"
 
 namespace {
 
 font_glyphs loaded;
+
+struct rom_options {
+    bool show = false;
+    bool resident = false;
+    bool once = false;
+};
+
+// The flag of the option the argument names, or nullptr when it names none.
+bool* option_named(rom_options& options, const char* argument)
+{
+    return std::strcmp(argument, "--show") == 0       ? &options.show
+           : std::strcmp(argument, "--resident") == 0 ? &options.resident
+           : std::strcmp(argument, "--once") == 0     ? &options.once
+                                                      : nullptr;
+}
 
 // True when the output names the font file: opening it for writing would empty the font.
 bool names_the_font(const char* font_name, const char* output_name)
@@ -35,15 +51,10 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         return mkfontrom_ok;
     }
     // Options first, each at most once; then the two names.
-    bool show = false;
-    bool resident = false;
-    bool once = false;
+    rom_options options;
     int first_name = 1;
     for (; first_name < argc; ++first_name) {
-        bool* option = std::strcmp(argv[first_name], "--show") == 0       ? &show
-                       : std::strcmp(argv[first_name], "--resident") == 0 ? &resident
-                       : std::strcmp(argv[first_name], "--once") == 0     ? &once
-                                                                          : nullptr;
+        bool* option = option_named(options, argv[first_name]);
         if (option == nullptr) {
             break;
         }
@@ -53,11 +64,14 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         }
         *option = true;
     }
-    if (argc - first_name != 2 || (resident && once)) {
+    // An option after the names was meant as one (`--show font.bin --once`), not as the
+    // output's name; a file of that name is still given as ./--once.
+    if (argc - first_name != 2 || (options.resident && options.once) ||
+        option_named(options, argv[first_name + 1]) != nullptr) {
         say("%s", mkfontrom_text.usage);
         return mkfontrom_usage;
     }
-    font_rom_kind kind = once ? font_rom_kind::once : font_rom_kind::resident;  // resident unless told
+    font_rom_kind kind = options.once ? font_rom_kind::once : font_rom_kind::resident;  // resident unless told
     const char* font_name = argv[first_name];
     const char* output_name = argv[first_name + 1];
 
@@ -70,12 +84,13 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         say(mkfontrom_text.same_file, output_name);
         return mkfontrom_same_file;
     }
-    font_rom rom = build_font_rom(loaded.bytes, loaded.height, kind, show);
+    font_rom rom = build_font_rom(loaded.bytes, loaded.height, kind, options.show);
     if (rom.image_bytes == 0) {
         say("%s", mkfontrom_text.pack_failed);
         return mkfontrom_write_failed;
     }
-    std::FILE* output = std::fopen(output_name, "wb+");
+    // Not standard output, where the report would go in among the ROM's bytes.
+    std::FILE* output = create_output(output_name);
     if (output == nullptr) {
         say(mkfontrom_text.cannot_create, output_name);
         return mkfontrom_cannot_create;

@@ -41,6 +41,48 @@ void fill_pattern()
 
 }  // namespace
 
+x86_run run_x86(unsigned char* machine_memory, unsigned machine_bytes, const x86_registers& in,
+                unsigned long long max_instructions, instruction_observer observer, void* context)
+{
+    x86emu_t* emu = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
+    for (unsigned page = 0; page < machine_bytes / page_bytes; ++page) {
+        x86emu_set_page(emu, page * page_bytes, machine_memory + page * page_bytes);
+    }
+    x86emu_set_seg_register(emu, emu->x86.R_CS_SEL, in.cs);
+    x86emu_set_seg_register(emu, emu->x86.R_DS_SEL, in.ds);
+    x86emu_set_seg_register(emu, emu->x86.R_ES_SEL, in.es);
+    x86emu_set_seg_register(emu, emu->x86.R_SS_SEL, in.ss);
+    emu->x86.R_IP = in.ip;
+    emu->x86.R_SP = in.sp;
+    emu->x86.R_AX = in.ax;
+    emu->x86.R_BX = in.bx;
+    emu->x86.R_CX = in.cx;
+    emu->x86.R_DX = in.dx;
+    emu->x86.R_SI = in.si;
+    emu->x86.R_DI = in.di;
+    emu->x86.R_BP = in.bp;
+    emu->x86.R_FLG = in.flags;
+    emu->max_instr = max_instructions;
+    emu->timeout = 20;  // seconds
+    current_observer = observer;
+    current_context = context;
+    if (observer != nullptr) {
+        x86emu_set_code_handler(emu, observe);
+    }
+    emu->x86.mode = 0;
+    x86emu_run(emu, X86EMU_RUN_LOOP | X86EMU_RUN_MAX_INSTR | X86EMU_RUN_TIMEOUT);
+
+    auto word = [](unsigned value) { return static_cast<std::uint16_t>(value); };
+    x86_run run{};
+    run.halted = (emu->x86.mode & _MODE_HALTED) != 0;
+    run.out = {word(emu->x86.R_AX), word(emu->x86.R_BX), word(emu->x86.R_CX), word(emu->x86.R_DX), word(emu->x86.R_SI),
+               word(emu->x86.R_DI), word(emu->x86.R_BP), word(emu->x86.R_SP), word(emu->x86.R_CS), word(emu->x86.R_IP),
+               word(emu->x86.R_DS), word(emu->x86.R_ES), word(emu->x86.R_SS), word(emu->x86.R_FLG)};
+    run.instructions = emu->x86.R_TSC;
+    x86emu_done(emu);
+    return run;
+}
+
 routine_run run_routine(const std::string& code, const std::string& stream, std::uint16_t stream_si,
                         std::uint16_t output_di, instruction_observer observer, void* context)
 {
@@ -60,43 +102,29 @@ routine_run run_routine(const std::string& code, const std::string& stream, std:
     }
     std::memcpy(before, memory, memory_bytes);
 
-    // Every segment the routine can reach lies in the pages mapped here.
-    x86emu_t* emu = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
-    for (unsigned page = 0; page < memory_bytes / page_bytes; ++page) {
-        x86emu_set_page(emu, page * page_bytes, memory + page * page_bytes);
-    }
-    x86emu_set_seg_register(emu, emu->x86.R_CS_SEL, code_segment);
-    x86emu_set_seg_register(emu, emu->x86.R_DS_SEL, stream_segment);
-    x86emu_set_seg_register(emu, emu->x86.R_ES_SEL, output_segment);
-    x86emu_set_seg_register(emu, emu->x86.R_SS_SEL, stack_segment);
-    emu->x86.R_IP = 0;
-    emu->x86.R_SP = 0xFFF0;
-    emu->x86.R_SI = stream_si;
-    emu->x86.R_DI = output_di;
-    // Junk in everything the routine must set up itself, the direction flag included.
-    emu->x86.R_AX = 0xA5C3;
-    emu->x86.R_BX = 0x5A3C;
-    emu->x86.R_CX = 0xF00F;
-    emu->x86.R_DX = 0x1234;
-    emu->x86.R_BP = 0x8765;
-    emu->x86.R_FLG = 0x0002 | 0x0400 | 0x0001 | 0x0040 | 0x0200;
-    emu->max_instr = instruction_cap;
-    emu->timeout = 20;  // seconds
-    current_observer = observer;
-    current_context = context;
-    if (observer != nullptr) {
-        x86emu_set_code_handler(emu, observe);
-    }
-    emu->x86.mode = 0;
-    x86emu_run(emu, X86EMU_RUN_LOOP | X86EMU_RUN_MAX_INSTR | X86EMU_RUN_TIMEOUT);
+    // DS:SI on the stream, ES:DI on the output; junk in everything the routine must set up
+    // itself, the direction flag included.
+    const x86_registers in = {.ax = 0xA5C3,
+                              .bx = 0x5A3C,
+                              .cx = 0xF00F,
+                              .dx = 0x1234,
+                              .si = stream_si,
+                              .di = output_di,
+                              .bp = 0x8765,
+                              .sp = 0xFFF0,
+                              .cs = code_segment,
+                              .ip = 0,
+                              .ds = stream_segment,
+                              .es = output_segment,
+                              .ss = stack_segment,
+                              .flags = 0x0002 | 0x0400 | 0x0001 | 0x0040 | 0x0200};
+    x86_run done = run_x86(memory, memory_bytes, in, instruction_cap, observer, context);
 
-    run.returned = (emu->x86.mode & _MODE_HALTED) != 0 && emu->x86.R_IP == 4 && emu->x86.R_SP == 0xFFF0 &&
-                   emu->x86.R_CS == code_segment;
-    run.direction_clear = (emu->x86.R_FLG & 0x0400) == 0;
-    run.si = emu->x86.R_SI;
-    run.di = emu->x86.R_DI;
-    run.instructions = emu->x86.R_TSC;
-    x86emu_done(emu);
+    run.returned = done.halted && done.out.ip == 4 && done.out.sp == 0xFFF0 && done.out.cs == code_segment;
+    run.direction_clear = (done.out.flags & 0x0400) == 0;
+    run.si = done.out.si;
+    run.di = done.out.di;
+    run.instructions = done.instructions;
 
     const std::uint16_t written = static_cast<std::uint16_t>(run.di - output_di);
     for (std::uint16_t i = 0; i < written; ++i) {

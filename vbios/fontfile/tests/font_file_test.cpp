@@ -2,110 +2,19 @@
 // console fonts against their glyphs taken out with gzip and a few lines of parsing.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdio>
 #include <string>
 #include <sys/stat.h>
-#include <zlib.h>
 
+#include "font_builders.h"
 #include "font_file.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
 namespace {
 
-// A table of count glyphs of height bytes, every row differing with glyph, row and seed, so
-// that a table read from the wrong offset or with the wrong height does not match.
-std::string glyph_table(int count, int height, int seed)
-{
-    std::string table;
-    for (int c = 0; c < count; ++c) {
-        for (int row = 0; row < height; ++row) {
-            table += static_cast<char>((c * 131 + row * 29 + seed * 71 + c * row + (c >> 8) * 97) & 0xFF);
-        }
-    }
-    return table;
-}
-
-std::string le32(std::uint32_t value)
-{
-    std::string bytes;
-    for (int i = 0; i < 4; ++i) {
-        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-    return bytes;
-}
-
-constexpr int psf1_mode_512 = 1;
-constexpr int psf1_mode_table = 2;
-
-// A PSF1 font: magic, mode, height, the glyphs (256 or 512 by the mode), and with the table
-// flag a Unicode table (a 16-bit code for each glyph, then the 0xFFFF end of its entry).
-std::string psf1(int mode, int height, int seed = 1)
-{
-    int count = (mode & psf1_mode_512) != 0 ? 512 : 256;
-    std::string font = std::string("\x36\x04", 2) + static_cast<char>(mode) + static_cast<char>(height);
-    font += glyph_table(count, height, seed);
-    if ((mode & psf1_mode_table) != 0) {
-        for (int c = 0; c < count; ++c) {
-            font += std::string{static_cast<char>(c & 0xFF), static_cast<char>(0x04 + (c >> 8)), '\xFF', '\xFF'};
-        }
-    }
-    return font;
-}
-
-struct psf2_fields {
-    std::uint32_t header_bytes = 32;
-    std::uint32_t flags = 0;  // 1: a Unicode table follows the glyphs
-    std::uint32_t count = 256;
-    std::uint32_t glyph_bytes = 16;
-    std::uint32_t height = 16;
-    std::uint32_t width = 8;
-    std::uint32_t glyphs_present = 0xFFFFFFFF;  // glyphs in the file; all by default
-};
-
-// A PSF2 font: the header, bytes up to its header size that look like glyphs, the glyphs,
-// and with flag 1 a Unicode table (one UTF-8 character for each glyph, then 0xFF).
-std::string psf2(const psf2_fields& f, int seed = 2)
-{
-    std::string font = std::string("\x72\xB5\x4A\x86", 4) + le32(0) + le32(f.header_bytes) + le32(f.flags) +
-                       le32(f.count) + le32(f.glyph_bytes) + le32(f.height) + le32(f.width);
-    std::string filler = glyph_table(4, 16, seed + 1);
-    // A header said to be longer than this is cut short here.
-    while (font.size() < f.header_bytes && font.size() < 4096) {
-        font += filler[font.size() % filler.size()];
-    }
-    std::uint32_t present = f.glyphs_present < f.count ? f.glyphs_present : f.count;
-    font += glyph_table(static_cast<int>(present), static_cast<int>(f.glyph_bytes), seed);
-    if ((f.flags & 1) != 0) {
-        for (std::uint32_t c = 0; c < present; ++c) {
-            std::uint32_t code = 0x400 + c;  // two UTF-8 bytes
-            font += static_cast<char>(0xC0 | (code >> 6));
-            font += static_cast<char>(0x80 | (code & 0x3F));
-            font += '\xFF';
-        }
-    }
-    return font;
-}
-
-psf2_fields psf2_with(std::uint32_t psf2_fields::*field, std::uint32_t value)
-{
-    psf2_fields f;
-    f.*field = value;
-    return f;
-}
-
 std::string without_last(const std::string& bytes, std::size_t n)
 {
     return bytes.substr(0, bytes.size() - n);
-}
-
-void write_gzip_file(const std::string& path, const std::string& bytes)
-{
-    gzFile file = gzopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
-    ASSERT_EQ(gzclose(file), Z_OK);
 }
 
 // Where the glyph bytes read first differ from the expected ones, followed by zeros to the end
@@ -208,7 +117,7 @@ protected:
     {
         std::string path = dir.file(compressed ? "font.gz" : "font");
         if (compressed) {
-            write_gzip_file(path, contents);
+            write_file(path, gzipped(contents));
         } else {
             write_file(path, contents);
         }
@@ -251,14 +160,14 @@ TEST_F(font_file, RefusesEachFaultPlainAndCompressed)
 TEST_F(font_file, RefusesADamagedGzipStream)
 {
     std::string path = dir.file("font.psf.gz");
-    write_gzip_file(path, psf1(psf1_mode_512 | psf1_mode_table, 16));
+    write_file(path, gzipped(psf1(psf1_mode_512 | psf1_mode_table, 16)));
     const std::string good = read_file(path);
     ASSERT_GT(good.size(), 100U);
     std::string bad_data = good;
     bad_data[good.size() / 2] = static_cast<char>(bad_data[good.size() / 2] ^ 0x10);
     std::string bad_check = good;
     bad_check[good.size() - 8] = static_cast<char>(bad_check[good.size() - 8] ^ 0x01);
-    write_gzip_file(path, psf2({.flags = 1, .count = 16384}));
+    write_file(path, gzipped(psf2({.flags = 1, .count = 16384})));
     std::string large_bad_check = read_file(path);
     ASSERT_GT(large_bad_check.size(), 65536U);
     large_bad_check[large_bad_check.size() - 8] = static_cast<char>(large_bad_check[large_bad_check.size() - 8] ^ 0x01);
@@ -345,23 +254,6 @@ TEST(font_status_texts, EveryStatusHasItsOwnText)
     EXPECT_STREQ(font_status_text(font_status::not_8_wide), "the font's glyphs are not 8 pixels wide");
 }
 
-// The decompressed file as gzip itself gives it.
-std::string gunzip(const std::string& path)
-{
-    std::string command = "gzip -dc '" + path + "'";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return "";
-    }
-    std::string bytes;
-    char piece[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(piece, 1, sizeof piece, pipe)) > 0) {
-        bytes.append(piece, got);
-    }
-    return pclose(pipe) == 0 ? bytes : "";
-}
-
 TEST(debian_console_fonts, GiveTheGlyphsTheirPsf1TableHolds)
 {
     struct debian_font {
@@ -375,7 +267,7 @@ TEST(debian_console_fonts, GiveTheGlyphsTheirPsf1TableHolds)
     for (const auto& f : fonts) {
         SCOPED_TRACE(f.name);
         std::string path = std::string(DEBIAN_CONSOLE_FONTS) + "/" + f.name;
-        std::string contents = gunzip(path);
+        std::string contents = gunzipped_file(path);
         // PSF1: two magic bytes, the mode, the height; the glyphs follow at once.
         ASSERT_GE(contents.size(), 4U) << "console-setup-linux's fonts are needed";
         ASSERT_EQ(contents.substr(0, 2), "\x36\x04");

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "font_builders.h"
 #include "qemu_boot.h"
+#include "rom_images.h"
 #include "run_program.h"
 #include "screen_check.h"
 #include "temp_dir.h"
@@ -32,9 +34,8 @@ font sample_font()
 // plain way for the check: a 4-byte header (36 04, mode, bytes per glyph), then the glyphs.
 font console_font(const std::string& path)
 {
-    program_run gunzip = run_program({"/bin/sh", "-c", "exec gzip -dc -- \"$1\"", "sh", path});
-    const std::string& psf = gunzip.out;
-    if (gunzip.exit_status != 0 || psf.size() < 4 || psf.compare(0, 2, "\x36\x04") != 0 || (psf[2] & 1) != 0) {
+    const std::string psf = gunzipped_file(path);
+    if (psf.size() < 4 || psf.compare(0, 2, "\x36\x04") != 0 || (psf[2] & 1) != 0) {
         ADD_FAILURE() << path << " is not a 256-glyph PSF1 font (console-setup-linux installed?)";
         return {path, "", 0, ""};
     }
@@ -60,16 +61,6 @@ std::string make_rom(const temp_dir& dir, const font& f, const std::vector<std::
         *output = made.out;
     }
     return read_file(dir.file("font.rom"));
-}
-
-// The last byte made right again after a change elsewhere.
-void correct_checksum(std::string& rom)
-{
-    unsigned sum = 0;
-    for (std::size_t i = 0; i + 1 < rom.size(); ++i) {
-        sum += static_cast<unsigned char>(rom[i]);
-    }
-    rom.back() = static_cast<char>((256 - (sum & 0xFFU)) & 0xFFU);
 }
 
 boot_run boot(const temp_dir& dir, const std::string& rom_path, const std::vector<boot_step>& steps)
@@ -192,7 +183,7 @@ TEST(FontRomBoot, TheStockVgaFontFailsTheSameCheck)
     std::string rom = make_rom(dir, f, {"--once", "--show"});
     ASSERT_GT(rom.size(), 8U);
     rom[6] = 0;
-    correct_checksum(rom);
+    put_rom_correction_byte(rom);
     write_file(dir.file("stock.rom"), rom);
     boot_run run = boot(dir, dir.file("stock.rom"), {{boot_step::debug_console, "!"}, screendump(dir)});
     ASSERT_TRUE(run.completed) << run.seabios_log;
@@ -330,7 +321,7 @@ TEST(ResidentFontRomBoot, ALoadOnceRomUnderTheSameCallsFailsTheCheck)
         std::string rom = make_rom(dir, f, {"--once", "--show"});
         ASSERT_GT(rom.size(), 8U);
         rom[7] = 3;  // show the grid, after the calls
-        correct_checksum(rom);
+        put_rom_correction_byte(rom);
         write_file(dir.file("calls.rom"), rom);
         boot_run run = boot(dir, dir.file("calls.rom"), {{boot_step::debug_console, "!"}, screendump(dir)});
         ASSERT_TRUE(run.completed) << run.seabios_log;

@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include <zlib.h>
 
 #include "embedded_code.h"
+#include "fifo_reader.h"
+#include "font_builders.h"
 #include "font_rom.h"
 #include "packed_stream.h"
+#include "rom_images.h"
 #include "run_program.h"
 #include "sample_inputs.h"
 #include "temp_dir.h"
@@ -21,20 +23,10 @@ using namespace glyz;
 
 namespace {
 
-unsigned byte_sum(const std::string& bytes)
-{
-    unsigned sum = 0;
-    for (char c : bytes) {
-        sum = (sum + static_cast<unsigned char>(c)) & 0xFFU;
-    }
-    return sum;
-}
-
-program_run mkfontrom(const std::vector<std::string>& arguments, const temp_dir& dir)
+program_run mkfontrom(const std::vector<std::string>& arguments, const temp_dir& dir, program_options options = {})
 {
     std::vector<std::string> argv = {MKFONTROM_PROGRAM};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    program_options options;
     options.working_dir = dir.path();
     return run_program(argv, options);
 }
@@ -47,7 +39,7 @@ void expect_font_rom(const std::string& rom, const std::string& font, font_rom_k
     EXPECT_EQ(static_cast<unsigned char>(rom[0]), 0x55);
     EXPECT_EQ(static_cast<unsigned char>(rom[1]), 0xAA);
     EXPECT_EQ(static_cast<unsigned char>(rom[2]) * 512U, rom.size());
-    EXPECT_EQ(byte_sum(rom), 0U);
+    EXPECT_EQ(rom_byte_sum(rom), 0U);
     EXPECT_EQ(static_cast<unsigned char>(rom[glyph_height_offset]), font.size() / 256);
     // A resident ROM's --show makes the calls whose effect its font outlasts.
     unsigned show_flag = !show ? 0 : kind == font_rom_kind::resident ? show_grid | show_calls : show_grid;
@@ -127,55 +119,21 @@ TEST(Mkfontrom, MakesARomThatHoldsTheFontForEveryHeight)
     }
 }
 
-std::string le32(unsigned value)
-{
-    return {static_cast<char>(value & 0xFFU), static_cast<char>((value >> 8) & 0xFFU),
-            static_cast<char>((value >> 16) & 0xFFU), static_cast<char>(value >> 24)};
-}
-
-// A PSF2 font of the glyphs (count x height bytes, one a row) that are width pixels wide,
-// with a Unicode table after them.
-std::string psf2(const std::string& glyphs, unsigned count, unsigned height, unsigned width = 8)
-{
-    unsigned glyph_bytes = (width + 7) / 8 * height;
-    std::string font = std::string("\x72\xB5\x4A\x86", 4) + le32(0) + le32(32) + le32(1) + le32(count) +
-                       le32(glyph_bytes) + le32(height) + le32(width) + glyphs;
-    for (unsigned c = 0; c < count; ++c) {
-        font += std::string{static_cast<char>(0x20 + c % 0x5F), '\xFF'};
-    }
-    return font;
-}
-
-std::string gzipped(const std::string& bytes)
-{
-    uLongf room = compressBound(static_cast<uLong>(bytes.size())) + 32;
-    std::string out(room, '\0');
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    z.avail_in = static_cast<uInt>(bytes.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(room);
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    EXPECT_EQ(deflateEnd(&z), Z_OK);
-    return out;
-}
-
 TEST(Mkfontrom, MakesTheSameRomFromEveryFormOfAFont)
 {
     // The format is told by the contents: every file is called font.bin.
     const std::string glyphs = near_repeats(14 * 256, 10);
     const std::string more = glyphs + random_bytes(14 * 256, 11);  // a PSF1 of 512 glyphs
-    const std::string psf1_512 = std::string("\x36\x04\x01\x0E", 4) + more;
+    const std::string psf1_512 = psf1_of(psf1_mode_512, 14, more);
     struct form {
         const char* what;
         std::string file;
     };
     const form forms[] = {
-        {"PSF1", std::string("\x36\x04\x00\x0E", 4) + glyphs},
+        {"PSF1", psf1_of(0, 14, glyphs)},
         {"PSF1 of 512 glyphs", psf1_512},
-        {"PSF2 of 512 glyphs with a Unicode table", psf2(more, 512, 14)},
+        {"PSF2 of 512 glyphs with a Unicode table",
+         psf2_of({.flags = 1, .count = 512, .glyph_bytes = 14, .height = 14}, more)},
         {"gzip of raw glyphs", gzipped(glyphs)},
         {"gzip of PSF1 of 512 glyphs", gzipped(psf1_512)},
     };
@@ -220,7 +178,7 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
     const std::string usage = "Usage: mkfontrom [--resident | --once] [--show] <font> <outfile>\n";
     const std::string bad_raw_size = ": the font is neither PSF nor raw glyphs: a raw font is 256 glyphs of 1 to "
                                      "32 bytes each, 256 to 8192 bytes in steps of 256\n";
-    const std::string psf1_8x16 = std::string("\x36\x04\x00\x10", 4) + random_bytes(16 * 256, 12);
+    const std::string psf1_8x16 = psf1_of(0, 16, random_bytes(16 * 256, 12));
     const refusal cases[] = {
         {"no arguments", 256, {}, 1, usage, ""},
         {"one name", 256, {"font.bin"}, 1, usage, ""},
@@ -230,6 +188,10 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
         {"--once and --resident", 256, {"--once", "--resident", "font.bin", "font.rom"}, 1, usage, ""},
         {"--show twice", 256, {"--show", "--resident", "--show", "font.bin", "font.rom"}, 1, usage, ""},
         {"--once and one name", 256, {"--once", "font.bin"}, 1, usage, ""},
+        // An option after the names was meant as one, not as the output's name.
+        {"--once after the names", 256, {"--show", "font.bin", "--once"}, 1, usage, ""},
+        {"--resident after the names", 256, {"font.bin", "--resident"}, 1, usage, ""},
+        {"--show after the names", 256, {"font.bin", "--show"}, 1, usage, ""},
         {"empty font", 0, {"font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
         {"one byte short", 255, {"font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
         {"not whole glyphs", 16 * 256 + 1, {"font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
@@ -241,13 +203,13 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
          {"font.bin", "font.rom"},
          2,
          "font.bin: the font's glyphs are not 8 pixels wide\n",
-         psf2(random_bytes(32 * 256, 13), 256, 16, 9)},
+         psf2_of({.flags = 1, .glyph_bytes = 32, .width = 9}, random_bytes(32 * 256, 13))},
         {"PSF2 of 255 glyphs",
          -3,
          {"font.bin", "font.rom"},
          2,
          "font.bin: the font has fewer than 256 glyphs\n",
-         psf2(random_bytes(16 * 255, 14), 255, 16)},
+         psf2_of({.flags = 1, .count = 255}, random_bytes(16 * 255, 14))},
         {"PSF1 cut short",
          -3,
          {"font.bin", "font.rom"},
@@ -277,23 +239,21 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
         EXPECT_EQ(run.out.substr(0, c.message.size()), c.message);
         EXPECT_FALSE(file_exists(dir.file("font.rom")));
         EXPECT_FALSE(file_exists(dir.file("x")));
+        for (const char* option : {"--once", "--resident", "--show"}) {
+            EXPECT_FALSE(file_exists(dir.file(option)));
+        }
     }
 }
 
-TEST(Mkfontrom, AnswersHelpAndVersionAlone)
+// A file whose name is an option is given by a path: ./--once.
+TEST(Mkfontrom, TakesAnOutputNamedAsAnOptionByItsPath)
 {
     temp_dir dir;
-    program_run help = mkfontrom({"--help"}, dir);
-    EXPECT_EQ(help.exit_status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: mkfontrom [--resident | --once] [--show] <font> <outfile>\n", 0), 0U);
-    EXPECT_NE(help.out.find("man mkfontrom"), std::string::npos);
-    program_run version = mkfontrom({"--version"}, dir);
-    EXPECT_EQ(version.exit_status, 0);
-    EXPECT_EQ(version.out, "mkfontrom 1.00\n");
-    // Beside another name, --version is the font file's name.
-    program_run named = mkfontrom({"--version", "font.rom"}, dir);
-    EXPECT_EQ(named.exit_status, 2);
-    EXPECT_EQ(named.out, "--version: cannot open the font file\n");
+    std::string font = random_bytes(8 * 256, 6);
+    write_file(dir.file("font.bin"), font);
+    program_run run = mkfontrom({"--show", "font.bin", "./--once"}, dir);
+    EXPECT_EQ(run.exit_status, 0);
+    expect_font_rom(read_file(dir.file("--once")), font, font_rom_kind::resident, true);
 }
 
 TEST(Mkfontrom, RefusesToWriteOverTheFontUnderAnyName)
@@ -320,6 +280,89 @@ TEST(Mkfontrom, RefusesAnOutputItCannotOpenForWriting)
     program_run run = mkfontrom({"font.bin", "folder"}, dir);
     EXPECT_EQ(run.exit_status, 4);
     EXPECT_EQ(run.out, "Cannot create folder\n");
+}
+
+// The console is a side channel: with its reader gone (`| true`, `| head -c 1`) or every write
+// to it failing, the ROM is written whole and the status is 0.
+TEST(Mkfontrom, ALostConsoleChangesNeitherTheRomNorTheStatus)
+{
+    temp_dir dir;
+    write_file(dir.file("font.bin"), random_bytes(16 * 256, 9));
+    program_run made = mkfontrom({"font.bin", "font.rom"}, dir);
+    ASSERT_EQ(made.exit_status, 0);
+    const std::string rom = read_file(dir.file("font.rom"));
+    for (long stops_after : {0L, 1L, -1L}) {
+        SCOPED_TRACE(stops_after);
+        ASSERT_EQ(unlink(dir.file("font.rom").c_str()), 0);
+        program_options options;
+        if (stops_after >= 0) {
+            options.stdout_reader_stops_after = stops_after;
+        } else {
+            options.stdout_file = "/dev/full";
+        }
+        program_run run = mkfontrom({"font.bin", "font.rom"}, dir, options);
+        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.out, made.out.substr(0, run.out.size()));
+        EXPECT_EQ(read_file(dir.file("font.rom")), rom);
+    }
+}
+
+// The output is standard output (`mkfontrom font x.rom > x.rom`): the report would go in among
+// the ROM's bytes, so it is refused before a byte is written; the refusal is what lands there.
+TEST(Mkfontrom, RefusesAnOutputThatIsStandardOutput)
+{
+    const struct {
+        const char* output;
+        bool appends;
+    } cases[] = {{"x.rom", false}, {"/dev/stdout", false}, {"x.rom", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + (c.appends ? " >> x.rom" : " > x.rom"));
+        temp_dir dir;
+        write_file(dir.file("font.bin"), random_bytes(16 * 256, 9));
+        write_file(dir.file("x.rom"), "held\n");
+        program_options options;
+        options.stdout_file = dir.file("x.rom");
+        options.stdout_appends = c.appends;
+        program_run run = mkfontrom({"font.bin", c.output}, dir, options);
+        EXPECT_EQ(run.exit_status, 4);
+        EXPECT_EQ(read_file(dir.file("x.rom")),
+                  std::string(c.appends ? "held\n" : "") + "Cannot create " + c.output + "\n");
+    }
+}
+
+// A FIFO gets the whole ROM, its reader there from the start or coming late while mkfontrom
+// waits for it; a reader that goes away in the middle is a failed write; /dev/null takes the ROM.
+TEST(Mkfontrom, WritesTheWholeRomIntoAFifoOrDevNull)
+{
+    temp_dir dir;
+    write_file(dir.file("font.bin"), random_bytes(32 * 256, 9));  // a ROM longer than a pipe's page
+    ASSERT_EQ(mkfontrom({"font.bin", "font.rom"}, dir).exit_status, 0);
+    const std::string rom = read_file(dir.file("font.rom"));
+    ASSERT_GT(rom.size(), 8192U);
+    const struct {
+        int open_after_ms;
+        long stop_after;
+        int status;
+        std::string out_start;
+    } readers[] = {
+        {0, -1, 0, "fifo: option ROM of "},
+        {300, -1, 0, "fifo: option ROM of "},
+        {0, 100, 5, "Cannot write fifo\n"},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(std::to_string(r.open_after_ms) + " ms late, stops after " + std::to_string(r.stop_after));
+        fifo_reader reader(dir.file("fifo"), {.open_after_ms = r.open_after_ms, .stop_after = r.stop_after});
+        program_options options;
+        options.time_limit_seconds = 20;
+        program_run run = mkfontrom({"font.bin", "fifo"}, dir, options);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_status, r.status);
+        EXPECT_EQ(run.out.rfind(r.out_start, 0), 0U);
+        EXPECT_EQ(reader.bytes(), r.stop_after < 0 ? rom : rom.substr(0, 100));
+    }
+    program_run discarded = mkfontrom({"font.bin", "/dev/null"}, dir);
+    EXPECT_EQ(discarded.exit_status, 0);
+    EXPECT_EQ(discarded.out.rfind("/dev/null: option ROM of ", 0), 0U);
 }
 
 TEST(Mkfontrom, ReportsAFailedWrite)

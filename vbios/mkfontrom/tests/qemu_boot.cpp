@@ -2,12 +2,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -21,27 +18,6 @@ using clock_type = std::chrono::steady_clock;
 double seconds_since(clock_type::time_point start)
 {
     return std::chrono::duration<double>(clock_type::now() - start).count();
-}
-
-pid_t start_qemu(const std::vector<std::string>& arguments, const std::string& output_path)
-{
-    std::vector<char*> argv;
-    argv.reserve(arguments.size() + 1);
-    for (const std::string& a : arguments) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) {
-            _exit(127);
-        }
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
 }
 
 // Reads from the monitor until its prompt shows, or the deadline passes.
@@ -94,20 +70,6 @@ int connect_monitor(const std::string& path, clock_type::time_point deadline)
     return -1;
 }
 
-// Waits for QEMU to end after quit; kills it when it has not by the deadline.
-void end_qemu(pid_t pid, clock_type::time_point deadline)
-{
-    int status = 0;
-    while (clock_type::now() < deadline) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-}
-
 }  // namespace
 
 boot_run boot_qemu(const boot_request& request)
@@ -146,14 +108,14 @@ boot_run boot_qemu(const boot_request& request)
     auto limit =
         std::chrono::duration_cast<clock_type::duration>(std::chrono::duration<double>(request.time_limit_seconds));
     clock_type::time_point deadline = start + limit;
-    pid_t pid = start_qemu(arguments, output_path);
-    if (pid < 0) {
+    background_program qemu = start_program(arguments, output_path);
+    if (qemu.pid < 0) {
         return run;
     }
     int monitor = connect_monitor(socket_path, deadline);
     run.started = monitor >= 0;
     for (const boot_step& step : request.steps) {
-        if (!run.started || pid < 0 || clock_type::now() >= deadline) {
+        if (!run.started || program_ended(qemu) || clock_type::now() >= deadline) {
             break;
         }
         bool done = false;
@@ -163,10 +125,8 @@ boot_run boot_qemu(const boot_request& request)
         while (step.kind != boot_step::monitor && !done && clock_type::now() < deadline) {
             const std::string& path = step.kind == boot_step::debug_console ? debug_path : log_path;
             done = read_file(path).find(step.text) != std::string::npos;
-            int status = 0;
-            if (!done && waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;  // it ended by itself
-                break;
+            if (!done && program_ended(qemu)) {
+                break;  // it ended by itself
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -178,17 +138,11 @@ boot_run boot_qemu(const boot_request& request)
         }
     }
     run.completed = run.started && run.steps_done == static_cast<long>(request.steps.size());
-    if (pid > 0 && !run.completed) {
-        kill(pid, SIGKILL);  // a failed run ends at once
-    } else if (pid > 0) {
-        std::string quit = "quit\n";
-        if (write(monitor, quit.data(), quit.size()) != static_cast<ssize_t>(quit.size())) {
-            kill(pid, SIGKILL);
-        }
-    }
-    if (pid > 0) {
-        end_qemu(pid, clock_type::now() + std::chrono::seconds(5));
-    }
+    // A failed run ends at once; after quit QEMU has 5 seconds to end by itself.
+    std::string quit = "quit\n";
+    bool quitting = run.completed && !program_ended(qemu) &&
+                    write(monitor, quit.data(), quit.size()) == static_cast<ssize_t>(quit.size());
+    end_program(qemu, quitting ? 5 : 0);
     if (monitor >= 0) {
         close(monitor);
     }

@@ -4,7 +4,6 @@
 // its height into a text mode of that height, answers AX=1130h for that height, and returns
 // every register and flag as a program would get them from the BIOS alone.
 #include <gtest/gtest.h>
-#include <x86emu.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,11 +15,11 @@
 #include "font_rom.h"
 #include "run_program.h"
 #include "sample_inputs.h"
+#include "x86_machine.h"
 
 namespace {
 
 constexpr unsigned memory_bytes = 0x100000;
-constexpr unsigned page_bytes = X86EMU_PAGE_SIZE;
 constexpr unsigned rom_at = 0xC8000;    // C800:0000
 constexpr unsigned bios_at = 0xF0000;   // F000:0000, the stand-in's INT 10h
 constexpr unsigned log_at = 0x60000;    // its log
@@ -60,37 +59,26 @@ struct machine_run {
 machine_run run(const std::string& code, const registers& in)
 {
     std::copy(code.begin(), code.end(), memory + caller_at);
-    x86emu_t* emu = x86emu_new(X86EMU_PERM_RWX, X86EMU_PERM_RW);
-    for (unsigned page = 0; page < memory_bytes / page_bytes; ++page) {
-        x86emu_set_page(emu, page * page_bytes, memory + page * page_bytes);
-    }
-    x86emu_set_seg_register(emu, emu->x86.R_CS_SEL, caller_at >> 4);
-    x86emu_set_seg_register(emu, emu->x86.R_SS_SEL, stack_segment);
-    x86emu_set_seg_register(emu, emu->x86.R_DS_SEL, in.ds);
-    x86emu_set_seg_register(emu, emu->x86.R_ES_SEL, in.es);
-    emu->x86.R_IP = 0;
-    emu->x86.R_SP = stack_top;
-    emu->x86.R_AX = in.ax;
-    emu->x86.R_BX = in.bx;
-    emu->x86.R_CX = in.cx;
-    emu->x86.R_DX = in.dx;
-    emu->x86.R_SI = in.si;
-    emu->x86.R_DI = in.di;
-    emu->x86.R_BP = in.bp;
-    emu->x86.R_FLG = in.flags;
-    emu->max_instr = 2'000'000;
-    emu->timeout = 20;  // seconds
-    emu->x86.mode = 0;
-    x86emu_run(emu, X86EMU_RUN_LOOP | X86EMU_RUN_MAX_INSTR | X86EMU_RUN_TIMEOUT);
+    const x86_registers machine_in = {.ax = in.ax,
+                                      .bx = in.bx,
+                                      .cx = in.cx,
+                                      .dx = in.dx,
+                                      .si = in.si,
+                                      .di = in.di,
+                                      .bp = in.bp,
+                                      .sp = stack_top,
+                                      .cs = caller_at >> 4,
+                                      .ip = 0,
+                                      .ds = in.ds,
+                                      .es = in.es,
+                                      .ss = stack_segment,
+                                      .flags = in.flags};
+    x86_run done = run_x86(memory, memory_bytes, machine_in, 2'000'000);
+    const x86_registers& out = done.out;
     machine_run result{};
-    result.halted = (emu->x86.mode & _MODE_HALTED) != 0 && emu->x86.R_SP == stack_top &&
-                    emu->x86.R_CS == (caller_at >> 4) && emu->x86.R_IP == code.size();
-    result.out = {static_cast<std::uint16_t>(emu->x86.R_AX), static_cast<std::uint16_t>(emu->x86.R_BX),
-                  static_cast<std::uint16_t>(emu->x86.R_CX), static_cast<std::uint16_t>(emu->x86.R_DX),
-                  static_cast<std::uint16_t>(emu->x86.R_SI), static_cast<std::uint16_t>(emu->x86.R_DI),
-                  static_cast<std::uint16_t>(emu->x86.R_BP), static_cast<std::uint16_t>(emu->x86.R_ES),
-                  static_cast<std::uint16_t>(emu->x86.R_DS), static_cast<std::uint16_t>(emu->x86.R_FLG)};
-    x86emu_done(emu);
+    result.halted = done.halted && out.sp == stack_top && out.cs == (caller_at >> 4) &&
+                    out.ip == static_cast<unsigned>(code.size());
+    result.out = {out.ax, out.bx, out.cx, out.dx, out.si, out.di, out.bp, out.es, out.ds, out.flags};
     return result;
 }
 
