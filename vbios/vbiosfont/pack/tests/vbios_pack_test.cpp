@@ -9,6 +9,7 @@
 
 #include "option_rom.h"
 #include "packed_stream.h"
+#include "rom_images.h"
 #include "run_program.h"
 #include "sample_inputs.h"
 #include "seabios_images.h"
@@ -33,17 +34,16 @@ vbios_pack_result pack(const std::string& image, bool fast = false, long room = 
     return pack_vbios(bytes_of(image), static_cast<long>(image.size()), fast, out, room);
 }
 
-// An option ROM of blocks blocks: the header, then the filler (repeated), summing to 0.
+// An option ROM of blocks blocks: the header, then the filler repeated, summing to 0.
 std::string rom_of(long blocks, const std::string& filler)
 {
-    std::string image(static_cast<std::size_t>(blocks * rom_block_bytes), '\0');
-    for (std::size_t i = 3; i < image.size(); ++i) {
-        image[i] = filler[i % filler.size()];
+    std::string leading = rom_header(static_cast<unsigned>(blocks));
+    while (leading.size() < static_cast<std::size_t>(blocks * rom_block_bytes)) {
+        leading += filler;
     }
-    image[0] = '\x55';
-    image[1] = '\xAA';
-    image[2] = static_cast<char>(blocks);
-    put_correction_byte(reinterpret_cast<unsigned char*>(image.data()), static_cast<long>(image.size()));
+    std::string image = rom_image(static_cast<std::size_t>(blocks),
+                                  leading.substr(0, static_cast<std::size_t>(blocks * rom_block_bytes)));
+    put_rom_correction_byte(image);
     return image;
 }
 
@@ -51,11 +51,6 @@ void put_word_at(std::string& image, long at, long value)
 {
     image[static_cast<std::size_t>(at)] = static_cast<char>(value & 0xFF);
     image[static_cast<std::size_t>(at + 1)] = static_cast<char>(value >> 8);
-}
-
-void correct_sum(std::string& image, long bytes)
-{
-    put_correction_byte(reinterpret_cast<unsigned char*>(image.data()), bytes);
 }
 
 const std::string text_filler = "The quick brown fox jumps over the lazy dog. ";
@@ -110,7 +105,7 @@ TEST(PackVbios, TheImagesAfterTheFirstFollowThePackedImageAsTheyWere)
     const pci_data pci = find_pci_data(bytes_of(first), static_cast<long>(first.size()));
     ASSERT_TRUE(pci.present);
     first[static_cast<std::size_t>(pci.offset + 0x15)] = 0;
-    correct_sum(first, static_cast<long>(first.size()));
+    put_rom_correction_byte(first);
     std::string second = rom_of(3, random_bytes(700, 22));
     vbios_pack_result r = pack(first + second);
     ASSERT_EQ(r.status, vbios_pack_status::ok) << vbios_pack_status_text(r.status);
@@ -133,7 +128,7 @@ TEST(PackVbios, APnpHeaderIsKeptAsItWas)
     header.resize(32, '\x11');
     image.replace(static_cast<std::size_t>(pnp), header.size(), header);
     put_word_at(image, 0x1A, pnp);
-    correct_sum(image, static_cast<long>(image.size()));
+    put_rom_correction_byte(image);
     vbios_pack_result r = pack(image);
     ASSERT_EQ(r.status, vbios_pack_status::ok) << vbios_pack_status_text(r.status);
     const long at = word_of(out, 0x1A);
@@ -194,7 +189,7 @@ TEST(PackVbios, RefusedImages)
     const pci_data pci = find_pci_data(bytes_of(stdvga), static_cast<long>(stdvga.size()));
     ASSERT_TRUE(pci.present);
     put_word_at(pci_longer, pci.offset + pci_image_length_field, pci.image_blocks + 1);
-    correct_sum(pci_longer, static_cast<long>(pci_longer.size()));
+    put_rom_correction_byte(pci_longer);
     std::string signature_swapped = rom_of(4, text_filler);
     std::swap(signature_swapped[0], signature_swapped[1]);
 
