@@ -65,7 +65,7 @@ TEST(StatedSizes, EveryTextStatesTheSizesTheBuildMakes)
     ASSERT_GT(sample.resident_shown.image_bytes, 0);
     const std::string small_docs = R"(unpack_small\b[^0-9]*?\b([0-9]+) bytes)";
     const std::string fast_docs = R"(unpack_fast\b[^0-9]*?\b([0-9]+) bytes)";
-    const std::string handler = R"(handler \(([0-9]+) bytes\))";
+    const std::string handler = R"(handler and its data \(([0-9]+) bytes\))";
     const std::string resident_16 = R"(resident in ([0-9]+) KB)";
     const stated_size sizes[] = {
         {"unpack_small's size",
@@ -80,12 +80,11 @@ TEST(StatedSizes, EveryTextStatesTheSizesTheBuildMakes)
         {"the resident ROM's init code",
          init_code(font_rom_kind::resident).length,
          {{"vbios/mkfontrom/font_rom_resident.asm", R"(^; Size: ([0-9]+) bytes)"}}},
-        {"the resident handler",
+        {"the resident handler and its data",
          resident_handler_bytes(),
-         {{"vbios/mkfontrom/font_rom_resident.asm", R"(the ([0-9]+) bytes from resident_start)"},
+         {{"vbios/mkfontrom/font_rom_resident.asm", R"(holds the ([0-9]+) bytes of the handler)"},
           {"docs/bios.md", handler},
-          {"man/mkfontrom.1", handler},
-          {"docs/testing.md", R"(copying ([0-9]+) bytes)"}}},
+          {"man/mkfontrom.1", handler}}},
         {"the resident block of an 8x8 font, in KB",
          resident_kb(8),
          {{"docs/bios.md", R"(([0-9]+) KB for an 8x8 font)"}, {"man/mkfontrom.1", R"(([0-9]+) KB for an 8x8 font)"}}},

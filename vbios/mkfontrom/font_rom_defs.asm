@@ -3,11 +3,21 @@
 bios_data       equ 40h                 ; the BIOS data area's segment
 base_memory_kb  equ 13h                 ; offsets in it: the base memory size in KB,
 video_mode      equ 49h                 ; the video mode,
+last_row        equ 84h                 ; the text rows less 1 (EGA and later),
 char_height     equ 85h                 ; the character height of the text mode
 debug_port      equ 0E9h                ; QEMU's debug console; nothing listens on a PC
-grid_row        equ 8                   ; where --show puts code 00h
+grid_row        equ 8                   ; where --show puts code 00h,
+short_grid_row  equ 4                   ; in a mode of fewer than 16 rows
 grid_column     equ 8
 screen_columns  equ 80
+; The memory a ROM may use. Nothing below 32 KB, where the interrupt vectors, the BIOS data
+; area, the BIOS's stack during POST (0030:0100h on IBM's, below 7000h on SeaBIOS) and the
+; boot sector at 7C00h..7DFFh lie. And a resident block only in the top 64 KB of conventional
+; memory, from 9000h:0000h, where the extended BIOS data area and other ROMs' blocks lie: the
+; memory below is the BIOS's scratch during POST, which it may clear before the boot (SeaBIOS
+; clears 7000h..8FFFFh, whatever 40:13h says), and Linux ignores a 40:13h below 128 KB.
+memory_floor_kb equ 32
+resident_floor_kb equ 576
 
 %include "font_rom_layout.asm"           ; the bytes mkfontrom sets
 

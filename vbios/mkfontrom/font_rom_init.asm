@@ -8,11 +8,12 @@
 ; and gives back before it returns. Memory below that mark is free conventional memory the
 ; BIOS hands to the operating system: neither the BIOS's own data (its extended data area
 ; lies above the mark) nor its stack is kept there, and lowering the mark is how option
-; ROMs reserve memory during POST.
+; ROMs reserve memory during POST. With the mark lowered by others so far that those 8 KB
+; would reach below 32 KB (memory_floor_kb), the ROM loads nothing.
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
 ; Stack: 20 bytes of saved registers, 4 for unpack_small, and what INT 10h and INT 16h take.
-; Size: 529 bytes with the --show routines and unpack_small, before the packed font. Its font
+; Size: 552 bytes with the --show routines and unpack_small, before the packed font. Its font
 ; lasts until the next mode set; font_rom_resident.asm is the ROM whose font stays.
 cpu 8086
 bits 16
@@ -29,8 +30,9 @@ init:
         xor     ax, ax
         mov     es, ax
         mov     ax, [es:bios_data * 16 + base_memory_kb]
+        cmp     ax, memory_floor_kb + scratch_kb
+        jb      .shown                  ; no room above the BIOS's own memory: no font
         sub     ax, scratch_kb
-        jb      .shown
         mov     [es:bios_data * 16 + base_memory_kb], ax
         mov     cl, 6
         shl     ax, cl                  ; KB to paragraphs
@@ -47,6 +49,7 @@ init:
         mov     si, loaded_text
         call    write_text
         mov     al, [glyph_height]
+        cbw                             ; H is 1..32
         call    write_number
         mov     si, end_text
         call    write_text

@@ -10,14 +10,21 @@
 ; reports the lowered size and an operating system leaves the block alone. The handler runs
 ; from that RAM copy, not from the ROM, so it needs nothing of the ROM once POST is over. The
 ; block's segment is chosen so that its offsets are those assembled here: the handler's
-; labels need no relocation.
+; labels need no relocation. The block stays only when it lies in the top 64 KB of
+; conventional memory (from 576 KB, resident_floor_kb, as font_rom_defs.asm says why); with
+; the mark lowered by others below that, the ROM unpacks and loads the font from the same
+; place without taking it or hooking INT 10h, and its line says "loaded once" and the base
+; memory it found; with the place below 32 KB (memory_floor_kb) it loads nothing.
 ;
 ; The handler watches the calls after which the video BIOS has put a font of its own into
-; the character generator: AH=00h (set mode) and AX=1101h, 1102h, 1104h, 1111h, 1112h,
-; 1114h (its 8x14, 8x8 and 8x16 fonts). It lets the BIOS do the call, then, when the BIOS's
-; font has the height H of this font and the active mode is a text mode (0..3, 7) whose
-; character height (40:85h) is H, loads this font in its place with AX=1100h (BH = H, BL =
-; the call's block, 0 after a mode set, CX = 256, DX = 0), which changes no other state.
+; the character generator: AH=00h (set mode), AX=4F02h (VBE set mode, as a program leaving
+; VBE graphics calls it with BX=0003h; BX is a mode number with flag bits, never a block) and
+; AX=1101h, 1102h, 1104h, 1111h, 1112h, 1114h (its 8x14, 8x8 and 8x16 fonts). It lets the
+; BIOS do the call, then, when the BIOS's font has the height H of this font and the active
+; mode is a text mode (0..3, 7) whose character height (40:85h) is H, loads this font in its
+; place with AX=1100h (BH = H, BL = the call's block, 0 after a mode set, CX = 256, DX = 0),
+; which changes no other state. A VBE mode set that the BIOS refused (AX other than 004Fh)
+; changed nothing, so it loads nothing: a program's own font stays.
 ; After a call whose font has another height, or in a graphics mode, the BIOS's font stays:
 ; loading a font of another height would change the rows on the screen behind the program's
 ; back. AX=1130h (font information) with BH = the code of this font's height (02h 8x14, 06h
@@ -29,8 +36,9 @@
 ; BIOS left it (ES:BP is the answer of AX=1130h) and the caller's flags.
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
-; Size: 864 bytes with the --show routines and unpack_small, before the packed font; of them
-; the 226 bytes from resident_start to resident_font go into the block.
+; Size: 935 bytes with the --show routines and unpack_small, before the packed font. The block
+; holds the 248 bytes of the handler and its data (from block_lead bytes before resident_start
+; up to resident_font), then the glyphs.
 cpu 8086
 bits 16
 org 0
@@ -42,23 +50,32 @@ org 0
 %error "the handler's length must lie at resident_code_bytes_offset"
 %endif
 resident_code_bytes:
-        dw      resident_font - resident_start  ; the block holds these and 256 x H bytes
+        dw      block_lead + resident_font - resident_start     ; the block: these, then 256 x H
         font_rom_header_end
 
 init:
-        init_entry .shown               ; to .shown with no font in this ROM
-        mov     ah, [glyph_height]
-        xor     al, al                  ; AX = 256 x H, the glyphs' bytes
-        add     ax, resident_font - resident_start + 1023
+        init_entry .shown               ; to .shown with no font in this ROM; AL = H - 1
+        mov     ah, al
+        xor     al, al                  ; AX = 256 x H - 256
+        add     ax, 256 + block_lead + resident_font - resident_start + 1023
         mov     cl, 10
         shr     ax, cl                  ; the block, in whole KB
         xor     bx, bx
         mov     es, bx
-        mov     bx, [es:bios_data * 16 + base_memory_kb]
-        sub     bx, ax
-        jb      .shown
+        mov     dx, [es:bios_data * 16 + base_memory_kb]    ; DX = the base memory, KB
+        mov     bx, dx
+        sub     bx, ax                  ; BX = where the block would begin, KB
+        cmp     bx, memory_floor_kb
+        jl      .shown                  ; no room above the BIOS's own memory (or none): no font
+        ; The number in the ROM's line: the base memory DX when it loads once, or the KB AX
+        ; taken for good.
+        xchg    ax, dx
+        cmp     bx, resident_floor_kb
+        jb      .once
+        xchg    ax, dx
         mov     [es:bios_data * 16 + base_memory_kb], bx
-        mov     dx, ax                  ; DX = KB taken
+.once:
+        push    ax
         mov     cl, 6
         shl     bx, cl                  ; KB to paragraphs
         sub     bx, (resident_start - $$) / 16
@@ -69,12 +86,16 @@ init:
         rep     movsw
         mov     al, [glyph_height]
         mov     [es:resident_height], al
-        push    dx
         mov     si, font_stream
         mov     di, resident_font
         call    unpack_small
         mov     bp, resident_font       ; ES:BP = the glyphs
         load_glyphs
+        pop     bp                      ; the line's number
+        mov     di, once_text
+        cmp     bp, memory_floor_kb     ; the base memory, not the KB taken:
+        jae     .report                 ; loaded once, the block was never taken
+        mov     di, kept_text
         ; Hook INT 10h, both words of the vector at once.
         xor     ax, ax
         mov     ds, ax
@@ -87,16 +108,18 @@ init:
         xchg    ax, [10h * 4]
         mov     [es:old_int10], ax
         popf
+.report:
         push    cs
         pop     ds
-
         mov     si, loaded_text
         call    write_text
         mov     al, [glyph_height]
-        call    write_number
-        mov     si, kept_text
+        cbw                             ; H is 1..32
+        call    write_number            ; keeps SI: on to the text after loaded_text
         call    write_text
-        pop     ax                      ; KB taken
+        mov     si, di
+        call    write_text
+        xchg    ax, bp                  ; the line's number
         call    write_number
         mov     si, end_text
         call    write_text
@@ -120,8 +143,9 @@ struc info_frame
 .call_bx:       resw    1
 endstruc
 
-; The resident block: copied to RAM at init, the glyphs after it.
-        align   16
+; The resident block: copied to RAM at init, the glyphs after it. Its segment puts
+; resident_start at the right offset: the block then begins block_lead bytes into the KB.
+block_lead      equ (resident_start - $$) % 16
 resident_start:
 old_int10:      dd 0                    ; the previous INT 10h handler
 resident_height: db 0                   ; H
@@ -131,6 +155,8 @@ int10_handler:
         je      .font_call
         or      ah, ah
         jz      .load_call              ; set mode
+        cmp     ax, 4F02h
+        je      .load_call              ; VBE set mode
 .chain:
         jmp     far [cs:old_int10]
 .font_call:
@@ -156,13 +182,11 @@ int10_handler:
         push_registers
         mov     bp, sp
         mov     ax, [bp + watched_frame.ax]     ; the call's AX
-        mov     bx, [bp + watched_frame.bx]     ; the call's BX: BL = the block it loaded
         mov     cl, [cs:resident_height]
-        or      ah, ah
-        jnz     .bios_font
-        xor     bl, bl                  ; a mode set loads block 0
-        jmp     .mode
-.bios_font:
+        xor     bx, bx                  ; a mode set loads block 0 (a VBE one's BX is a mode)
+        cmp     ah, 11h
+        jne     .mode
+        mov     bx, [bp + watched_frame.bx]     ; the call's BX: BL = the block it loaded
         and     al, 0Fh                 ; 1: 8x14, 2: 8x8, 4: 8x16
         mov     ch, 14
         cmp     al, 1
@@ -175,6 +199,11 @@ int10_handler:
         cmp     ch, cl
         jne     .done
 .mode:
+        cmp     ah, 4Fh                 ; AH = the call's still
+        jne     .mode_set
+        cmp     word [bp + saved_registers.ax], 004Fh
+        jne     .done                   ; VBE refused the mode: nothing changed
+.mode_set:
         xor     ax, ax
         mov     ds, ax
         mov     al, [bios_data * 16 + video_mode]
@@ -237,7 +266,9 @@ int10_handler:
 resident_font:                          ; in the RAM copy: the 256 glyphs
 
 loaded_text:    db "Font ROM (mkfontrom): 8x", 0
-kept_text:      db " font loaded, resident in ", 0
+                db " font loaded", 0        ; right after loaded_text: write_text goes on to it
+kept_text:      db ", resident in ", 0
+once_text:      db " once, only ", 0
 end_text:       db " KB of base memory", 13, 10, 0
 
 %include "font_rom_show.asm"

@@ -2,23 +2,28 @@
 ; segment on entry to each; glyph_height and show_flag are the ROM's parameter bytes.
 
 ; With show_calls first calls INT 10h as a program would: AX=0003h (mode 3), then the BIOS's
-; own font of the ROM's height (AX=1114h for 16, 1111h for 14, 1112h for 8; others have
-; none), and writes to the debug port what INT 12h and INT 10h AX=1130h (BH = the height's
-; code) answer, as "int12=027Bh font=9EC0:0120h" and a line end ("font=none" for a height
-; without a code). Then writes every code 00h..FFh into text memory, 32 to a row, writes '!'
-; to the debug port, and waits for a key so the screen stays still.
+; own font of the ROM's height (AX=1114h for 16, 1111h for 14, 1112h for 8), and writes to
+; the debug port what INT 12h and INT 10h AX=1130h (BH = the height's code) answer, as
+; "int12=027Bh font=9EC0:0120h" and a line end. A height of which the BIOS has no font gets
+; neither call (a mode set would put the BIOS's font of another height in place of this one
+; for good) and "font=none". Then writes every code 00h..FFh into text memory, 32 to a row
+; in 8 rows from row 8, or from row 4 where the mode has fewer than 16 rows (40:84h + 1; 12
+; at least, 400 / 32 in mode 3), so that every code is on the screen; writes '!' to the
+; debug port, and waits for a key so the screen stays still.
 ; Clobbers AX, BX, CX, DX, SI, DI, BP, ES.
 show_codes:
         test    byte [show_flag], show_calls
         jz      .draw
+        call    height_code             ; AH = the font's load call, BH = its 1130h code
+        or      ah, ah
+        jz      .loaded
+        push    ax
         mov     ax, 0003h
         int     10h
-        call    height_code             ; AH = the font's load call, BH = its 1130h code
+        pop     ax
         mov     al, ah
         mov     ah, 11h
         xor     bl, bl
-        or      al, al
-        jz      .loaded
         int     10h
 .loaded:
         mov     si, memory_text
@@ -48,17 +53,21 @@ show_codes:
         mov     al, 10
         out     debug_port, al
 .draw:
-        mov     ax, 0B800h
         push    ds
-        xor     cx, cx
-        mov     ds, cx
+        xor     ax, ax
+        mov     ds, ax
+        mov     di, (grid_row * screen_columns + grid_column) * 2
+        cmp     byte [bios_data * 16 + last_row], grid_row + 8 - 1
+        jae     .first_row              ; 16 rows or more
+        mov     di, (short_grid_row * screen_columns + grid_column) * 2
+.first_row:
+        mov     ax, 0B800h
         cmp     byte [bios_data * 16 + video_mode], 7
         pop     ds
         jne     .colour
         mov     ax, 0B000h              ; the monochrome text buffer
 .colour:
         mov     es, ax
-        mov     di, (grid_row * screen_columns + grid_column) * 2
         mov     ax, 0700h               ; attribute 07h, code 00h
 .row:
         mov     cx, 32
@@ -135,16 +144,22 @@ write_text:
 .done:
         ret
 
-; Teletype output of AL, 0..99, in decimal. Clobbers AX.
+; Teletype output of AX in decimal. Clobbers AX, DX.
 write_number:
-        aam                             ; AH = tens, AL = units
-        xchg    al, ah
-        or      al, al
-        jz      .units
-        add     al, '0'
-        call    write_char
-.units:
-        mov     al, ah
+        push    bx
+        mov     bx, 10
+        call    .digits
+        pop     bx
+        ret
+.digits:                                ; the digits of AX, the highest first
+        xor     dx, dx
+        div     bx
+        push    dx                      ; this one
+        or      ax, ax
+        jz      .last
+        call    .digits                 ; the higher ones
+.last:
+        pop     ax
         add     al, '0'
         ; on into write_char
 

@@ -2,6 +2,7 @@
 // font shows on the screen pixel for pixel, and a ROM whose checksum is off is not run.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "qemu_boot.h"
 #include "rom_images.h"
 #include "run_program.h"
+#include "sample_inputs.h"
 #include "screen_check.h"
 #include "temp_dir.h"
 
@@ -63,12 +65,14 @@ std::string make_rom(const temp_dir& dir, const font& f, const std::vector<std::
     return read_file(dir.file("font.rom"));
 }
 
-boot_run boot(const temp_dir& dir, const std::string& rom_path, const std::vector<boot_step>& steps)
+boot_run boot(const temp_dir& dir, const std::string& rom_path, const std::vector<boot_step>& steps,
+              const std::vector<std::string>& more_arguments = {})
 {
     boot_request request;
     request.rom = rom_path;
     request.folder = dir.path();
     request.steps = steps;
+    request.more_arguments = more_arguments;
     request.time_limit_seconds = boot_time_limit_seconds;
     return boot_qemu(request);
 }
@@ -157,6 +161,34 @@ TEST(FontRomBoot, TheCommittedScreenshotIsWhatTheBootShows)
                             << " is today's screen (docs/testing.md says how to put it in place)";
 }
 
+// Heights of which the VGA BIOS has no font, and the tallest: where the mode's rows (400 / H in
+// mode 3) cannot hold the grid from row 8 it moves up, and every code shows in the ROM's own
+// font, from a load-once and a resident ROM alike (the resident one sets no mode first at
+// such a height: that would put the BIOS's 8x16 font in place of its own for good).
+TEST(FontRomBoot, TheGridShowsEveryCodeInTheFontAtEveryHeight)
+{
+    for (long height : {2L, 18L, 26L, 32L}) {
+        const font f = {"random 8x" + std::to_string(height),
+                        random_bytes(static_cast<std::size_t>(256 * height), static_cast<std::uint32_t>(height)),
+                        height, ""};
+        for (const char* kind : {"--once", "--resident"}) {
+            SCOPED_TRACE(f.name + ", " + kind);
+            temp_dir dir;
+            make_rom(dir, f, {kind, "--show"});
+            boot_run run = boot(dir, dir.file("font.rom"), {{boot_step::debug_console, "!"}, screendump(dir)});
+            ASSERT_TRUE(run.completed) << run.seabios_log << run.debug_console;
+            screen_image screen = read_ppm(read_file(dir.file("screen.ppm")));
+            ASSERT_TRUE(screen.ok);
+            EXPECT_EQ(screen.height, 400 / height * height);
+            grid_check check = check_grid(screen, f.glyphs, f.height);
+            EXPECT_EQ(check.wrong_pixels, 0) << "first at " << check.first_wrong;
+            if (std::string(kind) == "--resident") {
+                EXPECT_NE(run.debug_console.find(" font=none\n!"), std::string::npos) << run.debug_console;
+            }
+        }
+    }
+}
+
 TEST(FontRomBoot, APlainRomRunsAndGivesItsScratchMemoryBack)
 {
     // SeaBIOS keeps whatever an option ROM leaves taken off the base memory size, so the size
@@ -232,7 +264,7 @@ long bare_base_memory_kb(double* seconds = nullptr)
 }
 
 // What a ROM with show_calls reports on port E9h before its marker:
-// "int12=027Ah font=9E72:01C2h\n!".
+// "int12=027Ah font=9E71:01E8h\n!".
 struct call_report {
     bool ok = false;
     long memory_kb = -1;
@@ -335,6 +367,135 @@ TEST(ResidentFontRomBoot, ALoadOnceRomUnderTheSameCallsFailsTheCheck)
     }
 }
 
+// A test's option ROM as assembled, with its parameter bytes from offset 6 on: one block, its
+// sum 0.
+std::string test_rom(const std::string& path, const std::string& parameters)
+{
+    std::string rom = read_file(path);
+    EXPECT_GT(rom.size(), 6 + parameters.size());
+    EXPECT_LT(rom.size(), 512U);
+    rom.resize(512);
+    rom[2] = 1;
+    rom.replace(6, parameters.size(), parameters);
+    put_rom_correction_byte(rom);
+    return rom;
+}
+
+// The option ROM that calls INT 10h AX=4F02h with BX=0101h, then BX=0003h, as a program leaving
+// VBE graphics does, then draws the code grid for a font of the height.
+std::string vbe_caller_rom(long height)
+{
+    return test_rom(VBE_CALLER_BIN, {static_cast<char>(height), 1});  // the grid only
+}
+
+// A program that sets a VBE graphics mode and goes back to text through VBE: the resident font
+// shows in the text mode set so, pixel for pixel; a load-once ROM's font is gone, so the check
+// can fail. SeaBIOS runs the ROMs of -option-rom in the reverse order of their names, so the
+// second ROM's name comes before font.rom's: it runs after it.
+TEST(ResidentFontRomBoot, TheFontOutlastsAVbeModeSetBackToText)
+{
+    font f = sample_font();
+    for (bool resident : {true, false}) {
+        SCOPED_TRACE(resident ? "resident" : "load-once");
+        temp_dir dir;
+        make_rom(dir, f, {resident ? "--resident" : "--once"});
+        write_file(dir.file("a-vbe-caller.rom"), vbe_caller_rom(f.height));
+        boot_run run = boot(dir, dir.file("font.rom"), {{boot_step::debug_console, "!"}, screendump(dir)},
+                            {"-option-rom", dir.file("a-vbe-caller.rom")});
+        ASSERT_TRUE(run.completed) << run.seabios_log << run.debug_console;
+        screen_image screen = read_ppm(read_file(dir.file("screen.ppm")));
+        ASSERT_TRUE(screen.ok);
+        EXPECT_EQ(screen.height, 400);
+        grid_check check = check_grid(screen, f.glyphs, f.height);
+        if (resident) {
+            EXPECT_EQ(check.wrong_pixels, 0) << "first at " << check.first_wrong;
+        } else {
+            EXPECT_GT(check.wrong_pixels, 500);
+        }
+        std::printf("%s 8x16 font after AX=4F02h BX=0101h, BX=0003h: %ld wrong pixels\n",
+                    resident ? "resident" : "load-once", check.wrong_pixels);
+    }
+}
+
+// Once the boot has gone on: the screen, text memory, 40:13h and the INT 10h vector saved.
+std::vector<boot_step> save_what_the_boot_left(const temp_dir& dir)
+{
+    return {boot_went_on, screendump(dir), save_memory(dir, "text", 0xB8000, 80 * 25 * 2), save_base_memory_size(dir),
+            save_memory(dir, "int10-vector", 0x40, 4)};
+}
+
+// The address (segment x 16 + offset) of the INT 10h handler that the boot left; 0 when unsaved.
+unsigned long int10_handler_left(const temp_dir& dir)
+{
+    std::string vector = read_file(dir.file("int10-vector"));
+    auto byte = [&vector](std::size_t i) { return static_cast<unsigned long>(static_cast<unsigned char>(vector[i])); };
+    return vector.size() != 4 ? 0 : (byte(2) | byte(3) << 8) * 16 + (byte(0) | byte(1) << 8);
+}
+
+// The characters of text memory, without their attributes.
+std::string text_characters(const std::string& text_memory)
+{
+    std::string characters;
+    for (std::size_t i = 0; i < text_memory.size(); i += 2) {
+        characters += text_memory[i];
+    }
+    return characters;
+}
+
+// Base memory lowered by others before the font ROM runs (by a ROM that SeaBIOS runs first, as
+// its name comes after font.rom's): with the block in the top 64 KB of conventional memory the
+// ROM stays (lower, SeaBIOS clears the block before the boot, and the next INT 10h hangs); with
+// less it loads the font once, says so and leaves 40:13h as it was; and when its block would
+// lie below 32 KB (on the BIOS's own data) it loads nothing, and the boot still goes on.
+TEST(ResidentFontRomBoot, WithLittleBaseMemoryTheFontIsLoadedOnceOrNotAtAll)
+{
+    struct memory_case {
+        unsigned memory_kb;
+        unsigned memory_after_kb;
+        std::string line;  // the ROM's own, on the screen; empty: none
+    };
+    const memory_case cases[] = {
+        {581, 576, "Font ROM (mkfontrom): 8x16 font loaded, resident in 5 KB of base memory"},
+        {580, 580, "Font ROM (mkfontrom): 8x16 font loaded once, only 580 KB of base memory"},
+        {37, 37, "Font ROM (mkfontrom): 8x16 font loaded once, only 37 KB of base memory"},
+        {6, 6, ""},
+    };
+    font f = sample_font();
+    for (const memory_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.memory_kb) + " KB of base memory");
+        temp_dir dir;
+        make_rom(dir, f, {});
+        write_file(dir.file("z-low-memory.rom"), test_rom(LOW_MEMORY_BIN, {static_cast<char>(c.memory_kb & 0xFFU),
+                                                                           static_cast<char>(c.memory_kb >> 8)}));
+        boot_run run = boot(dir, dir.file("font.rom"), save_what_the_boot_left(dir),
+                            {"-option-rom", dir.file("z-low-memory.rom")});
+        ASSERT_TRUE(run.completed) << run.seabios_log;
+        EXPECT_EQ(base_memory_kb(dir), static_cast<long>(c.memory_after_kb));
+        unsigned long handler = int10_handler_left(dir);
+        if (c.memory_after_kb < c.memory_kb) {
+            EXPECT_GE(handler, c.memory_after_kb * 1024UL) << "INT 10h hooked in the block";
+            EXPECT_LT(handler, c.memory_kb * 1024UL) << "INT 10h hooked in the block";
+        } else {
+            EXPECT_EQ(handler >> 16, 0xCU) << "INT 10h left to the VGA BIOS";
+        }
+        std::string text = read_file(dir.file("text"));
+        std::string characters = text_characters(text);
+        EXPECT_NE(characters.find("Booting from "), std::string::npos) << characters;
+        if (c.line.empty()) {
+            EXPECT_EQ(characters.find("Font ROM"), std::string::npos) << characters;
+        } else {
+            EXPECT_NE(characters.find(c.line), std::string::npos) << characters;
+        }
+        // The font shows when it was loaded, and only then.
+        text_check check = check_text(read_ppm(read_file(dir.file("screen.ppm"))), text, f.glyphs, f.height);
+        if (c.line.empty()) {
+            EXPECT_GT(check.cells.wrong_pixels, 100);
+        } else {
+            EXPECT_EQ(check.cells.wrong_pixels, 0) << "first at " << check.cells.first_wrong;
+        }
+    }
+}
+
 // Without --show the boot goes on, and what SeaBIOS writes on the screen after the ROM shows in
 // the resident font; the memory stays taken.
 TEST(ResidentFontRomBoot, TheBootGoesOnInTheResidentFont)
@@ -344,26 +505,18 @@ TEST(ResidentFontRomBoot, TheBootGoesOnInTheResidentFont)
     font f = sample_font();
     temp_dir dir;
     make_rom(dir, f, {});
-    boot_run run = boot(dir, dir.file("font.rom"),
-                        {boot_went_on, screendump(dir), save_memory(dir, "text", 0xB8000, 80 * 25 * 2),
-                         save_base_memory_size(dir), save_memory(dir, "int10-vector", 0x40, 4)});
+    boot_run run = boot(dir, dir.file("font.rom"), save_what_the_boot_left(dir));
     ASSERT_TRUE(run.completed) << run.seabios_log;
     EXPECT_NE(run.seabios_log.find("Running option rom at "), std::string::npos);
     EXPECT_NE(run.seabios_log.find("Booting from "), std::string::npos) << run.seabios_log;
     EXPECT_EQ(base_memory_kb(dir), bare_kb - 5);
     // The rest of POST left INT 10h hooked: the vector points into the block.
-    std::string vector = read_file(dir.file("int10-vector"));
-    ASSERT_EQ(vector.size(), 4U);
-    auto byte = [&vector](std::size_t i) { return static_cast<unsigned long>(static_cast<unsigned char>(vector[i])); };
-    unsigned long handler = (byte(2) | byte(3) << 8) * 16 + (byte(0) | byte(1) << 8);
+    unsigned long handler = int10_handler_left(dir);
     EXPECT_GE(handler, static_cast<unsigned long>(bare_kb - 5) * 1024);
     EXPECT_LT(handler, static_cast<unsigned long>(bare_kb) * 1024);
 
     std::string text = read_file(dir.file("text"));
-    std::string characters;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        characters += text[i];
-    }
+    std::string characters = text_characters(text);
     std::size_t own_line = characters.find("Font ROM (mkfontrom): 8x16 font loaded, resident in 5 KB of base memory");
     std::size_t booting = characters.find("Booting from ");
     ASSERT_NE(own_line, std::string::npos) << characters;

@@ -9,6 +9,10 @@
 ; - AX=1130h: ES:BP = F000:1000h + 100h x BH, CX = 40:85h, DX = 0018h;
 ; - every other AH=00h or 11h call: AX..BP = AA00h, BB00h, CC00h, DD00h, 5100h, D100h,
 ;   BE00h plus the call's number, also after a mode set;
+; - AX=4F02h (VBE set mode), as QEMU's VGA BIOS does it: the mode is BX's bits 0..8 (bit 15
+;   keeps the memory, bit 14 asks for the linear framebuffer); a VGA mode (below 100h) is set
+;   as AH=00h sets it, a VBE graphics mode puts FFh in 40:49h and leaves 40:85h; then the
+;   marks, but AX = 004Fh. The VBE text modes 108h..10Ch fail: AX = 014Fh, nothing else;
 ; - anything else: nothing.
 ; Returns with IRET.
 cpu 8086
@@ -50,12 +54,14 @@ int10:
         pop     di
         cmp     ah, 00h
         je      .mode
+        cmp     ax, 4F02h
+        je      .vbe_mode
         cmp     ah, 11h
         jne     .done
         cmp     al, 30h
         je      .info
         test    al, 10h
-        jz      .marks                  ; AX=1101h..1104h change no height
+        jz      .marked                 ; AX=1101h..1104h change no height
         push    ax
         and     al, 0Fh
         mov     ah, 14
@@ -68,12 +74,39 @@ int10:
         cmp     al, 4
         je      .height
         pop     ax
-        jmp     .marks
+        jmp     .marked
 .height:
         mov     [485h], ah
         pop     ax
-        jmp     .marks
+        jmp     .marked
+.vbe_mode:
+        mov     ax, bx
+        and     ax, 01FFh
+        cmp     ax, 108h
+        jb      .vbe_set
+        cmp     ax, 10Ch
+        ja      .vbe_set
+        mov     ax, 014Fh               ; no such mode
+        jmp     .done
+.vbe_set:
+        cmp     ah, 0
+        jne     .vbe_graphics
+        call    .set_mode
+        jmp     .vbe_marked
+.vbe_graphics:
+        mov     byte [449h], 0FFh
+.vbe_marked:
+        call    .marks
+        mov     ax, 004Fh
+        jmp     .done
 .mode:
+        call    .set_mode
+.marked:
+        call    .marks
+        jmp     .done
+
+; Mode AL & 7Fh in 40:49h, its character height in 40:85h.
+.set_mode:
         and     al, 7Fh
         mov     [449h], al
         mov     ah, 16
@@ -85,6 +118,10 @@ int10:
         mov     ah, 8
 .mode_height:
         mov     [485h], ah
+        ret
+
+; The registers AX..BP marked with the call's number in DI, the caller's BP and DI in the
+; frame (the return address lies below it and is not touched).
 .marks:
         mov     ax, di
         add     ax, 0D100h
@@ -102,7 +139,7 @@ int10:
         add     bx, 0BB00h
         mov     ax, di
         add     ax, 0AA00h
-        jmp     .done
+        ret
 .info:
         mov     cx, 0F000h
         mov     es, cx

@@ -2,7 +2,8 @@
 // every INT 10h call it gets (fake_video_bios.asm): the init entry takes its block and hooks
 // INT 10h, and the handler reloads the font after exactly the calls that put a BIOS font of
 // its height into a text mode of that height, answers AX=1130h for that height, and returns
-// every register and flag as a program would get them from the BIOS alone.
+// every register and flag as a program would get them from the BIOS alone. With base memory
+// lowered by others the ROMs keep to their floors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,11 +21,11 @@
 namespace {
 
 constexpr unsigned memory_bytes = 0x100000;
-constexpr unsigned rom_at = 0xC8000;    // C800:0000
-constexpr unsigned bios_at = 0xF0000;   // F000:0000, the stand-in's INT 10h
-constexpr unsigned log_at = 0x60000;    // its log
-constexpr unsigned caller_at = 0x7000;  // 0700:0000, the code that makes the call
-constexpr std::uint16_t stack_segment = 0x8000;
+constexpr unsigned rom_at = 0xC8000;             // C800:0000
+constexpr unsigned bios_at = 0xF0000;            // F000:0000, the stand-in's INT 10h
+constexpr unsigned log_at = 0x60000;             // its log
+constexpr unsigned caller_at = 0x7000;           // 0700:0000, the code that makes the call
+constexpr std::uint16_t stack_segment = 0x2000;  // 128 KB, clear of the blocks the tests make
 constexpr std::uint16_t stack_top = 0xFFF0;
 constexpr unsigned base_kb = 639;
 
@@ -98,20 +99,21 @@ std::vector<logged_call> bios_log()
     return calls;
 }
 
-// A PC after POST in text mode 3, with the stand-in BIOS and the resident ROM of the glyphs.
-void power_on(const std::string& glyphs, long height)
+// A PC after POST in text mode 3, with the stand-in BIOS and the resident ROM of the glyphs,
+// and the base memory size (40:13h) as others left it.
+void power_on(const std::string& glyphs, long height, unsigned memory_kb = base_kb,
+              font_rom_kind kind = font_rom_kind::resident)
 {
     std::memset(memory, 0, sizeof memory);
     set_word(0x10 * 4, 0x0000);
     set_word(0x10 * 4 + 2, bios_at >> 4);
-    set_word(0x413, base_kb);
+    set_word(0x413, memory_kb);
     memory[0x449] = 3;
     memory[0x485] = 16;
     std::string bios = read_file(FAKE_VIDEO_BIOS_BIN);
     ASSERT_FALSE(bios.empty());
     std::copy(bios.begin(), bios.end(), memory + bios_at);
-    font_rom rom =
-        build_font_rom(reinterpret_cast<const unsigned char*>(glyphs.data()), height, font_rom_kind::resident, false);
+    font_rom rom = build_font_rom(reinterpret_cast<const unsigned char*>(glyphs.data()), height, kind, false);
     ASSERT_GT(rom.image_bytes, 0);
     std::memcpy(memory + rom_at, font_rom_image(), static_cast<std::size_t>(rom.image_bytes));
 }
@@ -157,7 +159,8 @@ void expect_unchanged_but(allowed_change allowed)
 {
     for (unsigned at = 0; at < memory_bytes; ++at) {
         bool expected = allowed(at) || (at >= caller_at && at < caller_at + 16) ||
-                        (at >= log_at && at < log_at + 0x10000) || at >= stack_segment * 16U;
+                        (at >= log_at && at < log_at + 0x10000) ||
+                        (at >= stack_segment * 16U && at < stack_segment * 16U + 0x10000);
         if (!expected && memory[at] != before[at]) {
             ADD_FAILURE() << "byte " << std::hex << at << " changed";
             return;
@@ -201,6 +204,100 @@ TEST(ResidentHandler, InitTakesWholeKbLoadsTheFontAndHooksInt10h)
     }
 }
 
+// The text the ROM wrote by teletype: the characters of the AH=0Eh calls in the log.
+std::string teletype_text(const std::vector<logged_call>& calls)
+{
+    std::string text;
+    for (const logged_call& call : calls) {
+        if (call.ax >> 8 == 0x0E) {
+            text += static_cast<char>(call.ax & 0xFFU);
+        }
+    }
+    return text;
+}
+
+// With base memory already lowered by others, neither ROM uses anything below 32 KB (vectors,
+// BIOS data, the BIOS's stack, the boot sector at 7C00h), and the resident ROM stays only with
+// its block in the top 64 KB of conventional memory, from 576 KB: below that, it loads the
+// font once from where the block would lie and says so. With less than 32 KB under the block,
+// or under the load-once ROM's 8 KB, nothing is loaded.
+TEST(ResidentHandler, WithLowBaseMemoryTheRomsKeepToTheirFloors)
+{
+    enum outcome { resident, once, none };
+    struct memory_case {
+        font_rom_kind kind;
+        long height;
+        unsigned memory_kb;  // 40:13h before the ROM
+        outcome expected;
+    };
+    // An 8x16 font's block is 5 KB, an 8x8 font's 3 KB; the load-once ROM takes 8 KB.
+    const font_rom_kind stays = font_rom_kind::resident;
+    const memory_case cases[] = {
+        {stays, 16, 639, resident},
+        {stays, 16, 581, resident},
+        {stays, 16, 580, once},
+        {stays, 16, 100, once},
+        {stays, 16, 37, once},
+        {stays, 16, 36, none},
+        {stays, 16, 33, none},
+        {stays, 16, 6, none},
+        {stays, 16, 5, none},
+        {stays, 16, 4, none},
+        {stays, 16, 0, none},
+        {stays, 8, 579, resident},
+        {stays, 8, 578, once},
+        {stays, 8, 35, once},
+        {stays, 8, 34, none},
+        {font_rom_kind::once, 16, 639, once},
+        {font_rom_kind::once, 16, 40, once},
+        {font_rom_kind::once, 16, 39, none},
+        {font_rom_kind::once, 16, 8, none},
+        {font_rom_kind::once, 16, 7, none},
+    };
+    for (const memory_case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind == stays ? "resident" : "load-once") + " ROM, 8x" + std::to_string(c.height) +
+                     " font, base memory " + std::to_string(c.memory_kb) + " KB");
+        std::string glyphs = random_bytes(static_cast<std::size_t>(256 * c.height), c.memory_kb);
+        power_on(glyphs, c.height, c.memory_kb, c.kind);
+        ASSERT_FALSE(HasFatalFailure());
+        std::memcpy(before, memory, sizeof memory);
+        machine_run init = run(call_init, program);
+        ASSERT_TRUE(init.halted);
+        EXPECT_EQ(std::memcmp(&init.out, &program, sizeof program), 0) << "a register changed";
+        std::vector<logged_call> calls = bios_log();
+        if (c.expected == none) {
+            EXPECT_TRUE(calls.empty()) << "no font, no line";
+            expect_unchanged_but([](unsigned) { return false; });
+            continue;
+        }
+        // Where the font goes: the block, or the load-once ROM's 8 KB, right under the top.
+        unsigned long room_kb = c.kind == stays ? static_cast<unsigned long>(resident_kb(c.height)) : 8;
+        unsigned long room = (c.memory_kb - room_kb) * 1024;
+        unsigned long top = c.memory_kb * 1024UL;
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0].ax, 0x1110U);
+        EXPECT_GE(calls[0].es_bp(), room);
+        EXPECT_LE(calls[0].es_bp() + glyphs.size(), top);
+        EXPECT_EQ(memory_at(calls[0].es_bp(), glyphs.size()), glyphs);
+        unsigned long handler = word_at(0x10 * 4 + 2) * 16UL + word_at(0x10 * 4);
+        std::string line = "Font ROM (mkfontrom): 8x" + std::to_string(c.height) + " font loaded";
+        if (c.expected == resident) {
+            EXPECT_EQ(word_at(0x413), c.memory_kb - room_kb);
+            EXPECT_GE(handler, room);
+            line += ", resident in " + std::to_string(room_kb) + " KB of base memory";
+        } else {
+            EXPECT_EQ(word_at(0x413), c.memory_kb) << "the memory given back";
+            EXPECT_EQ(handler, bios_at) << "INT 10h not hooked";
+            line += c.kind == stays ? " once, only " + std::to_string(c.memory_kb) + " KB of base memory" : "";
+        }
+        EXPECT_EQ(teletype_text(calls), line + "\r\n");
+        // Nothing changed but that room, the vector and 40:13h.
+        expect_unchanged_but([room, top](unsigned at) {
+            return (at >= room && at < top) || (at >= 0x40 && at < 0x44) || at == 0x413 || at == 0x414;
+        });
+    }
+}
+
 TEST(ResidentHandler, ReloadsAfterTheCallsThatLoadABiosFontOfItsHeight)
 {
     struct call_case {
@@ -212,18 +309,42 @@ TEST(ResidentHandler, ReloadsAfterTheCallsThatLoadABiosFontOfItsHeight)
         int reload_block;  // the block the font is loaded into after it; -1: none
     };
     const call_case cases[] = {
-        {16, 3, 16, 0x0003, 0x0102, 0},  {16, 3, 16, 0x0083, 0x0000, 0},    // mode 3, also without clearing
-        {16, 7, 14, 0x0001, 0x0000, 0},  {16, 3, 16, 0x1114, 0x0000, 0},    // mode 1; the BIOS's 8x16
-        {16, 3, 16, 0x1104, 0x0002, 2},  {16, 3, 16, 0x1111, 0x0000, -1},   // into block 2; an 8x14
-        {16, 3, 16, 0x0013, 0x0000, -1}, {16, 3, 16, 0x0012, 0x0000, -1},   // graphics modes
-        {16, 3, 16, 0x1110, 0x1000, -1}, {16, 3, 16, 0x1100, 0x1000, -1},   // the program's own font
-        {16, 3, 16, 0x0E41, 0x0007, -1}, {16, 3, 16, 0x1103, 0x0000, -1},   // teletype; block select
-        {14, 3, 16, 0x0003, 0x0000, -1}, {14, 3, 16, 0x1111, 0x0000, 0},    // 16-line mode 3; 8x14
-        {14, 3, 16, 0x0007, 0x0000, 0},  {14, 3, 16, 0x1101, 0x0001, -1},   // mode 7; 8x14 in 16 lines
-        {14, 7, 14, 0x1101, 0x0001, 1},  {14, 3, 16, 0x1112, 0x0000, -1},   // 8x14 in 14 lines; an 8x8
-        {8, 3, 16, 0x1112, 0x0000, 0},   {8, 3, 16, 0x1102, 0x0000, -1},    // 8x8, then in 16 lines
-        {8, 3, 8, 0x1102, 0x0003, 3},    {8, 0x13, 8, 0x1112, 0x0000, -1},  // in 8 lines; in mode 13h
-        {8, 3, 16, 0x0003, 0x0000, -1},  {10, 3, 16, 0x0003, 0x0000, -1},   // no BIOS font of 10 lines
+        {16, 3, 16, 0x0003, 0x0102, 0},
+        {16, 3, 16, 0x0083, 0x0000, 0},  // mode 3, also without clearing
+        {16, 7, 14, 0x0001, 0x0000, 0},
+        {16, 3, 16, 0x1114, 0x0000, 0},  // mode 1; the BIOS's 8x16
+        {16, 3, 16, 0x1104, 0x0002, 2},
+        {16, 3, 16, 0x1111, 0x0000, -1},  // into block 2; an 8x14
+        {16, 3, 16, 0x0013, 0x0000, -1},
+        {16, 3, 16, 0x0012, 0x0000, -1},  // graphics modes
+        {16, 3, 16, 0x1110, 0x1000, -1},
+        {16, 3, 16, 0x1100, 0x1000, -1},  // the program's own font
+        {16, 3, 16, 0x0E41, 0x0007, -1},
+        {16, 3, 16, 0x1103, 0x0000, -1},  // teletype; block select
+        {14, 3, 16, 0x0003, 0x0000, -1},
+        {14, 3, 16, 0x1111, 0x0000, 0},  // 16-line mode 3; 8x14
+        {14, 3, 16, 0x0007, 0x0000, 0},
+        {14, 3, 16, 0x1101, 0x0001, -1},  // mode 7; 8x14 in 16 lines
+        {14, 7, 14, 0x1101, 0x0001, 1},
+        {14, 3, 16, 0x1112, 0x0000, -1},  // 8x14 in 14 lines; an 8x8
+        {8, 3, 16, 0x1112, 0x0000, 0},
+        {8, 3, 16, 0x1102, 0x0000, -1},  // 8x8, then in 16 lines
+        {8, 3, 8, 0x1102, 0x0003, 3},
+        {8, 0x13, 8, 0x1112, 0x0000, -1},  // in 8 lines; in mode 13h
+        {8, 3, 16, 0x0003, 0x0000, -1},
+        {10, 3, 16, 0x0003, 0x0000, -1},  // no BIOS font of 10 lines
+        // VBE mode sets: BX is a mode, never a block; bit 15 keeps the memory, bit 14 asks for
+        // the linear framebuffer. A VGA mode through VBE is a mode set like AH=00h.
+        {16, 0xFF, 16, 0x4F02, 0x0003, 0},
+        {16, 3, 16, 0x4F02, 0x8003, 0},  // back from VBE graphics
+        {16, 3, 16, 0x4F02, 0x0101, -1},
+        {16, 3, 16, 0x4F02, 0xC112, -1},  // graphics, keeping memory
+        {16, 3, 16, 0x4F02, 0x0108, -1},
+        {14, 3, 16, 0x4F02, 0x0003, -1},  // refused; 16-line mode 3
+        {14, 0xFF, 16, 0x4F02, 0x0007, 0},
+        {8, 3, 16, 0x4F02, 0x4013, -1},  // mode 7; mode 13h
+        {16, 3, 16, 0x4F01, 0x0003, -1},
+        {16, 3, 16, 0x4F05, 0x0000, -1},  // mode information; window
     };
     for (const call_case& c : cases) {
         SCOPED_TRACE("8x" + std::to_string(c.height) + " font, mode " + std::to_string(c.mode) + ", AX=" + hex(c.ax) +
@@ -251,7 +372,7 @@ TEST(ResidentHandler, ReloadsAfterTheCallsThatLoadABiosFontOfItsHeight)
         EXPECT_EQ(calls[0].bp, in.bp);
         EXPECT_EQ(calls[0].es, in.es);
         bool watched = (c.ax >> 8) == 0 || c.ax == 0x1101 || c.ax == 0x1102 || c.ax == 0x1104 || c.ax == 0x1111 ||
-                       c.ax == 0x1112 || c.ax == 0x1114;
+                       c.ax == 0x1112 || c.ax == 0x1114 || c.ax == 0x4F02;
         EXPECT_EQ((calls[0].flags & if_flag) != 0, watched) << "the handler enables interrupts for what it watches";
         if (c.reload_block < 0) {
             EXPECT_EQ(calls.size(), 1U);
@@ -266,10 +387,17 @@ TEST(ResidentHandler, ReloadsAfterTheCallsThatLoadABiosFontOfItsHeight)
         }
 
         // The program gets what the BIOS answered its own call (the stand-in's marks for call 1
-        // after AH=00h and 11h), and its flags.
+        // after AH=00h and 11h, and after AX=4F02h with its status in AX), and its flags.
         registers expected = in;
+        const registers marks = {0xAA01, 0xBB01, 0xCC01, 0xDD01, 0x5101, 0xD101, 0xBE01, in.es, in.ds, in.flags};
+        unsigned vbe_mode = c.bx & 0x1FFU;
         if ((c.ax >> 8) == 0x00 || (c.ax >> 8) == 0x11) {
-            expected = {0xAA01, 0xBB01, 0xCC01, 0xDD01, 0x5101, 0xD101, 0xBE01, in.es, in.ds, in.flags};
+            expected = marks;
+        } else if (c.ax == 0x4F02 && (vbe_mode < 0x108 || vbe_mode > 0x10C)) {
+            expected = marks;
+            expected.ax = 0x004F;
+        } else if (c.ax == 0x4F02) {
+            expected.ax = 0x014F;
         }
         EXPECT_EQ(call.out.ax, expected.ax);
         EXPECT_EQ(call.out.bx, expected.bx);

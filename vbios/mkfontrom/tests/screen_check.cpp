@@ -79,9 +79,10 @@ screen_image read_ppm(const std::string& bytes)
 grid_check check_grid(const screen_image& screen, const std::string& glyphs, long glyph_height)
 {
     grid_check check;
-    long rows_needed = (grid_first_row + 8) * glyph_height;
+    long rows = glyph_height > 0 ? screen.height / glyph_height : 0;
+    long first_row = rows >= 16 ? grid_first_row : short_grid_first_row;
     long columns_needed = (grid_first_column + 32) * cell_width;
-    if (!screen.ok || screen.height < rows_needed || screen.width < columns_needed ||
+    if (!screen.ok || rows < first_row + 8 || screen.width < columns_needed ||
         glyphs.size() != static_cast<std::size_t>(256 * glyph_height)) {
         check.wrong_pixels = -1;
         check.first_wrong = "no grid on this screen";
@@ -89,7 +90,7 @@ grid_check check_grid(const screen_image& screen, const std::string& glyphs, lon
     }
     for (long code = 0; code < 256; ++code) {
         long left = (grid_first_column + code % 32) * cell_width;
-        long top = (grid_first_row + code / 32) * glyph_height;
+        long top = (first_row + code / 32) * glyph_height;
         check_cell(screen, glyphs, glyph_height, code, left, top, check);
     }
     return check;

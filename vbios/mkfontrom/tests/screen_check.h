@@ -13,9 +13,10 @@ struct screen_image {
 
 screen_image read_ppm(const std::string& bytes);
 
-// Where the ROM draws code c: row 8 + c / 32, column 8 + c % 32, in cells 9 pixels wide and
-// glyph_height pixels high.
+// Where the ROM draws code c: row r + c / 32, column 8 + c % 32, in cells 9 pixels wide and
+// glyph_height pixels high, where r is 8, or 4 on a screen of fewer than 16 rows.
 constexpr long grid_first_row = 8;
+constexpr long short_grid_first_row = 4;
 constexpr long grid_first_column = 8;
 constexpr long cell_width = 9;
 
