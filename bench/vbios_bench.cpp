@@ -1,218 +1,251 @@
-// Size and speed of the 8086 unpack routines: for each input, packed by GLYZ, the routines
-// run in the emulator; the table gives the instructions executed per unpacked byte (the
-// emulator's count) and the 8086 clocks per unpacked byte, estimated from Intel's published
-// clock counts of each instruction executed.
+// Size and speed of the 8086 unpack routines: each input is packed by GLYZOPT's parser, both
+// routines unpack it in the emulator, and every instruction they execute, from the caller's
+// CALL to the routine's RET, is costed by clock_model.h for the 8086 and the 8088: execution
+// clocks (with the word-transfer penalties) and the prefetch-queue bus model. The table gives
+// the four figures per unpacked byte for each routine and the ratios fast/small; for a file
+// given whole (a video BIOS image, say) it also gives the clocks of the whole unpack.
 //
-// The estimate: every instruction from the caller's CALL to the routine's RET costs its
-// base count from the table below; a memory operand adds its effective-address time (5 for
-// [BX], [BP], [SI] or [DI]; 9 with a displacement; 7 for [BP+DI] or [BX+SI], 8 for [BP+SI]
-// or [BX+DI]; 4 more with a displacement), a segment prefix 2; a conditional jump, JCXZ or
-// LOOP costs its taken count when the next instruction is not the one after it; a REP
-// string instruction costs 9 plus its per-repetition count times CX. Instruction fetch
-// (the prefetch queue) and wait states are left out, so a real 8086 takes somewhat longer,
-// most of all in code with many short instructions.
-//
-// bench/run_vbios_bench.sh runs it: vbios_bench <unpack_small.bin> <unpack_fast.bin> [font files]
+// bench/run_vbios_bench.sh runs it:
+//   vbios_bench <unpack_small.bin> <unpack_fast.bin> [--font FONT | FILE]...
+// A FONT is read by the font reader (raw, PSF1, PSF2, gzip) and its first 256 glyphs, in the
+// file's order, are the input; a FILE of up to 65520 bytes is the input as it is. The
+// 65520-byte test shapes follow.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "match_finder.h"
+#include "clock_model.h"
+#include "font_file.h"
+#include "optimal_parser.h"
 #include "pack_helpers.h"
+#include "packed_stream.h"
 #include "x86_machine.h"
 
 namespace {
 
-struct estimate {
+constexpr processor processors[] = {intel_8086, intel_8088};
+constexpr unsigned processor_count = 2;
+constexpr std::uint16_t caller_halt_ip = 3;  // the caller: CALL rel16 at 0, HLT at 3
+constexpr double pc_xt_hz = 4.77e6;          // the 8088's clock in the PC and the XT
+
+// Every figure of one routine's run: per processor, execution clocks and the queue model's.
+struct clock_counts {
+    unsigned long long execution[processor_count];
+    unsigned long long queue[processor_count];
+};
+
+struct clock_counter {
     const std::string* code;  // the routine, loaded at routine_offset
-    unsigned long long clocks;
-    bool pending;  // an instruction waits for the next IP to tell whether it jumped
+    bool pending;             // an instruction waits for the next IP to tell whether it jumped
+    instruction_timing pending_timing;
     std::uint16_t pending_ip;
-    unsigned pending_length;
-    unsigned long long pending_clocks;
-    unsigned long long pending_taken_clocks;
+    bus_model models[processor_count];
+    clock_counts counts;
     bool unknown;  // met an instruction form the table lacks
     unsigned unknown_opcode;
 };
 
-unsigned char code_byte(const estimate& e, unsigned ip)
+unsigned char code_byte(const clock_counter& c, unsigned ip)
 {
-    if (ip < routine_offset) {  // the caller: CALL rel16, HLT
+    if (ip < routine_offset) {  // the caller
         const unsigned char caller[] = {0xE8, 0, 0, 0xF4};
         return ip < sizeof caller ? caller[ip] : 0xF4;
     }
     const unsigned at = ip - routine_offset;
-    return at < e.code->size() ? static_cast<unsigned char>((*e.code)[at]) : 0xF4;
+    return at < c.code->size() ? static_cast<unsigned char>((*c.code)[at]) : 0xF4;
 }
 
-// Effective-address clocks and the bytes of a ModR/M operand (after the ModR/M byte).
-struct operand {
-    bool memory;
-    unsigned ea_clocks;
-    unsigned extra_bytes;
-};
-operand decode_modrm(unsigned char modrm)
+// The instruction before this one has run: it went on at next_ip.
+void settle(clock_counter& c, std::uint16_t next_ip)
 {
-    const unsigned mod = modrm >> 6U;
-    const unsigned rm = modrm & 7U;
-    if (mod == 3) {
-        return {false, 0, 0};
+    const instruction_timing& t = c.pending_timing;
+    const bool taken = next_ip != static_cast<std::uint16_t>(c.pending_ip + t.length);
+    const bool empties_queue = t.flow == control_flow::always || (t.flow == control_flow::conditional && taken);
+    for (unsigned k = 0; k < processor_count; ++k) {
+        const unsigned clocks = execution_clocks(processors[k], t, taken);
+        c.counts.execution[k] += clocks;
+        run_instruction(c.models[k], {t.length, clocks, operand_bus_cycles(processors[k], t), empties_queue, next_ip});
+        c.counts.queue[k] = c.models[k].now;
     }
-    if (mod == 0 && rm == 6) {
-        return {true, 6, 2};  // direct address
-    }
-    // [BX+SI] [BX+DI] [BP+SI] [BP+DI] [SI] [DI] [BP] [BX]
-    const unsigned base_index[8] = {7, 8, 8, 7, 5, 5, 5, 5};
-    const unsigned displacement = mod == 0 ? 0 : 4;
-    return {true, base_index[rm] + displacement, mod == 1 ? 1U : (mod == 2 ? 2U : 0U)};
+    c.pending = false;
 }
 
-// Instructions without a ModR/M operand: opcodes first..last, their clocks (the taken count
-// for a conditional jump, JCXZ or LOOP beside it) and their length in bytes.
-struct fixed_form {
-    unsigned char first;
-    unsigned char last;
-    unsigned clocks;
-    unsigned taken_clocks;
-    unsigned length;
-};
-constexpr fixed_form fixed_forms[] = {
-    {0x06, 0x06, 10, 0, 1}, {0x0E, 0x0E, 10, 0, 1}, {0x16, 0x16, 10, 0, 1},  // PUSH segment
-    {0x1E, 0x1E, 10, 0, 1}, {0x07, 0x07, 8, 0, 1},  {0x17, 0x17, 8, 0, 1},   // POP segment
-    {0x1F, 0x1F, 8, 0, 1},  {0x40, 0x4F, 2, 0, 1},                           // INC/DEC reg16
-    {0x50, 0x57, 11, 0, 1}, {0x58, 0x5F, 8, 0, 1},                           // PUSH/POP reg16
-    {0x70, 0x7F, 4, 16, 2},                                                  // Jcc
-    {0x91, 0x97, 3, 0, 1},  {0x98, 0x98, 2, 0, 1},  {0x99, 0x99, 5, 0, 1},   // XCHG AX CBW CWD
-    {0xA8, 0xA8, 4, 0, 2},  {0xA9, 0xA9, 4, 0, 3},                           // TEST AL/AX, imm
-    {0xB0, 0xB7, 4, 0, 2},  {0xB8, 0xBF, 4, 0, 3},                           // MOV reg, imm
-    {0xC3, 0xC3, 8, 0, 1},                                                   // RET
-    {0xE2, 0xE2, 5, 17, 2}, {0xE3, 0xE3, 6, 18, 2},                          // LOOP JCXZ
-    {0xE8, 0xE8, 19, 0, 3}, {0xE9, 0xE9, 15, 0, 3}, {0xEB, 0xEB, 15, 0, 2},  // CALL JMP
-    {0xF4, 0xF4, 0, 0, 1},                                                   // the caller's HLT
-    {0xF8, 0xFD, 2, 0, 1},                                                   // CLC STC CLI STI CLD STD
-};
-
-void observe(void* context, std::uint16_t ip, std::uint16_t cx)
+void observe(void* context, const observed_registers& r)
 {
-    estimate& e = *static_cast<estimate*>(context);
-    if (e.pending) {
-        const bool fell_through = ip == static_cast<std::uint16_t>(e.pending_ip + e.pending_length);
-        e.clocks += fell_through ? e.pending_clocks : e.pending_taken_clocks;
-        e.pending = false;
+    clock_counter& c = *static_cast<clock_counter*>(context);
+    if (c.pending) {
+        settle(c, r.ip);
     }
-    unsigned at = ip;
-    unsigned prefix_clocks = 0;
-    bool rep = false;
-    for (;;) {
-        const unsigned char p = code_byte(e, at);
-        if (p == 0x26 || p == 0x2E || p == 0x36 || p == 0x3E) {
-            prefix_clocks += 2;
-        } else if (p == 0xF2 || p == 0xF3) {
-            rep = true;
-        } else {
-            break;
-        }
-        ++at;
+    if (r.ip == caller_halt_ip) {
+        return;  // back in the caller: the count ends with the RET
     }
-    const unsigned char op = code_byte(e, at);
-    const unsigned char modrm = code_byte(e, at + 1);
-    const operand m = decode_modrm(modrm);
-    const unsigned reg_field = (modrm >> 3U) & 7U;
-    unsigned clocks = 0;
-    unsigned taken = 0;  // non-zero: a jump whose clocks depend on whether it is taken
-    unsigned length = 1;
-    const fixed_form* fixed = nullptr;
-    for (const fixed_form& f : fixed_forms) {
-        if (op >= f.first && op <= f.last) {
-            fixed = &f;
-        }
+    unsigned char window[8];
+    for (unsigned i = 0; i < sizeof window; ++i) {
+        window[i] = code_byte(c, r.ip + i);
     }
-    if (fixed != nullptr) {
-        clocks = fixed->clocks;
-        taken = fixed->taken_clocks;
-        length = fixed->length;
-    } else if (op < 0x40 && (op & 7U) < 4) {  // ALU r/m with reg: ADD OR ADC SBB AND SUB XOR CMP
-        const bool to_memory = (op & 2U) == 0;
-        const bool compare = (op & 0x38U) == 0x38U;
-        clocks = !m.memory ? 3 : (to_memory && !compare ? 16 + m.ea_clocks : 9 + m.ea_clocks);
-        length = 2 + m.extra_bytes;
-    } else if (op < 0x40 && (op & 6U) == 4) {  // ALU AL, imm8 or AX, imm16
-        clocks = 4;
-        length = (op & 1U) != 0 ? 3 : 2;
-    } else if (op >= 0x80 && op <= 0x83) {  // ALU r/m, imm
-        const bool compare = reg_field == 7;
-        clocks = !m.memory ? 4 : (compare ? 10 + m.ea_clocks : 17 + m.ea_clocks);
-        length = 2 + m.extra_bytes + (op == 0x81 ? 2U : 1U);
-    } else if (op == 0x84 || op == 0x85) {  // TEST r/m, reg
-        clocks = m.memory ? 9 + m.ea_clocks : 3;
-        length = 2 + m.extra_bytes;
-    } else if (op == 0x86 || op == 0x87) {  // XCHG r/m, reg
-        clocks = m.memory ? 17 + m.ea_clocks : 4;
-        length = 2 + m.extra_bytes;
-    } else if ((op >= 0x88 && op <= 0x8C) || op == 0x8E) {  // MOV, also with a segment register
-        const bool to_memory = op == 0x88 || op == 0x89 || op == 0x8C;
-        clocks = !m.memory ? 2 : (to_memory ? 9 + m.ea_clocks : 8 + m.ea_clocks);
-        length = 2 + m.extra_bytes;
-    } else if (op == 0x8D) {  // LEA
-        clocks = 2 + m.ea_clocks;
-        length = 2 + m.extra_bytes;
-    } else if (op == 0xA4 || op == 0xA5) {
-        clocks = rep ? 9U + 17U * cx : 18;  // MOVSB/MOVSW
-    } else if (op == 0xAA || op == 0xAB) {
-        clocks = rep ? 9U + 10U * cx : 11;  // STOSB/STOSW
-    } else if (op == 0xAC || op == 0xAD) {
-        clocks = rep ? 9U + 13U * cx : 12;  // LODSB/LODSW
-    } else if (op == 0xD0 || op == 0xD1) {  // shift or rotate by 1
-        clocks = m.memory ? 15 + m.ea_clocks : 2;
-        length = 2 + m.extra_bytes;
-    } else if (op == 0xD2 || op == 0xD3) {  // shift or rotate by CL
-        clocks = (m.memory ? 20 + m.ea_clocks : 8) + 4U * (cx & 0xFFU);
-        length = 2 + m.extra_bytes;
-    } else if (op == 0xF6 && reg_field == 6 && !m.memory) {  // DIV reg8: 80 to 90, the most taken
-        clocks = 90;
-        length = 2;
-    } else if ((op == 0xFE || op == 0xFF) && reg_field < 2) {  // INC/DEC r/m
-        clocks = m.memory ? 15 + m.ea_clocks : 3;
-        length = 2 + m.extra_bytes;
-    } else {
-        e.unknown = true;
-        e.unknown_opcode = op;
-    }
-    length += at - ip;
-    clocks += prefix_clocks;
-    if (taken != 0) {
-        e.pending = true;
-        e.pending_ip = ip;
-        e.pending_length = length;
-        e.pending_clocks = clocks;
-        e.pending_taken_clocks = taken + prefix_clocks;
-    } else {
-        e.clocks += clocks;
+    c.pending_timing = decode_timing(window, {r.cx, r.bx, r.bp, r.si, r.di, r.sp});
+    c.pending_ip = r.ip;
+    c.pending = true;
+    if (!c.pending_timing.known && !c.unknown) {
+        c.unknown = true;
+        c.unknown_opcode = c.pending_timing.opcode;
     }
 }
 
 struct measured {
     bool ok;
-    unsigned long long instructions;
-    unsigned long long clocks;
+    clock_counts counts;
 };
 
 measured measure(const std::string& code, const std::string& stream, const std::string& bytes)
 {
-    estimate e{};
-    e.code = &code;
-    const routine_run run = run_routine(code, stream, 0, 0, observe, &e);
-    if (e.unknown) {
-        std::printf("vbios_bench: no clock count for opcode %02X\n", e.unknown_opcode);
+    clock_counter c{};
+    c.code = &code;
+    for (unsigned k = 0; k < processor_count; ++k) {
+        c.models[k] = start_bus_model(processors[k], 0);
     }
-    return {run.returned && run.output == bytes && !e.unknown, run.instructions, e.clocks};
+    const routine_run run = run_routine(code, stream, 0, 0, observe, &c);
+    if (c.unknown) {
+        std::printf("vbios_bench: no clock count for opcode %02X\n", c.unknown_opcode);
+    }
+    return {run.returned && run.output == bytes && !c.unknown, c.counts};
 }
 
-bool read_file(const char* path, std::string& bytes)
+enum class input_kind { font, file, shape };
+
+struct bench_input {
+    std::string name;
+    std::string bytes;
+    input_kind kind;
+};
+
+std::string file_name(const char* path)
 {
-    bytes = read_routine(path);
-    return !bytes.empty();
+    const std::string p = path;
+    return p.substr(p.find_last_of('/') + 1);
+}
+
+bool read_font(const char* path, bench_input& input)
+{
+    static font_glyphs glyphs;
+    const font_status status = read_font_file(path, glyphs);
+    if (status != font_status::ok) {
+        std::printf("vbios_bench: %s: %s\n", path, font_status_text(status, glyphs));
+        return false;
+    }
+    input = {file_name(path),
+             std::string(reinterpret_cast<const char*>(glyphs.bytes),
+                         static_cast<std::size_t>(font_glyph_count * glyphs.height)),
+             input_kind::font};
+    return true;
+}
+
+bool read_whole(const char* path, bench_input& input)
+{
+    input = {file_name(path), read_routine(path), input_kind::file};
+    if (input.bytes.empty() || input.bytes.size() > static_cast<std::size_t>(glyz::max_input_bytes)) {
+        std::printf("vbios_bench: %s: unreadable, empty or longer than %ld bytes\n", path, glyz::max_input_bytes);
+        return false;
+    }
+    return true;
+}
+
+// The columns of the table: per routine and per processor, execution clocks and queue model.
+constexpr unsigned column_count = 2 * processor_count;
+struct row_figures {
+    double small[column_count];
+    double fast[column_count];
+    double ratio[column_count];  // percent
+};
+
+row_figures figures_of(const measured& s, const measured& f, std::size_t unpacked_bytes)
+{
+    row_figures row{};
+    const auto per_byte = [unpacked_bytes](unsigned long long n) {
+        return static_cast<double>(n) / static_cast<double>(unpacked_bytes);
+    };
+    for (unsigned k = 0; k < processor_count; ++k) {
+        const unsigned long long small[2] = {s.counts.execution[k], s.counts.queue[k]};
+        const unsigned long long fast[2] = {f.counts.execution[k], f.counts.queue[k]};
+        for (unsigned model = 0; model < 2; ++model) {
+            row.small[2 * k + model] = per_byte(small[model]);
+            row.fast[2 * k + model] = per_byte(fast[model]);
+            row.ratio[2 * k + model] = 100.0 * static_cast<double>(fast[model]) / static_cast<double>(small[model]);
+        }
+    }
+    return row;
+}
+
+void print_figures(const double (&values)[column_count], const char* format)
+{
+    std::printf(" |");
+    for (double v : values) {
+        std::printf(format, v);
+    }
+}
+
+void print_row(const char* name, const char* sizes, const row_figures& row)
+{
+    std::printf("%-36s%13s", name, sizes);
+    print_figures(row.small, "%7.1f");
+    print_figures(row.fast, "%7.1f");
+    print_figures(row.ratio, "%6.1f%%");
+    std::printf("\n");
+}
+
+void print_heading()
+{
+    std::printf("clocks per unpacked byte; exec: each instruction's published clocks with the word-transfer\n"
+                "penalties; queue: the same with the prefetch queue and the bus (bench/clock_model.h)\n\n");
+    std::printf("%-49s |%-28s |%-28s |%s\n", "", "  unpack_small, clocks/byte", "  unpack_fast, clocks/byte",
+                "  fast/small");
+    std::printf("%-49s |", "");
+    for (unsigned part = 0; part < 3; ++part) {
+        for (const processor& cpu : processors) {
+            std::printf("%9s%5s", cpu.name, "");
+        }
+        std::printf(part < 2 ? " |" : "\n");
+    }
+    std::printf("%-36s%6s%7s |", "input (packed by GLYZOPT)", "bytes", "packed");
+    for (unsigned part = 0; part < 3; ++part) {
+        for (unsigned k = 0; k < processor_count; ++k) {
+            std::printf("%7s%7s", "exec", "queue");
+        }
+        std::printf(part < 2 ? " |" : "\n");
+    }
+}
+
+struct whole_run {
+    std::string name;
+    measured small;
+    measured fast;
+};
+
+void print_whole_runs(const std::vector<whole_run>& runs)
+{
+    if (runs.empty()) {
+        return;
+    }
+    std::printf("\nwhole unpack, clocks (milliseconds at %.2f MHz)\n", pc_xt_hz / 1e6);
+    std::printf("%-28s %-13s", "file", "routine");
+    for (const processor& cpu : processors) {
+        std::printf(" %23s %23s", (std::string(cpu.name) + " exec").c_str(),
+                    (std::string(cpu.name) + " queue").c_str());
+    }
+    std::printf("\n");
+    for (const whole_run& w : runs) {
+        for (const measured* m : {&w.small, &w.fast}) {
+            std::printf("%-28s %-13s", w.name.c_str(), m == &w.small ? "unpack_small" : "unpack_fast");
+            for (unsigned k = 0; k < processor_count; ++k) {
+                for (unsigned long long n : {m->counts.execution[k], m->counts.queue[k]}) {
+                    std::printf(" %11llu (%6.1f ms)", n, static_cast<double>(n) / pc_xt_hz * 1e3);
+                }
+            }
+            std::printf("\n");
+        }
+    }
 }
 
 }  // namespace
@@ -220,22 +253,20 @@ bool read_file(const char* path, std::string& bytes)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::printf("usage: vbios_bench <unpack_small.bin> <unpack_fast.bin> [input files]\n");
+        std::printf("usage: vbios_bench <unpack_small.bin> <unpack_fast.bin> [--font FONT | FILE]...\n");
         return 1;
     }
-    std::string small;
-    std::string fast;
-    if (!read_file(argv[1], small) || !read_file(argv[2], fast)) {
+    const std::string small = read_routine(argv[1]);
+    const std::string fast = read_routine(argv[2]);
+    if (small.empty() || fast.empty()) {
         std::printf("vbios_bench: cannot read the routines\n");
         return 1;
     }
-    std::vector<shaped_input> inputs;
+    std::vector<bench_input> inputs;
     for (int i = 3; i < argc; ++i) {
-        shaped_input input;
-        const std::string path = argv[i];
-        input.name = path.substr(path.find_last_of('/') + 1);
-        if (!read_file(argv[i], input.bytes)) {
-            std::printf("vbios_bench: cannot read %s\n", argv[i]);
+        bench_input input;
+        const bool font = std::strcmp(argv[i], "--font") == 0 && i + 1 < argc;
+        if (font ? !read_font(argv[++i], input) : !read_whole(argv[i], input)) {
             return 1;
         }
         inputs.push_back(input);
@@ -244,37 +275,56 @@ int main(int argc, char** argv)
     append_shared_shapes(shapes, "");
     for (const shaped_input& s : shapes) {
         if (s.name.rfind("65520", 0) == 0) {
-            inputs.push_back(s);
+            inputs.push_back({s.name, s.bytes, input_kind::shape});
         }
     }
 
-    std::printf("routine sizes: unpack_small %zu bytes, unpack_fast %zu bytes\n\n", small.size(), fast.size());
-    std::printf("%-28s %6s %6s | %-13s %-13s | %-13s %-13s | %s\n", "", "", "", "unpack_small", "", "unpack_fast", "",
-                "fast/small");
-    std::printf("%-28s %6s %6s | %13s %13s | %13s %13s | %s\n", "input (packed by GLYZ)", "bytes", "packed",
-                "instr/byte", "clocks/byte", "instr/byte", "clocks/byte", "clocks");
+    std::printf("routine sizes: unpack_small %zu bytes, unpack_fast %zu bytes\n", small.size(), fast.size());
+    print_heading();
     int status = 0;
-    for (const shaped_input& input : inputs) {
-        const std::string stream = pack(input.bytes);
+    unsigned fonts = 0;
+    row_figures lowest{};
+    row_figures highest{};
+    std::vector<whole_run> whole_runs;
+    for (const bench_input& input : inputs) {
+        const std::string stream = pack_with(glyz::compress_optimal, input.bytes);
+        char sizes[24];
+        static_cast<void>(std::snprintf(sizes, sizeof sizes, "%6zu%7zu", input.bytes.size(), stream.size()));
         if (stream.size() > 0xFFF0) {
-            std::printf("%-28s %6zu %6zu | does not fit in a segment\n", input.name.c_str(), input.bytes.size(),
-                        stream.size());
+            std::printf("%-36s%13s | does not fit in a segment\n", input.name.c_str(), sizes);
             continue;
         }
         const measured s = measure(small, stream, input.bytes);
         const measured f = measure(fast, stream, input.bytes);
         if (!s.ok || !f.ok) {
-            std::printf("%-28s a routine did not unpack it\n", input.name.c_str());
+            std::printf("%-36s a routine did not unpack it\n", input.name.c_str());
             status = 1;
             continue;
         }
-        const auto per_byte = [&input](unsigned long long n) {
-            return static_cast<double>(n) / static_cast<double>(input.bytes.size());
-        };
-        std::printf("%-28s %6zu %6zu | %13.2f %13.1f | %13.2f %13.1f | %5.1f%%\n", input.name.c_str(),
-                    input.bytes.size(), stream.size(), per_byte(s.instructions), per_byte(s.clocks),
-                    per_byte(f.instructions), per_byte(f.clocks),
-                    100.0 * static_cast<double>(f.clocks) / static_cast<double>(s.clocks));
+        const row_figures row = figures_of(s, f, input.bytes.size());
+        print_row(input.name.c_str(), sizes, row);
+        if (input.kind == input_kind::font) {
+            for (unsigned i = 0; i < column_count; ++i) {
+                const auto keep = [fonts, i](double(&low)[column_count], double(&high)[column_count], double v) {
+                    low[i] = fonts == 0 || v < low[i] ? v : low[i];
+                    high[i] = fonts == 0 || v > high[i] ? v : high[i];
+                };
+                keep(lowest.small, highest.small, row.small[i]);
+                keep(lowest.fast, highest.fast, row.fast[i]);
+                keep(lowest.ratio, highest.ratio, row.ratio[i]);
+            }
+            ++fonts;
+        }
+        if (input.kind == input_kind::file) {
+            whole_runs.push_back({input.name, s, f});
+        }
     }
+    if (fonts != 0) {
+        const std::string over = "over " + std::to_string(fonts) + " fonts:";
+        std::printf("\n");
+        print_row((over + " lowest").c_str(), "", lowest);
+        print_row((over + " highest").c_str(), "", highest);
+    }
+    print_whole_runs(whole_runs);
     return status;
 }

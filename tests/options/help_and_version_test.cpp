@@ -37,17 +37,21 @@ const std::string romdump_help =
                  "long as its header says. Reads /dev/mem, or the file named by ROMDUMP_MEM.",
                  "romdump");
 
-const std::string mkfontrom_help = "Usage: mkfontrom [--resident | --once] [--show] <font> <outfile>\n"
+const std::string mkfontrom_help = "Usage: mkfontrom [--resident | --once] [--show] [--codepage CP] <font> <outfile>\n"
                                    "Makes an option ROM that loads the font as the text-mode font when the BIOS runs\n"
                                    "it at boot. The font: raw glyphs (256 glyphs of 1 to 32 bytes each), or a PSF1\n"
                                    "or PSF2 console font of glyphs 8 pixels wide and 1 to 32 high, gzip-compressed\n"
                                    "or not.\n"
-                                   "  --resident  the default: the ROM keeps the font in the top KB of base memory\n"
-                                   "              and loads it again after every mode set (INT 10h)\n"
-                                   "  --once      the ROM loads the font once and keeps no memory\n"
-                                   "  --show      the ROM also shows every character and waits for a key\n"
-                                   "  --help      show this help\n"
-                                   "  --version   show the version\n"
+                                   "  --resident     the default: the ROM keeps the font in the top KB of base memory\n"
+                                   "                 and loads it again after every mode set (INT 10h); a font\n"
+                                   "                 8 pixels wide and 8, 14 or 16 high\n"
+                                   "  --once         the ROM loads the font once and keeps no memory\n"
+                                   "  --show         the ROM also shows every character and waits for a key\n"
+                                   "  --codepage CP  lays out the glyphs of a font with a Unicode table for the\n"
+                                   "                 code page CP: 437 (the default), 850, 852, 855, 857, 860, 861,\n"
+                                   "                 863, 865, 866, 869, koi8-r, koi8-u, or font (its own order)\n"
+                                   "  --help         show this help\n"
+                                   "  --version      show the version\n"
                                    "See the manual page: man mkfontrom\n";
 
 std::vector<std::string> entries(const std::string& folder)
@@ -100,8 +104,14 @@ TEST(HelpAndVersion, AnswerOnlyAsTheWholeCommandLine)
          {"--help", "--version"},
          "Cannot read the video BIOS from missing.img: No such file or directory\n",
          1},
-        {MKFONTROM_PROGRAM, {"--version", "font.rom"}, "--version: cannot open the font file\n", 2},
-        {MKFONTROM_PROGRAM, {"--help", "--version"}, "--help: cannot open the font file\n", 2},
+        {MKFONTROM_PROGRAM,
+         {"--version", "font.rom"},
+         "--version: cannot open the font file: No such file or directory\n",
+         2},
+        {MKFONTROM_PROGRAM,
+         {"--help", "--version"},
+         "--help: cannot open the font file: No such file or directory\n",
+         2},
         {ROMDUMP_PROGRAM, {"-h"}, "Cannot read the video BIOS from missing.img: No such file or directory\n", 1},
     };
     for (const auto& c : cases) {

@@ -1,48 +1,92 @@
-// Reads a screen font file into 256 glyphs of 8 x H pixels, one byte a row, H = 1..32.
+// Reads a screen font file: glyphs of 8 x H pixels, one byte a row, H = 1..32, and the Unicode
+// table that says which characters each glyph draws.
 // Accepted: raw glyph bytes (256 glyphs of H bytes, nothing else in the file), PSF version 1
-// and version 2 console fonts, and a gzip-compressed file of any of these. The format is told
-// by the first bytes of the (uncompressed) contents, never by the file's name.
+// and version 2 console fonts, and a gzip-compressed file of any of these (members that follow
+// one another are one file, as gzip reads them). The format is told by the contents, never by
+// the file's name.
 #pragma once
+
+#include <cstdint>
 
 enum class font_status {
     ok,
-    cannot_open,       // missing, or no permission to read it
-    not_regular_file,  // a folder, a device, a FIFO: opened without blocking, never read
-    read_failed,       // the system reported an error while reading
-    corrupt_gzip,      // the gzip stream is damaged, cut short, or fails its check value
-    too_large,         // more than max_font_file_bytes of contents, or a header that declares so
-    bad_raw_size,      // no PSF magic, and the length is not 256 x H bytes, H = 1..32
-    truncated_header,  // the file ends inside a PSF header
-    bad_header_size,   // a PSF2 header that says it is shorter than its 32 bytes of fields
-    not_8_wide,        // PSF2 glyphs wider or narrower than 8 pixels
-    bad_height,        // PSF glyphs 0 or more than 32 pixels high
-    bad_glyph_size,    // PSF2 bytes per glyph other than one byte a row
-    too_few_glyphs,    // a PSF2 font of fewer than 256 glyphs
-    truncated_glyphs,  // the file ends inside the glyph table the header declares
+    cannot_open,         // missing, or no permission to read it
+    not_regular_file,    // a folder, a device, a FIFO: opened without blocking, never read
+    read_failed,         // the system reported an error while reading
+    corrupt_gzip,        // the gzip stream is damaged, cut short, or fails its check value
+    gzip_trailing_data,  // bytes after the gzip stream that begin no further gzip member
+    too_large,           // more than max_font_file_bytes of contents
+    impossible_header,   // a PSF2 header that declares more than max_font_file_bytes
+    bad_raw_size,        // no PSF magic, and the length is not 256 x H bytes, H = 1..32
+    truncated_header,    // the file ends inside a PSF header
+    bad_header_size,     // a PSF2 header that says it is shorter than its 32 bytes of fields
+    not_8_wide,          // PSF2 glyphs wider or narrower than 8 pixels
+    bad_height,          // PSF glyphs 0 or more than 32 pixels high
+    bad_glyph_size,      // PSF2 bytes per glyph other than one byte a row
+    too_few_glyphs,      // a PSF2 font of fewer than 256 glyphs
+    truncated_glyphs,    // the file ends inside the glyph table the header declares
+    truncated_table,     // the file ends inside the Unicode table the header declares
 };
 
 enum class font_format { raw, psf1, psf2 };
 
-constexpr int font_glyph_count = 256;
+constexpr int font_glyph_count = 256;  // the glyphs of codes 00h..FFh
+// Glyphs kept: the Linux console's most and PSF1's largest, 16 KB of 8x32 glyphs. Of a PSF2
+// font of more, the first 512 are kept and the table's entries for the others are not.
+constexpr int max_font_glyphs = 512;
 constexpr int max_glyph_height = 32;
+// Code points kept from a Unicode table: Debian's console fonts list at most 893.
+constexpr int max_unicode_entries = 4096;
 // Contents past this are refused, so that a small gzip file cannot make a reader inflate for
 // minutes; a PSF2 font of 65536 8x32 glyphs with its Unicode table stays far below it.
 constexpr long max_font_file_bytes = 16L * 1024 * 1024;
 
-struct font_glyphs {
-    // Glyph c's rows, top row first, at bytes[c * height .. c * height + height); bit 7 is the
-    // leftmost pixel. Bytes past 256 x height are 0.
-    unsigned char bytes[font_glyph_count * max_glyph_height];
-    int height;          // 1..32; 0 when the font was refused
-    font_format format;  // what the contents were
-    bool compressed;     // the file was gzip-compressed
+// One character a glyph draws. Sequences (a character with combining ones) are not kept.
+struct unicode_entry {
+    char32_t code_point;
+    std::uint16_t glyph;  // below glyph_count
 };
 
-// Reads the font file at path into out. A PSF font of more than 256 glyphs gives its first 256;
-// a Unicode table after the glyphs is read past and not used. The whole file is read, so that
-// damage anywhere in a gzip stream is found.
+// What a refusal found in the file, for its message.
+struct font_problem {
+    int system_error;  // errno of a failed open or read; 0 otherwise
+    // The numbers the file gave, as the status's text shows them: the width, the height, the
+    // glyph count, the header size, the length, or the offset of stray bytes; and beside them
+    // the height, or the glyphs or bytes declared.
+    std::uint64_t found;
+    std::uint64_t beside;
+};
+
+struct font_glyphs {
+    // Glyph g's rows, top row first, at bytes[g * height .. g * height + height); bit 7 is the
+    // leftmost pixel. Bytes past glyph_count x height are 0.
+    unsigned char bytes[max_font_glyphs * max_glyph_height];
+    int height;          // 1..32; 0 when the font was refused
+    int glyph_count;     // glyphs kept in bytes: 256 to max_font_glyphs; 0 when refused
+    font_format format;  // what the contents were
+    bool compressed;     // the file was gzip-compressed
+    // The Unicode table in its order, entries for kept glyphs only; a raw font has none.
+    int unicode_count;
+    long unicode_dropped;  // entries left out: past max_unicode_entries, or for glyphs not kept
+    unicode_entry unicode[max_unicode_entries];
+    font_problem problem;
+};
+
+// True when the font says which character at least one of its glyphs draws.
+inline bool has_unicode_table(const font_glyphs& font)
+{
+    return font.unicode_count > 0;
+}
+
+// The first glyph that draws the character, or -1 when no glyph does.
+int glyph_of(const font_glyphs& font, char32_t code_point);
+
+// Reads the font file at path into out: the first max_font_glyphs glyphs and their Unicode
+// table. The whole file is read, so that damage anywhere in a gzip stream is found. On a
+// refusal out holds no glyphs, and out.problem what was found.
 font_status read_font_file(const char* path, font_glyphs& out);
 
-// An English description of the status, without a line end, for a message such as
-// "font.psf: the font's glyphs are not 8 pixels wide".
-const char* font_status_text(font_status status);
+// An English description of the status with the numbers of the font's problem, without a line
+// end, for a message such as "font.psf: the font's glyphs are 9 pixels wide; 8 are needed". The
+// text stays until the next call.
+const char* font_status_text(font_status status, const font_glyphs& font);

@@ -13,7 +13,7 @@
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
 ; Stack: 20 bytes of saved registers, 4 for unpack_small, and what INT 10h and INT 16h take.
-; Size: 552 bytes with the --show routines and unpack_small, before the packed font. Its font
+; Size: 551 bytes with the --show routines and unpack_small, before the packed font. Its font
 ; lasts until the next mode set; font_rom_resident.asm is the ROM whose font stays.
 cpu 8086
 bits 16

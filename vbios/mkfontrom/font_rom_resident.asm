@@ -36,7 +36,7 @@
 ; BIOS left it (ES:BP is the answer of AX=1130h) and the caller's flags.
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
-; Size: 935 bytes with the --show routines and unpack_small, before the packed font. The block
+; Size: 934 bytes with the --show routines and unpack_small, before the packed font. The block
 ; holds the 248 bytes of the handler and its data (from block_lead bytes before resident_start
 ; up to resident_font), then the glyphs.
 cpu 8086

@@ -1,8 +1,11 @@
 #include "mkfontrom_command.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
+#include "codepage.h"
 #include "file_stream.h"
 #include "font_file.h"
 #include "font_rom.h"
@@ -14,21 +17,8 @@
 namespace {
 
 font_glyphs loaded;
-
-struct rom_options {
-    bool show = false;
-    bool resident = false;
-    bool once = false;
-};
-
-// The flag of the option the argument names, or nullptr when it names none.
-bool* option_named(rom_options& options, const char* argument)
-{
-    return std::strcmp(argument, "--show") == 0       ? &options.show
-           : std::strcmp(argument, "--resident") == 0 ? &options.resident
-           : std::strcmp(argument, "--once") == 0     ? &options.once
-                                                      : nullptr;
-}
+unsigned char laid_out[font_glyph_count * max_glyph_height];  // the 256 glyphs the ROM holds
+codepage_report layout;
 
 // True when the output names the font file: opening it for writing would empty the font.
 bool names_the_font(const char* font_name, const char* output_name)
@@ -42,6 +32,133 @@ bool names_the_font(const char* font_name, const char* output_name)
     return same;
 }
 
+// The options and the names of a command line.
+struct command_line {
+    bool show;
+    bool resident;
+    bool once;
+    bool codepage_given;
+    codepage page;
+    const char* font_name;
+    const char* output_name;
+};
+
+// Says what is wrong with the command line, then how to use the program.
+mkfontrom_status usage_error(const char* format, const char* first = "", const char* second = "")
+{
+    say(format, first, second);
+    say("%s", mkfontrom_text.usage);
+    return mkfontrom_usage;
+}
+
+bool is_option(const char* argument)
+{
+    for (const char* option : {"--show", "--resident", "--once", "--codepage"}) {
+        if (std::strcmp(argument, option) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Options first, each at most once; then the two names.
+mkfontrom_status parse_command_line(int argc, char** argv, command_line& line)
+{
+    line = {false, false, false, false, codepage::font, nullptr, nullptr};
+    int first_name = 1;
+    for (; first_name < argc && is_option(argv[first_name]); ++first_name) {
+        const char* argument = argv[first_name];
+        if (std::strcmp(argument, "--codepage") == 0) {
+            if (line.codepage_given) {
+                return usage_error(mkfontrom_text.given_twice, argument);
+            }
+            if (first_name + 1 == argc) {
+                return usage_error(mkfontrom_text.no_codepage, codepage_choices());
+            }
+            const char* name = argv[++first_name];
+            if (!parse_codepage_name(name, line.page)) {
+                return usage_error(mkfontrom_text.unknown_codepage, name, codepage_choices());
+            }
+            line.codepage_given = true;
+            continue;
+        }
+        bool* option = std::strcmp(argument, "--show") == 0       ? &line.show
+                       : std::strcmp(argument, "--resident") == 0 ? &line.resident
+                                                                  : &line.once;
+        if (*option) {
+            return usage_error(mkfontrom_text.given_twice, argument);
+        }
+        *option = true;
+    }
+    if (line.resident && line.once) {
+        return usage_error(mkfontrom_text.both_kinds);
+    }
+    int names = argc - first_name;
+    // An option after the names was meant as one (`--show font.bin --once`), not as the
+    // output's name; a file of that name is still given as ./--once. With a name too many or
+    // too few, any name that looks like an option was most likely meant as one.
+    for (int i = first_name; i < argc; ++i) {
+        if (is_option(argv[i])) {
+            return usage_error(mkfontrom_text.option_after_names, argv[i]);
+        }
+        if (names != 2 && argv[i][0] == '-' && argv[i][1] != '\0') {
+            return usage_error(mkfontrom_text.not_an_option, argv[i]);
+        }
+    }
+    if (names == 0) {
+        return usage_error(mkfontrom_text.no_names);
+    }
+    if (names == 1) {
+        return usage_error(mkfontrom_text.no_output_name, argv[first_name]);
+    }
+    if (names > 2) {
+        return usage_error(mkfontrom_text.one_name_too_many, argv[first_name + 2]);
+    }
+    line.font_name = argv[first_name];
+    line.output_name = argv[first_name + 1];
+    return mkfontrom_ok;
+}
+
+// Says how the glyphs were laid out: what the codes whose character the font lacks show, and
+// which codes they are when they are few.
+void say_layout(const command_line& line, codepage page)
+{
+    if (page == codepage::font) {
+        say("%s", line.codepage_given ? mkfontrom_text.own_order : mkfontrom_text.own_order_no_table);
+        return;
+    }
+    if (layout.missing == 0) {
+        say(mkfontrom_text.all_characters, codepage_name(page), long{layout.characters});
+        return;
+    }
+    constexpr int listed_at_most = 8;
+    char list[listed_at_most * 16 + 1] = "";
+    if (layout.missing <= listed_at_most) {
+        std::size_t used = 0;
+        for (int code = 0; code < font_glyph_count; ++code) {
+            if (layout.is_missing[code]) {
+                int n =
+                    std::snprintf(list + used, sizeof list - used, mkfontrom_text.missing_code, used == 0 ? ": " : ", ",
+                                  static_cast<unsigned>(code), static_cast<unsigned long>(layout.character[code]));
+                used += n > 0 ? static_cast<std::size_t>(n) : 0;
+                used = used < sizeof list ? used : sizeof list - 1;
+            }
+        }
+    }
+    const char* shown_as = layout.fallback == codepage_fallback::replacement_glyph ? mkfontrom_text.shown_as_replacement
+                           : layout.fallback == codepage_fallback::question_mark ? mkfontrom_text.shown_as_question_mark
+                                                                                 : mkfontrom_text.shown_as_blank;
+    say(mkfontrom_text.missing_characters, codepage_name(page), long{layout.missing}, long{layout.characters}, shown_as,
+        list);
+}
+
+// The heights of the video BIOS's own fonts, which the mode sets load and a resident ROM
+// replaces: a font of another height can never be loaded again.
+bool bios_has_height(long height)
+{
+    return height == 8 || height == 14 || height == 16;
+}
+
 }  // namespace
 
 mkfontrom_status run_mkfontrom(int argc, char** argv)
@@ -50,61 +167,64 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
             argc, argv, {.help = mkfontrom_text.help, .version = mkfontrom_text.version, .print = say_text})) {
         return mkfontrom_ok;
     }
-    // Options first, each at most once; then the two names.
-    rom_options options;
-    int first_name = 1;
-    for (; first_name < argc; ++first_name) {
-        bool* option = option_named(options, argv[first_name]);
-        if (option == nullptr) {
-            break;
-        }
-        if (*option) {
-            say("%s", mkfontrom_text.usage);
-            return mkfontrom_usage;
-        }
-        *option = true;
+    command_line line;
+    mkfontrom_status parsed = parse_command_line(argc, argv, line);
+    if (parsed != mkfontrom_ok) {
+        return parsed;
     }
-    // An option after the names was meant as one (`--show font.bin --once`), not as the
-    // output's name; a file of that name is still given as ./--once.
-    if (argc - first_name != 2 || (options.resident && options.once) ||
-        option_named(options, argv[first_name + 1]) != nullptr) {
-        say("%s", mkfontrom_text.usage);
-        return mkfontrom_usage;
-    }
-    font_rom_kind kind = options.once ? font_rom_kind::once : font_rom_kind::resident;  // resident unless told
-    const char* font_name = argv[first_name];
-    const char* output_name = argv[first_name + 1];
 
-    font_status status = read_font_file(font_name, loaded);
+    font_status status = read_font_file(line.font_name, loaded);
     if (status != font_status::ok) {
-        say(mkfontrom_text.bad_font, font_name, font_status_text(status));
+        say(mkfontrom_text.bad_font, line.font_name, font_status_text(status, loaded));
         return mkfontrom_bad_font;
     }
-    if (names_the_font(font_name, output_name)) {
-        say(mkfontrom_text.same_file, output_name);
+    // The PC's own code page unless told, for a font that says which characters it draws.
+    codepage page = line.codepage_given ? line.page : has_unicode_table(loaded) ? codepage::cp437 : codepage::font;
+    switch (map_font_to_codepage(loaded, page, laid_out, layout)) {
+    case codepage_status::ok: break;
+    case codepage_status::no_unicode_table:
+        say(mkfontrom_text.no_unicode_table, line.font_name, codepage_name(page));
+        return mkfontrom_bad_font;
+    case codepage_status::no_conversion:
+        say(mkfontrom_text.no_conversion, codepage_name(page));
+        return mkfontrom_no_conversion;
+    }
+    if (names_the_font(line.font_name, line.output_name)) {
+        say(mkfontrom_text.same_file, line.output_name);
         return mkfontrom_same_file;
     }
-    font_rom rom = build_font_rom(loaded.bytes, loaded.height, kind, options.show);
+    long height = loaded.height;
+    // A resident block for a font that no mode set lets it load again would be memory lost.
+    bool resident = !line.once && bios_has_height(height);
+    font_rom_kind kind = resident ? font_rom_kind::resident : font_rom_kind::once;
+    font_rom rom = build_font_rom(laid_out, height, kind, line.show);
     if (rom.image_bytes == 0) {
         say("%s", mkfontrom_text.pack_failed);
         return mkfontrom_write_failed;
     }
     // Not standard output, where the report would go in among the ROM's bytes.
-    std::FILE* output = create_output(output_name);
+    file_create created = file_create::ok;
+    std::FILE* output = create_output(line.output_name, nullptr, created);
     if (output == nullptr) {
-        say(mkfontrom_text.cannot_create, output_name);
+        const char* reason =
+            created == file_create::standard_output ? mkfontrom_text.is_standard_output : std::strerror(errno);
+        say(mkfontrom_text.cannot_create, line.output_name, reason);
         return mkfontrom_cannot_create;
     }
     if (write_font_rom(output, rom.image_bytes) != 0) {
-        say(mkfontrom_text.write_failed, output_name);
+        say(mkfontrom_text.write_failed, line.output_name);
         return mkfontrom_write_failed;
     }
-    say(mkfontrom_text.made, output_name, rom.image_bytes, rom.image_bytes / rom_block_bytes, long{loaded.height},
-        loaded.height * glyph_count, rom.packed_bytes);
+    say(mkfontrom_text.made, line.output_name, rom.image_bytes, rom.image_bytes / rom_block_bytes, height,
+        height * glyph_count, rom.packed_bytes);
     if (kind == font_rom_kind::resident) {
-        say(mkfontrom_text.made_resident, resident_kb(loaded.height));
+        say(mkfontrom_text.made_resident, resident_kb(height));
     } else {
         say("%s", mkfontrom_text.made_once);
+    }
+    say_layout(line, page);
+    if (!bios_has_height(height)) {
+        say(mkfontrom_text.no_bios_font, height);
     }
     return mkfontrom_ok;
 }

@@ -156,9 +156,10 @@ struct executed_code {
     std::string unlike_on_v20;  // "offset: bytes" of each such instruction executed
 };
 
-void note_unlike_on_v20(void* context, std::uint16_t ip, std::uint16_t /*cx*/)
+void note_unlike_on_v20(void* context, const observed_registers& registers)
 {
     executed_code& e = *static_cast<executed_code*>(context);
+    const std::uint16_t ip = registers.ip;
     if (ip < routine_offset || std::size_t{ip} - routine_offset >= e.code->size()) {
         return;  // the caller's CALL and HLT
     }

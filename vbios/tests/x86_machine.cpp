@@ -24,7 +24,9 @@ void* current_context;
 int observe(x86emu_t* emu)
 {
     if (current_observer != nullptr) {
-        current_observer(current_context, emu->x86.R_IP, emu->x86.R_CX);
+        const observed_registers registers{emu->x86.R_IP, emu->x86.R_CX, emu->x86.R_BX, emu->x86.R_BP,
+                                           emu->x86.R_SI, emu->x86.R_DI, emu->x86.R_SP};
+        current_observer(current_context, registers);
     }
     return 0;
 }

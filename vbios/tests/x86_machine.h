@@ -6,8 +6,19 @@
 #include <cstdint>
 #include <string>
 
-// Told of each instruction before it runs: its offset in the code segment and CX.
-using instruction_observer = void (*)(void* context, std::uint16_t ip, std::uint16_t cx);
+// The registers as they are before an instruction runs: IP is its offset in the code segment.
+struct observed_registers {
+    std::uint16_t ip;
+    std::uint16_t cx;
+    std::uint16_t bx;
+    std::uint16_t bp;
+    std::uint16_t si;
+    std::uint16_t di;
+    std::uint16_t sp;
+};
+
+// Told of each instruction before it runs.
+using instruction_observer = void (*)(void* context, const observed_registers& registers);
 
 struct x86_registers {
     std::uint16_t ax, bx, cx, dx, si, di, bp, sp;

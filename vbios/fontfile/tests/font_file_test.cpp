@@ -2,9 +2,14 @@
 // console fonts against their glyphs taken out with gzip and a few lines of parsing.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 
+#include "codepage_expectation.h"
 #include "font_builders.h"
 #include "font_file.h"
 #include "run_program.h"
@@ -35,25 +40,40 @@ struct accepted_case {
     std::string contents;
     font_format format;
     int height;
-    std::string first_glyphs;  // the first 256 glyphs
+    std::string kept_glyphs;  // the glyphs kept: all, up to 512
 };
+
+// A PSF1 font of 256 8x8 glyphs whose Unicode table lists one character for each of the first
+// 126 glyphs: 4 + 2048 + 764 bytes, a raw font's length (11 x 256).
+std::string psf1_of_a_raw_length()
+{
+    std::string font = std::string("\x36\x04\x02\x08", 4) + glyph_table(256, 8, 1);
+    for (int c = 0; c < 256; ++c) {
+        font += c < 126 ? std::string{static_cast<char>(0x20 + c), '\0', '\xFF', '\xFF'} : std::string("\xFF\xFF");
+    }
+    return font;
+}
 
 const accepted_case accepted_cases[] = {
     {"PSF1, 256 glyphs", psf1(0, 16), font_format::psf1, 16, glyph_table(256, 16, 1)},
     {"PSF1, 256 glyphs and a Unicode table", psf1(psf1_mode_table, 8), font_format::psf1, 8, glyph_table(256, 8, 1)},
-    {"PSF1, 512 glyphs", psf1(psf1_mode_512, 14), font_format::psf1, 14, glyph_table(256, 14, 1)},
+    {"PSF1, 512 glyphs", psf1(psf1_mode_512, 14), font_format::psf1, 14, glyph_table(512, 14, 1)},
     {"PSF1, 512 glyphs and a Unicode table", psf1(psf1_mode_512 | psf1_mode_table, 16), font_format::psf1, 16,
-     glyph_table(256, 16, 1)},
+     glyph_table(512, 16, 1)},
     {"PSF1, 1 pixel high", psf1(0, 1), font_format::psf1, 1, glyph_table(256, 1, 1)},
     {"PSF1, 32 pixels high", psf1(psf1_mode_table, 32), font_format::psf1, 32, glyph_table(256, 32, 1)},
     {"PSF1, bytes after the glyphs", psf1(0, 8) + "trailing", font_format::psf1, 8, glyph_table(256, 8, 1)},
+    {"PSF1 whose table makes up a raw font's length", psf1_of_a_raw_length(), font_format::psf1, 8,
+     glyph_table(256, 8, 1)},
     {"PSF2, 256 glyphs", psf2({}), font_format::psf2, 16, glyph_table(256, 16, 2)},
     {"PSF2, 256 glyphs and a Unicode table", psf2(psf2_with(&psf2_fields::flags, 1)), font_format::psf2, 16,
      glyph_table(256, 16, 2)},
     {"PSF2, 512 glyphs 8 high and a Unicode table", psf2({.flags = 1, .count = 512, .glyph_bytes = 8, .height = 8}),
-     font_format::psf2, 8, glyph_table(256, 8, 2)},
+     font_format::psf2, 8, glyph_table(512, 8, 2)},
     {"PSF2, 300 glyphs 14 high", psf2({.count = 300, .glyph_bytes = 14, .height = 14}), font_format::psf2, 14,
-     glyph_table(256, 14, 2)},
+     glyph_table(300, 14, 2)},
+    {"PSF2, 600 glyphs 8 high", psf2({.count = 600, .glyph_bytes = 8, .height = 8}), font_format::psf2, 8,
+     glyph_table(512, 8, 2)},
     {"PSF2, a 64-byte header", psf2(psf2_with(&psf2_fields::header_bytes, 64)), font_format::psf2, 16,
      glyph_table(256, 16, 2)},
     {"PSF2, a 33-byte header and a Unicode table", psf2({.header_bytes = 33, .flags = 1}), font_format::psf2, 16,
@@ -67,6 +87,16 @@ const accepted_case accepted_cases[] = {
     // The magic is tested on the contents only: half a PSF2 magic is glyph bytes.
     {"raw, starting with half a PSF2 magic", "\x72\xB5" + glyph_table(256, 8, 3).substr(2), font_format::raw, 8,
      "\x72\xB5" + glyph_table(256, 8, 3).substr(2)},
+    // Read as PSF1 these would be 8x15 glyphs and 252 bytes more, or glyphs cut short.
+    {"raw, 16 high, starting as a PSF1 header of 8x15",
+     std::string("\x36\x04\x00\x0F", 4) + glyph_table(256, 16, 3).substr(4), font_format::raw, 16,
+     std::string("\x36\x04\x00\x0F", 4) + glyph_table(256, 16, 3).substr(4)},
+    {"raw, 8 high, starting as a PSF1 header of 8x8 with a table",
+     "\x36\x04\x02\x08" + glyph_table(256, 8, 3).substr(4), font_format::raw, 8,
+     "\x36\x04\x02\x08" + glyph_table(256, 8, 3).substr(4)},
+    {"raw, 32 high, starting as a PSF1 header of 8x32",
+     std::string("\x36\x04\x00\x20", 4) + glyph_table(256, 32, 3).substr(4), font_format::raw, 32,
+     std::string("\x36\x04\x00\x20", 4) + glyph_table(256, 32, 3).substr(4)},
 };
 
 struct refused_case {
@@ -105,8 +135,13 @@ const refused_case refused_cases[] = {
     {"PSF2 of 0 glyphs", psf2(psf2_with(&psf2_fields::count, 0)), font_status::too_few_glyphs},
     {"PSF2 one byte short of 256 glyphs", without_last(psf2({}), 1), font_status::truncated_glyphs},
     {"PSF2 of 512 glyphs with 300 of them", psf2({.count = 512, .glyphs_present = 300}), font_status::truncated_glyphs},
-    {"PSF2 declaring 2^32 - 1 glyphs", psf2({.count = 0xFFFFFFFF, .glyphs_present = 256}), font_status::too_large},
-    {"PSF2 declaring a 4 GiB header", psf2({.header_bytes = 0xFFFFFFFF, .glyphs_present = 0}), font_status::too_large},
+    {"PSF2 declaring 2^32 - 1 glyphs", psf2({.count = 0xFFFFFFFF, .glyphs_present = 256}),
+     font_status::impossible_header},
+    {"PSF2 declaring a 4 GiB header", psf2({.header_bytes = 0xFFFFFFFF, .glyphs_present = 0}),
+     font_status::impossible_header},
+    {"PSF1 whose Unicode table is cut short", without_last(psf1(psf1_mode_table, 8), 1), font_status::truncated_table},
+    {"PSF2 whose Unicode table is cut short", without_last(psf2(psf2_with(&psf2_fields::flags, 1)), 1),
+     font_status::truncated_table},
     {"PSF1 with 16 MiB after its glyphs", psf1(0, 8) + std::string(max_font_file_bytes, '\0'), font_status::too_large},
 };
 
@@ -137,7 +172,8 @@ TEST_F(font_file, ReadsEveryAcceptedFormatPlainAndCompressed)
             EXPECT_EQ(font.format, c.format);
             EXPECT_EQ(font.compressed, compressed);
             EXPECT_EQ(font.height, c.height);
-            EXPECT_EQ(first_difference(font, c.first_glyphs), -1);
+            EXPECT_EQ(font.glyph_count, static_cast<int>(c.kept_glyphs.size()) / c.height);
+            EXPECT_EQ(first_difference(font, c.kept_glyphs), -1);
         }
     }
 }
@@ -199,6 +235,51 @@ TEST_F(font_file, RefusesADamagedGzipStream)
     }
 }
 
+// gzip reads members that follow one another as one file; anything else after the stream
+// is refused, a second member after it too.
+TEST_F(font_file, ReadsGzipMembersOneAfterAnotherAndRefusesAnythingElseAfterThem)
+{
+    const std::string contents = psf1(psf1_mode_512 | psf1_mode_table, 16);
+    std::string path = dir.file("font.psf.gz");
+    const std::string whole = gzipped(contents);
+    const std::string first = gzipped(contents.substr(0, 5000));
+    const std::string second = gzipped(contents.substr(5000));
+    const std::string empty = gzipped("");
+    const std::string long_stream = gzipped(psf2({.flags = 1, .count = 16384}));
+    ASSERT_GT(long_stream.size(), 65536U);
+    struct members {
+        const char* what;
+        std::string bytes;
+        font_status status;
+        std::uint64_t stray_at;  // where the bytes after the stream begin
+    } cases[] = {
+        {"two members", first + second, font_status::ok, 0},
+        {"three members, one of them empty", first + empty + second, font_status::ok, 0},
+        {"a stream and text", whole + "junk", font_status::gzip_trailing_data, whole.size()},
+        {"a stream, text and a member", whole + "junk" + whole, font_status::gzip_trailing_data, whole.size()},
+        {"two members and zeros", first + second + std::string(512, '\0'), font_status::gzip_trailing_data,
+         first.size() + second.size()},
+        {"a stream and one byte of a gzip magic", whole + "\x1F", font_status::gzip_trailing_data, whole.size()},
+        {"a stream and a gzip magic alone", whole + "\x1F\x8B", font_status::corrupt_gzip, 0},
+        // The stray bytes come long after the first of the reader's reads.
+        {"a long stream and text", long_stream + "x", font_status::gzip_trailing_data, long_stream.size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(path, c.bytes);
+        static font_glyphs font;
+        ASSERT_EQ(read_font_file(path.c_str(), font), c.status);
+        if (c.status == font_status::ok) {
+            EXPECT_TRUE(font.compressed);
+            EXPECT_EQ(first_difference(font, glyph_table(512, 16, 1)), -1);
+            EXPECT_EQ(font.unicode_count, 512);
+        } else {
+            EXPECT_EQ(font.height, 0);
+            EXPECT_EQ(font.problem.found, c.stray_at);
+        }
+    }
+}
+
 TEST_F(font_file, RefusesWhatIsNotAReadableRegularFile)
 {
     std::string fifo = dir.file("fifo");
@@ -224,7 +305,7 @@ TEST_F(font_file, RefusesWhatIsNotAReadableRegularFile)
     }
 }
 
-TEST(font_status_texts, EveryStatusHasItsOwnText)
+TEST(font_status_texts, EveryStatusHasItsOwnTextWithTheNumbersFound)
 {
     const font_status all[] = {
         font_status::ok,
@@ -232,7 +313,9 @@ TEST(font_status_texts, EveryStatusHasItsOwnText)
         font_status::not_regular_file,
         font_status::read_failed,
         font_status::corrupt_gzip,
+        font_status::gzip_trailing_data,
         font_status::too_large,
+        font_status::impossible_header,
         font_status::bad_raw_size,
         font_status::truncated_header,
         font_status::bad_header_size,
@@ -241,45 +324,84 @@ TEST(font_status_texts, EveryStatusHasItsOwnText)
         font_status::bad_glyph_size,
         font_status::too_few_glyphs,
         font_status::truncated_glyphs,
+        font_status::truncated_table,
     };
+    static font_glyphs font;
+    font.problem = {0, 0, 0};
     for (const auto& status : all) {
-        SCOPED_TRACE(font_status_text(status));
-        EXPECT_STRNE(font_status_text(status), font_status_text(static_cast<font_status>(-1)));
+        std::string text = font_status_text(status, font);
+        SCOPED_TRACE(text);
+        EXPECT_NE(text, font_status_text(static_cast<font_status>(-1), font));
         for (const auto& other : all) {
             if (other != status) {
-                EXPECT_STRNE(font_status_text(status), font_status_text(other));
+                EXPECT_NE(text, font_status_text(other, font));
             }
         }
     }
-    EXPECT_STREQ(font_status_text(font_status::not_8_wide), "the font's glyphs are not 8 pixels wide");
+    struct numbers_case {
+        font_status status;
+        font_problem problem;
+        const char* text;
+    } cases[] = {
+        {font_status::not_8_wide, {0, 9, 0}, "the font's glyphs are 9 pixels wide; 8 are needed"},
+        {font_status::too_few_glyphs, {0, 128, 0}, "the font has 128 glyphs; 256 are needed"},
+        {font_status::cannot_open, {ENOENT, 0, 0}, "cannot open the font file: No such file or directory"},
+        {font_status::read_failed, {EIO, 0, 0}, "cannot read the font file: Input/output error"},
+        {font_status::impossible_header,
+         {0, 4294967295, 68719476752},
+         "the font's PSF2 header is impossible: it declares 4294967295 glyphs, 68719476752 bytes with the header, "
+         "and a font file holds at most 16 MiB"},
+        {font_status::truncated_glyphs,
+         {0, 300, 512},
+         "the font file ends inside its glyph table, after 300 of its 512 glyphs"},
+        {font_status::gzip_trailing_data,
+         {0, 1234, 0},
+         "the font file goes on after its gzip stream, from byte 1234, with bytes that are not gzip data"},
+    };
+    for (const auto& c : cases) {
+        font.problem = c.problem;
+        EXPECT_STREQ(font_status_text(c.status, font), c.text);
+    }
 }
 
-TEST(debian_console_fonts, GiveTheGlyphsTheirPsf1TableHolds)
+// Debian's fonts against a plain reading of their glyphs and tables.
+TEST(debian_console_fonts, GiveTheGlyphsAndTheTableTheirPsf1FileHolds)
 {
     struct debian_font {
         const char* name;
         int height;
+        int glyph_count;
     } fonts[] = {
-        {"CyrKoi-VGA8.psf.gz", 8},   // 256 glyphs and a Unicode table
-        {"Lat15-VGA14.psf.gz", 14},  // 256 glyphs and a Unicode table
-        {"Uni2-VGA16.psf.gz", 16},   // 512 glyphs and a Unicode table
+        {"CyrKoi-VGA8.psf.gz", 8, 256},
+        {"Lat15-VGA14.psf.gz", 14, 256},
+        {"Uni2-VGA16.psf.gz", 16, 512},
+        {"Uni1-VGA8.psf.gz", 8, 512},  // the longest table, 893 characters
     };
     for (const auto& f : fonts) {
         SCOPED_TRACE(f.name);
         std::string path = std::string(DEBIAN_CONSOLE_FONTS) + "/" + f.name;
-        std::string contents = gunzipped_file(path);
-        // PSF1: two magic bytes, the mode, the height; the glyphs follow at once.
-        ASSERT_GE(contents.size(), 4U) << "console-setup-linux's fonts are needed";
-        ASSERT_EQ(contents.substr(0, 2), "\x36\x04");
-        ASSERT_EQ(static_cast<unsigned char>(contents[3]), f.height);
-        std::string expected = contents.substr(4, 256 * static_cast<std::size_t>(f.height));
+        console_font plain = read_console_font(path);
+        ASSERT_EQ(plain.error, "");
+        ASSERT_EQ(plain.height, f.height);
+        ASSERT_EQ(plain.glyph_count, f.glyph_count);
 
-        font_glyphs font;
+        static font_glyphs font;
         ASSERT_EQ(read_font_file(path.c_str(), font), font_status::ok);
         EXPECT_EQ(font.format, font_format::psf1);
         EXPECT_TRUE(font.compressed);
         EXPECT_EQ(font.height, f.height);
-        EXPECT_EQ(first_difference(font, expected), -1);
+        EXPECT_EQ(font.glyph_count, f.glyph_count);
+        EXPECT_EQ(first_difference(font, plain.glyphs), -1);
+        EXPECT_EQ(font.unicode_dropped, 0);
+        // Each character's first glyph, and no character more.
+        for (const auto& [character, glyph] : plain.glyph_of) {
+            EXPECT_EQ(glyph_of(font, character), glyph) << "U+" << std::hex << static_cast<unsigned long>(character);
+        }
+        std::map<char32_t, int> listed;
+        for (int i = 0; i < font.unicode_count; ++i) {
+            listed.emplace(font.unicode[i].code_point, font.unicode[i].glyph);
+        }
+        EXPECT_EQ(listed.size(), plain.glyph_of.size());
     }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "font_builders.h"
+#include "codepage_expectation.h"
 #include "qemu_boot.h"
 #include "rom_images.h"
 #include "run_program.h"
@@ -23,26 +23,29 @@ struct font {
     std::string name;
     std::string glyphs;
     long height;
-    std::string file;  // given to mkfontrom as it is; empty: the glyphs as a raw font file
+    std::string file;                  // given to mkfontrom as it is; empty: the glyphs as a raw font file
+    std::vector<std::string> options;  // for mkfontrom, before the others
 };
 
 font sample_font()
 {
     std::string glyphs = read_file(GLYZ_SAMPLE_FONT);
-    return {"the sample font", glyphs, static_cast<long>(glyphs.size() / 256), ""};
+    return {"the sample font", glyphs, static_cast<long>(glyphs.size() / 256), "", {}};
 }
 
-// A gzipped PSF1 console font with 256 glyphs, made into a ROM as it is. Its glyphs, taken the
-// plain way for the check: a 4-byte header (36 04, mode, bytes per glyph), then the glyphs.
-font console_font(const std::string& path)
+// A Debian console font, made into a ROM as it is installed, laid out for a code page as
+// mkfontrom does by default or as options asks; its glyphs as the ROM must hold them, worked
+// out apart from mkfontrom.
+font debian_font(const std::string& path, const std::string& iconv_name = "CP437",
+                 const std::vector<std::string>& options = {})
 {
-    const std::string psf = gunzipped_file(path);
-    if (psf.size() < 4 || psf.compare(0, 2, "\x36\x04") != 0 || (psf[2] & 1) != 0) {
-        ADD_FAILURE() << path << " is not a 256-glyph PSF1 font (console-setup-linux installed?)";
-        return {path, "", 0, ""};
+    console_font plain = read_console_font(path);
+    codepage_characters page = characters_from_iconv(iconv_name);
+    if (!plain.error.empty() || !page.error.empty()) {
+        ADD_FAILURE() << plain.error << page.error;
+        return {path, "", 0, "", {}};
     }
-    long height = static_cast<unsigned char>(psf[3]);
-    return {path, psf.substr(4, static_cast<std::size_t>(256 * height)), height, path};
+    return {path, expected_codepage_layout(plain, page).glyphs, plain.height, path, options};
 }
 
 // mkfontrom with the options, the font and dir/font.rom; the ROM's bytes.
@@ -55,6 +58,7 @@ std::string make_rom(const temp_dir& dir, const font& f, const std::vector<std::
         write_file(font_file, f.glyphs);
     }
     std::vector<std::string> argv = {MKFONTROM_PROGRAM};
+    argv.insert(argv.end(), f.options.begin(), f.options.end());
     argv.insert(argv.end(), options.begin(), options.end());
     argv.insert(argv.end(), {font_file, dir.file("font.rom")});
     program_run made = run_program(argv);
@@ -102,10 +106,12 @@ long base_memory_kb(const temp_dir& dir)
 
 TEST(FontRomBoot, EveryGlyphShowsOnTheScreenPixelForPixel)
 {
+    // A Cyrillic font laid out for Russian DOS text, and two fonts in CP437, mkfontrom's default.
     const std::vector<font> fonts = {
         sample_font(),
-        console_font("/usr/share/consolefonts/Lat15-VGA14.psf.gz"),
-        console_font("/usr/share/consolefonts/Lat15-VGA8.psf.gz"),
+        debian_font("/usr/share/consolefonts/CyrKoi-VGA16.psf.gz", "CP866", {"--codepage", "866"}),
+        debian_font("/usr/share/consolefonts/Lat15-VGA14.psf.gz"),
+        debian_font("/usr/share/consolefonts/Lat15-VGA8.psf.gz"),
     };
     for (const font& f : fonts) {
         SCOPED_TRACE(f.name);
@@ -163,14 +169,16 @@ TEST(FontRomBoot, TheCommittedScreenshotIsWhatTheBootShows)
 
 // Heights of which the VGA BIOS has no font, and the tallest: where the mode's rows (400 / H in
 // mode 3) cannot hold the grid from row 8 it moves up, and every code shows in the ROM's own
-// font, from a load-once and a resident ROM alike (the resident one sets no mode first at
-// such a height: that would put the BIOS's 8x16 font in place of its own for good).
+// font. No mode set could let a resident ROM load such a font again, so mkfontrom makes the
+// load-once ROM for it also when --resident is asked for: it makes no calls before the grid.
 TEST(FontRomBoot, TheGridShowsEveryCodeInTheFontAtEveryHeight)
 {
     for (long height : {2L, 18L, 26L, 32L}) {
         const font f = {"random 8x" + std::to_string(height),
                         random_bytes(static_cast<std::size_t>(256 * height), static_cast<std::uint32_t>(height)),
-                        height, ""};
+                        height,
+                        "",
+                        {}};
         for (const char* kind : {"--once", "--resident"}) {
             SCOPED_TRACE(f.name + ", " + kind);
             temp_dir dir;
@@ -182,9 +190,7 @@ TEST(FontRomBoot, TheGridShowsEveryCodeInTheFontAtEveryHeight)
             EXPECT_EQ(screen.height, 400 / height * height);
             grid_check check = check_grid(screen, f.glyphs, f.height);
             EXPECT_EQ(check.wrong_pixels, 0) << "first at " << check.first_wrong;
-            if (std::string(kind) == "--resident") {
-                EXPECT_NE(run.debug_console.find(" font=none\n!"), std::string::npos) << run.debug_console;
-            }
+            EXPECT_EQ(run.debug_console, "!");
         }
     }
 }
@@ -290,8 +296,8 @@ const std::vector<font>& three_heights()
 {
     static const std::vector<font> fonts = {
         sample_font(),
-        console_font("/usr/share/consolefonts/Lat15-VGA14.psf.gz"),
-        console_font("/usr/share/consolefonts/Lat15-VGA8.psf.gz"),
+        debian_font("/usr/share/consolefonts/Lat15-VGA14.psf.gz"),
+        debian_font("/usr/share/consolefonts/Lat15-VGA8.psf.gz"),
     };
     return fonts;
 }
@@ -527,7 +533,7 @@ TEST(ResidentFontRomBoot, TheBootGoesOnInTheResidentFont)
     EXPECT_EQ(check.cells.wrong_pixels, 0) << "first at " << check.cells.first_wrong;
     EXPECT_GT(check.cells_checked, 100);
     // Another 8x16 font does not pass for it.
-    font other = console_font("/usr/share/consolefonts/Lat15-VGA16.psf.gz");
+    font other = debian_font("/usr/share/consolefonts/Lat15-VGA16.psf.gz");
     EXPECT_GT(check_text(screen, text, other.glyphs, other.height).cells.wrong_pixels, 100);
     std::printf("resident ROM without --show: %ld cells of SeaBIOS's text checked; boot over %.2f s after QEMU "
                 "started, %.2f s without the ROM\n",

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "codepage_expectation.h"
 #include "embedded_code.h"
 #include "fifo_reader.h"
 #include "font_builders.h"
@@ -76,6 +77,28 @@ void expect_font_rom(const std::string& rom, const std::string& font, font_rom_k
         << "more blocks than the code, the stream and the correction byte need";
 }
 
+// Checks the line that says what was made (the first of the output), for a resident ROM with
+// the KB that its handler and the glyphs take; the rest of the output.
+std::string expect_made_line(const std::string& out, const std::string& rom, long height, font_rom_kind kind)
+{
+    long handler_bytes = static_cast<unsigned char>(rom[resident_code_bytes_offset]) |
+                         static_cast<unsigned char>(rom[resident_code_bytes_offset + 1]) << 8;
+    std::string start = "font.rom: option ROM of " + std::to_string(rom.size()) + " bytes (" +
+                        std::to_string(rom.size() / 512) + " blocks), 8x" + std::to_string(height) + " font of " +
+                        std::to_string(256 * height) + " bytes packed to ";
+    std::string end =
+        kind == font_rom_kind::once
+            ? ", loaded once\n"
+            : ", resident in " + std::to_string((handler_bytes + 256 * height + 1023) / 1024) + " KB of base memory\n";
+    std::size_t line_end = out.find('\n') + 1;
+    std::string line = out.substr(0, line_end);
+    EXPECT_EQ(line.substr(0, start.size()), start) << out;
+    EXPECT_EQ(line.substr(line.size() - std::min(line.size(), end.size())), end) << out;
+    return out.substr(line_end);
+}
+
+const std::string own_order_no_table = "Glyphs in the font's own order: it has no Unicode table\n";
+
 TEST(Mkfontrom, MakesARomThatHoldsTheFontForEveryHeight)
 {
     struct font_case {
@@ -87,16 +110,21 @@ TEST(Mkfontrom, MakesARomThatHoldsTheFontForEveryHeight)
     };
     const font_rom_kind once = font_rom_kind::once;
     const font_rom_kind resident = font_rom_kind::resident;
+    // The video BIOS has fonts of 8, 14 and 16 lines: a font of another height gets a ROM that
+    // loads it once, as no mode set lets a resident one load it again.
     const font_case cases[] = {
         {1, random_bytes(256, 1), {"--once"}, once, false},
+        {1, random_bytes(256, 1), {}, once, false},
         {8, random_runs(8 * 256, 2, 9, 4), {"--show", "--once"}, once, true},
+        {8, random_runs(8 * 256, 2, 9, 4), {}, resident, false},
         {14, near_repeats(14 * 256, 3), {}, resident, false},
         {16, random_bytes(16 * 256, 4), {"--resident", "--show"}, resident, true},  // hardly packs: the most blocks
         {16, random_bytes(16 * 256, 4), {"--once", "--show"}, once, true},
-        {32, periodic(32 * 256, 32, 5), {"--resident"}, resident, false},
+        {18, near_repeats(18 * 256, 5), {"--show"}, once, true},
+        {32, periodic(32 * 256, 32, 5), {"--resident"}, once, false},
     };
     for (const font_case& c : cases) {
-        SCOPED_TRACE("height " + std::to_string(c.height) + (c.kind == once ? ", once" : ", resident"));
+        SCOPED_TRACE("height " + std::to_string(c.height) + (c.options.empty() ? "" : ", " + c.options[0]));
         temp_dir dir;
         write_file(dir.file("font.bin"), c.glyphs);
         std::vector<std::string> arguments = c.options;
@@ -105,16 +133,14 @@ TEST(Mkfontrom, MakesARomThatHoldsTheFontForEveryHeight)
         ASSERT_EQ(run.exit_status, 0) << run.out;
         std::string rom = read_file(dir.file("font.rom"));
         expect_font_rom(rom, c.glyphs, c.kind, c.show);
-        EXPECT_EQ(run.out.rfind("font.rom: option ROM of " + std::to_string(rom.size()) + " bytes (", 0), 0U)
-            << run.out;
-        // A resident ROM keeps its handler and the glyphs in whole KB.
-        long handler_bytes = static_cast<unsigned char>(rom[resident_code_bytes_offset]) |
-                             static_cast<unsigned char>(rom[resident_code_bytes_offset + 1]) << 8;
-        std::string end = c.kind == once
-                              ? ", loaded once\n"
-                              : ", resident in " + std::to_string((handler_bytes + 256 * c.height + 1023) / 1024) +
-                                    " KB of base memory\n";
-        EXPECT_EQ(run.out.substr(run.out.size() - std::min(run.out.size(), end.size())), end);
+        std::string notes_said = expect_made_line(run.out, rom, c.height, c.kind);
+        std::string notes = own_order_no_table;
+        if (c.height != 8 && c.height != 14 && c.height != 16) {
+            notes += "The video BIOS has no 8x" + std::to_string(c.height) +
+                     " font, so this one lasts only until the first mode set: the ROM loads it once and keeps no "
+                     "memory\n";
+        }
+        EXPECT_EQ(notes_said, notes);
         EXPECT_EQ(run.err, "");
     }
 }
@@ -128,14 +154,17 @@ TEST(Mkfontrom, MakesTheSameRomFromEveryFormOfAFont)
     struct form {
         const char* what;
         std::string file;
+        std::vector<std::string> options;
     };
     const form forms[] = {
-        {"PSF1", psf1_of(0, 14, glyphs)},
-        {"PSF1 of 512 glyphs", psf1_512},
+        {"PSF1", psf1_of(0, 14, glyphs), {}},
+        {"PSF1 of 512 glyphs", psf1_512, {}},
+        // The glyphs in their own order, not laid out by the table for code page 437.
         {"PSF2 of 512 glyphs with a Unicode table",
-         psf2_of({.flags = 1, .count = 512, .glyph_bytes = 14, .height = 14}, more)},
-        {"gzip of raw glyphs", gzipped(glyphs)},
-        {"gzip of PSF1 of 512 glyphs", gzipped(psf1_512)},
+         psf2_of({.flags = 1, .count = 512, .glyph_bytes = 14, .height = 14}, more),
+         {"--codepage", "font"}},
+        {"gzip of raw glyphs", gzipped(glyphs), {}},
+        {"gzip of PSF1 of 512 glyphs", gzipped(psf1_512), {}},
     };
     temp_dir raw;
     write_file(raw.file("font.bin"), glyphs);
@@ -148,11 +177,136 @@ TEST(Mkfontrom, MakesTheSameRomFromEveryFormOfAFont)
         SCOPED_TRACE(f.what);
         temp_dir dir;
         write_file(dir.file("font.bin"), f.file);
-        program_run run = mkfontrom({"--once", "font.bin", "font.rom"}, dir);
+        std::vector<std::string> arguments = f.options;
+        arguments.insert(arguments.end(), {"--once", "font.bin", "font.rom"});
+        program_run run = mkfontrom(arguments, dir);
         EXPECT_EQ(run.exit_status, 0) << run.out;
         EXPECT_EQ(read_file(dir.file("font.rom")), rom);
-        EXPECT_EQ(run.out, made.out);
+        std::string said = f.options.empty()
+                               ? made.out
+                               : made.out.substr(0, made.out.find('\n') + 1) + "Glyphs in the font's own order\n";
+        EXPECT_EQ(run.out, said);
     }
+}
+
+// A PSF1 font of 256 glyphs 16 high whose glyph g draws the character of CP437's code 255 - g,
+// but for the codes left out; glyph 255 (for 00h, which has none) draws what is given.
+std::string reversed_psf1(const std::string& glyphs, const std::vector<int>& left_out,
+                          const std::vector<char32_t>& on_glyph_255)
+{
+    static const codepage_characters cp437 = characters_from_iconv("CP437");
+    EXPECT_EQ(cp437.error, "");
+    std::string font = psf1_of(0, 16, glyphs);
+    font[2] = static_cast<char>(psf1_mode_table);
+    auto put = [&font](char32_t c) { font += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)}; };
+    for (int g = 0; g < 256; ++g) {
+        int code = 255 - g;
+        if (std::find(left_out.begin(), left_out.end(), code) == left_out.end() && code != 0) {
+            put(cp437.of_code[code]);
+        }
+        if (g == 255) {
+            std::for_each(on_glyph_255.begin(), on_glyph_255.end(), put);
+        }
+        put(0xFFFF);
+    }
+    return font;
+}
+
+TEST(Mkfontrom, LaysOutAFontForTheCodePageAndSaysWhatItsTableLacks)
+{
+    const std::string glyphs = random_bytes(16 * 256, 16);
+    auto glyph = [&glyphs](int g) {
+        return g < 0 ? std::string(16, '\0') : glyphs.substr(16 * static_cast<std::size_t>(g), 16);
+    };
+    struct layout_case {
+        const char* what;
+        std::vector<int> left_out;
+        std::vector<char32_t> on_glyph_255;
+        std::vector<std::string> options;
+        int fallback_glyph;  // what a code left out shows; -1 a blank
+        std::string said;
+    } cases[] = {
+        {"every character", {}, {}, {}, -1, "Glyphs laid out for code page 437: all 255 characters are in the font\n"},
+        {"three characters left out",
+         {0x9E, 0x9F, 0xF7},
+         {},
+         {"--codepage", "cp437"},
+         255 - '?',
+         "Glyphs laid out for code page 437: 3 of 255 characters are not in the font (shown as ?): 9Eh U+20A7, "
+         "9Fh U+0192, F7h U+2248\n"},
+        {"eight of the PC's symbols left out",
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {},
+         {},
+         255 - '?',
+         "Glyphs laid out for code page 437: 8 of 255 characters are not in the font (shown as ?): 01h U+263A, "
+         "02h U+263B, 03h U+2665, 04h U+2666, 05h U+2663, 06h U+2660, 07h U+2022, 08h U+25D8\n"},
+        {"nine left out, and a replacement glyph",
+         {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88},
+         {0xFFFD},
+         {},
+         255,
+         "Glyphs laid out for code page 437: 9 of 255 characters are not in the font (shown as the font's "
+         "replacement glyph)\n"},
+        {"? left out",
+         {'?', 'A'},
+         {},
+         {},
+         -1,
+         "Glyphs laid out for code page 437: 2 of 255 characters are not in the font (shown as blanks): 3Fh "
+         "U+003F, 41h U+0041\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir dir;
+        write_file(dir.file("font.psf"), reversed_psf1(glyphs, c.left_out, c.on_glyph_255));
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"font.psf", "font.rom"});
+        program_run run = mkfontrom(arguments, dir);
+        ASSERT_EQ(run.exit_status, 0) << run.out;
+        std::string expected;
+        for (int code = 0; code < 256; ++code) {
+            bool left_out = std::find(c.left_out.begin(), c.left_out.end(), code) != c.left_out.end();
+            expected += glyph(code == 0 ? -1 : left_out ? c.fallback_glyph : 255 - code);
+        }
+        std::string rom = read_file(dir.file("font.rom"));
+        expect_font_rom(rom, expected, font_rom_kind::resident, false);
+        EXPECT_EQ(expect_made_line(run.out, rom, 16, font_rom_kind::resident), c.said);
+    }
+    // In its own order the font is the glyphs as they are.
+    temp_dir dir;
+    write_file(dir.file("font.psf"), reversed_psf1(glyphs, {}, {}));
+    program_run run = mkfontrom({"--codepage", "font", "--once", "font.psf", "font.rom"}, dir);
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    std::string rom = read_file(dir.file("font.rom"));
+    expect_font_rom(rom, glyphs, font_rom_kind::once, false);
+    EXPECT_EQ(expect_made_line(run.out, rom, 16, font_rom_kind::once), "Glyphs in the font's own order\n");
+}
+
+// A font without a Unicode table keeps its own order, or its own order when asked; no other.
+TEST(Mkfontrom, KeepsTheOrderOfAFontWithoutATable)
+{
+    const std::string glyphs = random_bytes(14 * 256, 17);
+    struct order_case {
+        std::vector<std::string> options;
+        std::string said;
+    } cases[] = {
+        {{}, "Glyphs in the font's own order: it has no Unicode table\n"},
+        {{"--codepage", "FONT"}, "Glyphs in the font's own order\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        temp_dir dir;
+        write_file(dir.file("font.bin"), glyphs);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"font.bin", "font.rom"});
+        program_run run = mkfontrom(arguments, dir);
+        ASSERT_EQ(run.exit_status, 0) << run.out;
+        std::string rom = read_file(dir.file("font.rom"));
+        expect_font_rom(rom, glyphs, font_rom_kind::resident, false);
+        EXPECT_EQ(expect_made_line(run.out, rom, 14, font_rom_kind::resident), c.said);
+    }
+    // The refusal of a code page for it is in the refusals' table.
 }
 
 TEST(Mkfontrom, ReplacesAnExistingOutputFile)
@@ -165,6 +319,12 @@ TEST(Mkfontrom, ReplacesAnExistingOutputFile)
     expect_font_rom(read_file(dir.file("font.rom")), font, font_rom_kind::resident, false);
 }
 
+const std::string usage_text = "Usage: mkfontrom [--resident | --once] [--show] [--codepage CP] <font> <outfile>\n"
+                               "Makes an option ROM that loads the font (raw glyphs, or a PSF1 or PSF2 console\n"
+                               "font, gzip-compressed or not; 8 pixels wide, 1 to 32 high) as the text-mode font\n"
+                               "and, but with --once, keeps it there through every mode set. With --show the ROM\n"
+                               "also shows every character and waits for a key.\n";
+
 TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
 {
     struct refusal {
@@ -172,49 +332,115 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
         long font_bytes;  // -1: no font file; -2: the font is a folder; -3: the font is `contents`
         std::vector<std::string> arguments;
         int status;
-        std::string message;
+        std::string message;  // all that is said
         std::string contents;
     };
-    const std::string usage = "Usage: mkfontrom [--resident | --once] [--show] <font> <outfile>\n";
-    const std::string bad_raw_size = ": the font is neither PSF nor raw glyphs: a raw font is 256 glyphs of 1 to "
-                                     "32 bytes each, 256 to 8192 bytes in steps of 256\n";
+    auto usage = [](const std::string& what) { return "mkfontrom: " + what + "\n" + usage_text; };
+    const std::string codepages = "437, 850, 852, 855, 857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u or font";
+    auto bad_raw_size = [](long bytes) {
+        return "font.bin: the font is neither PSF nor raw glyphs: a raw font is 256 glyphs of 1 to 32 bytes each, "
+               "256 to 8192 bytes in steps of 256, and this one is " +
+               std::to_string(bytes) + " bytes\n";
+    };
     const std::string psf1_8x16 = psf1_of(0, 16, random_bytes(16 * 256, 12));
+    // A header that declares 2^32 - 1 glyphs, in front of 256 of them.
+    std::string endless = psf2_of({.flags = 1}, random_bytes(16 * 256, 15));
+    endless.replace(16, 4, "\xFF\xFF\xFF\xFF");
+    const std::string font_then_junk = gzipped(psf1_8x16) + "junk";
+    const std::vector<std::string> names = {"font.bin", "font.rom"};
     const refusal cases[] = {
-        {"no arguments", 256, {}, 1, usage, ""},
-        {"one name", 256, {"font.bin"}, 1, usage, ""},
-        {"--show and one name", 256, {"--show", "font.bin"}, 1, usage, ""},
-        {"three names", 256, {"font.bin", "font.rom", "x"}, 1, usage, ""},
-        {"--show last", 256, {"font.bin", "font.rom", "--show"}, 1, usage, ""},
-        {"--once and --resident", 256, {"--once", "--resident", "font.bin", "font.rom"}, 1, usage, ""},
-        {"--show twice", 256, {"--show", "--resident", "--show", "font.bin", "font.rom"}, 1, usage, ""},
-        {"--once and one name", 256, {"--once", "font.bin"}, 1, usage, ""},
+        {"no arguments", 256, {}, 1, usage("the font and the output file are missing"), ""},
+        {"one name", 256, {"font.bin"}, 1, usage("the output file is missing after the font font.bin"), ""},
+        {"--show and one name",
+         256,
+         {"--show", "font.bin"},
+         1,
+         usage("the output file is missing after the font font.bin"),
+         ""},
+        {"three names",
+         256,
+         {"font.bin", "font.rom", "x"},
+         1,
+         usage("x is one name too many: the font and the output file come last"),
+         ""},
+        {"--show last",
+         256,
+         {"font.bin", "font.rom", "--show"},
+         1,
+         usage("--show comes after the names; the options come first"),
+         ""},
+        {"an option that is none",
+         256,
+         {"--compress", "font.bin", "font.rom"},
+         1,
+         usage("--compress is not an option"),
+         ""},
+        {"--once and --resident",
+         256,
+         {"--once", "--resident", "font.bin", "font.rom"},
+         1,
+         usage("--resident and --once cannot both be given"),
+         ""},
+        {"--show twice",
+         256,
+         {"--show", "--resident", "--show", "font.bin", "font.rom"},
+         1,
+         usage("--show is given twice"),
+         ""},
+        {"--codepage twice",
+         256,
+         {"--codepage", "437", "--codepage", "437", "font.bin", "font.rom"},
+         1,
+         usage("--codepage is given twice"),
+         ""},
+        {"--codepage last", 256, {"--codepage"}, 1, usage("--codepage needs a code page after it: " + codepages), ""},
+        {"a code page mkfontrom does not know",
+         256,
+         {"--codepage", "1251", "font.bin", "font.rom"},
+         1,
+         usage("1251 is not a code page mkfontrom knows: " + codepages),
+         ""},
+        {"--once and one name",
+         256,
+         {"--once", "font.bin"},
+         1,
+         usage("the output file is missing after the font font.bin"),
+         ""},
         // An option after the names was meant as one, not as the output's name.
-        {"--once after the names", 256, {"--show", "font.bin", "--once"}, 1, usage, ""},
-        {"--resident after the names", 256, {"font.bin", "--resident"}, 1, usage, ""},
-        {"--show after the names", 256, {"font.bin", "--show"}, 1, usage, ""},
-        {"empty font", 0, {"font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
-        {"one byte short", 255, {"font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
-        {"not whole glyphs", 16 * 256 + 1, {"font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
-        {"33-byte glyphs", 33 * 256, {"--show", "font.bin", "font.rom"}, 2, "font.bin" + bad_raw_size, ""},
-        {"no font file", -1, {"font.bin", "font.rom"}, 2, "font.bin: cannot open the font file\n", ""},
-        {"font is a folder", -2, {"font.bin", "font.rom"}, 2, "font.bin: the font file is not a regular file\n", ""},
-        {"PSF2 of 9-pixel glyphs",
-         -3,
-         {"font.bin", "font.rom"},
-         2,
-         "font.bin: the font's glyphs are not 8 pixels wide\n",
+        {"--once after the names",
+         256,
+         {"--show", "font.bin", "--once"},
+         1,
+         usage("--once comes after the names; the options come first"),
+         ""},
+        {"--resident after the names",
+         256,
+         {"font.bin", "--resident"},
+         1,
+         usage("--resident comes after the names; the options come first"),
+         ""},
+        {"--codepage after the names",
+         256,
+         {"font.bin", "--codepage"},
+         1,
+         usage("--codepage comes after the names; the options come first"),
+         ""},
+        {"empty font", 0, names, 2, bad_raw_size(0), ""},
+        {"one byte short", 255, names, 2, bad_raw_size(255), ""},
+        {"not whole glyphs", 16 * 256 + 1, names, 2, bad_raw_size(16 * 256 + 1), ""},
+        {"33-byte glyphs", 33 * 256, {"--show", "font.bin", "font.rom"}, 2, bad_raw_size(33 * 256), ""},
+        {"no font file", -1, names, 2, "font.bin: cannot open the font file: No such file or directory\n", ""},
+        {"font is a folder", -2, names, 2, "font.bin: the font file is not a regular file\n", ""},
+        {"PSF2 of 9-pixel glyphs", -3, names, 2, "font.bin: the font's glyphs are 9 pixels wide; 8 are needed\n",
          psf2_of({.flags = 1, .glyph_bytes = 32, .width = 9}, random_bytes(32 * 256, 13))},
-        {"PSF2 of 255 glyphs",
-         -3,
-         {"font.bin", "font.rom"},
-         2,
-         "font.bin: the font has fewer than 256 glyphs\n",
-         psf2_of({.flags = 1, .count = 255}, random_bytes(16 * 255, 14))},
-        {"PSF1 cut short",
-         -3,
-         {"font.bin", "font.rom"},
-         2,
-         "font.bin: the font file ends inside its glyph table\n",
+        {"PSF2 of 128 glyphs", -3, names, 2, "font.bin: the font has 128 glyphs; 256 are needed\n",
+         psf2_of({.flags = 1, .count = 128}, random_bytes(16 * 128, 14))},
+        {"PSF2 of 2^32 - 1 glyphs", -3, names, 2,
+         "font.bin: the font's PSF2 header is impossible: it declares 4294967295 glyphs, 68719476752 bytes with the "
+         "header, and a font file holds at most 16 MiB\n",
+         endless},
+        {"PSF1 cut short", -3, names, 2,
+         "font.bin: the font file ends inside its glyph table, after 255 of its 256 glyphs\n",
          psf1_8x16.substr(0, psf1_8x16.size() - 1)},
         {"gzip cut short",
          -3,
@@ -222,7 +448,23 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
          2,
          "font.bin: the font file's gzip stream is corrupt or cut short\n",
          gzipped(psf1_8x16).substr(0, 100)},
-        {"output in a missing folder", 256, {"font.bin", "none/font.rom"}, 4, "Cannot create none/font.rom\n", ""},
+        {"gzip and junk", -3, names, 2,
+         "font.bin: the font file goes on after its gzip stream, from byte " +
+             std::to_string(font_then_junk.size() - 4) + ", with bytes that are not gzip data\n",
+         font_then_junk},
+        {"a code page for a font without a table",
+         8 * 256,
+         {"--codepage", "866", "font.bin", "font.rom"},
+         2,
+         "font.bin: the font has no Unicode table, so its glyphs cannot be laid out for code page 866; without "
+         "--codepage they keep their own order\n",
+         ""},
+        {"output in a missing folder",
+         256,
+         {"font.bin", "none/font.rom"},
+         4,
+         "Cannot create none/font.rom: No such file or directory\n",
+         ""},
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,7 +478,8 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
         }
         program_run run = mkfontrom(c.arguments, dir);
         EXPECT_EQ(run.exit_status, c.status);
-        EXPECT_EQ(run.out.substr(0, c.message.size()), c.message);
+        EXPECT_EQ(run.out, c.message);
+        EXPECT_EQ(run.err, "");
         EXPECT_FALSE(file_exists(dir.file("font.rom")));
         EXPECT_FALSE(file_exists(dir.file("x")));
         for (const char* option : {"--once", "--resident", "--show"}) {
@@ -279,7 +522,7 @@ TEST(Mkfontrom, RefusesAnOutputItCannotOpenForWriting)
     ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
     program_run run = mkfontrom({"font.bin", "folder"}, dir);
     EXPECT_EQ(run.exit_status, 4);
-    EXPECT_EQ(run.out, "Cannot create folder\n");
+    EXPECT_EQ(run.out, "Cannot create folder: Is a directory\n");
 }
 
 // The console is a side channel: with its reader gone (`| true`, `| head -c 1`) or every write
@@ -326,7 +569,7 @@ TEST(Mkfontrom, RefusesAnOutputThatIsStandardOutput)
         program_run run = mkfontrom({"font.bin", c.output}, dir, options);
         EXPECT_EQ(run.exit_status, 4);
         EXPECT_EQ(read_file(dir.file("x.rom")),
-                  std::string(c.appends ? "held\n" : "") + "Cannot create " + c.output + "\n");
+                  std::string(c.appends ? "held\n" : "") + "Cannot create " + c.output + ": it is standard output\n");
     }
 }
 

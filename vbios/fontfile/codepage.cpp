@@ -1,0 +1,188 @@
+#include "codepage.h"
+
+#include <cstdint>
+#include <cstring>
+#include <iconv.h>
+#include <strings.h>
+
+namespace {
+
+struct codepage_names {
+    codepage page;
+    const char* name;        // as a user gives it, and as messages show it
+    const char* iconv_name;  // as glibc's iconv knows it
+};
+
+constexpr codepage_names names[] = {
+    {codepage::font, "font", nullptr},      {codepage::cp437, "437", "IBM437"},     {codepage::cp850, "850", "IBM850"},
+    {codepage::cp852, "852", "IBM852"},     {codepage::cp855, "855", "IBM855"},     {codepage::cp857, "857", "IBM857"},
+    {codepage::cp860, "860", "IBM860"},     {codepage::cp861, "861", "IBM861"},     {codepage::cp863, "863", "IBM863"},
+    {codepage::cp865, "865", "IBM865"},     {codepage::cp866, "866", "IBM866"},     {codepage::cp869, "869", "IBM869"},
+    {codepage::koi8_r, "koi8-r", "KOI8-R"}, {codepage::koi8_u, "koi8-u", "KOI8-U"},
+};
+
+// The symbols that the PC's character generator has drawn for the control codes 01h..1Fh
+// since the first PC, and that every DOS code page keeps there; iconv gives the control
+// characters for those codes. Index 0 stands for 7Fh, the house.
+constexpr char32_t pc_symbols[0x20] = {
+    0x2302,                                                          // 7Fh house
+    0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,          // faces, suits, bullet
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08h..0Fh
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10h..17h
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // arrows, triangles
+};
+constexpr char32_t delete_character = 0x7F;
+
+// The same two triangles under the code points that Linux console fonts list for them.
+struct symbol_alternative {
+    char32_t symbol;
+    char32_t alternative;
+};
+constexpr symbol_alternative alternatives[] = {
+    {0x25BA, 0x25B6},  // 10h pointing right
+    {0x25C4, 0x25C0},  // 11h pointing left
+};
+
+constexpr char32_t replacement_character = 0xFFFD;
+
+const codepage_names* names_of(codepage page)
+{
+    for (const auto& entry : names) {
+        if (entry.page == page) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// The characters of the 256 codes as iconv converts each byte alone; 0 where it gives none.
+bool characters_of(const char* iconv_name, char32_t (&characters)[font_glyph_count])
+{
+    iconv_t convert = iconv_open("UTF-32LE", iconv_name);
+    if (reinterpret_cast<std::intptr_t>(convert) == -1) {
+        return false;
+    }
+    for (int code = 0; code < font_glyph_count; ++code) {
+        char byte = static_cast<char>(code);
+        char* in = &byte;
+        std::size_t in_left = 1;
+        unsigned char utf32[8];
+        char* out = reinterpret_cast<char*>(utf32);
+        std::size_t out_left = sizeof utf32;
+        std::size_t converted = iconv(convert, &in, &in_left, &out, &out_left);
+        static_cast<void>(iconv(convert, nullptr, nullptr, nullptr, nullptr));  // to the initial state
+        bool one_character = converted != static_cast<std::size_t>(-1) && in_left == 0 && out_left == sizeof utf32 - 4;
+        char32_t character = 0;
+        for (int i = 3; i >= 0 && one_character; --i) {
+            character = character << 8 | utf32[i];  // UTF-32LE: the low byte first
+        }
+        characters[code] = character;
+    }
+    return iconv_close(convert) == 0;
+}
+
+// The glyph that draws the character, trying the alternative code point of a PC symbol.
+int glyph_drawing(const font_glyphs& font, char32_t character)
+{
+    int glyph = glyph_of(font, character);
+    for (const auto& pair : alternatives) {
+        if (glyph < 0 && pair.symbol == character) {
+            glyph = glyph_of(font, pair.alternative);
+        }
+    }
+    return glyph;
+}
+
+void copy_glyphs(const font_glyphs& font, const codepage_report& report, unsigned char* glyphs)
+{
+    auto height = static_cast<std::size_t>(font.height);
+    for (int code = 0; code < font_glyph_count; ++code) {
+        unsigned char* to = glyphs + static_cast<std::size_t>(code) * height;
+        if (report.glyph[code] < 0) {
+            std::memset(to, 0, height);
+        } else {
+            std::memcpy(to, font.bytes + static_cast<std::size_t>(report.glyph[code]) * height, height);
+        }
+    }
+}
+
+}  // namespace
+
+bool parse_codepage_name(const char* name, codepage& out)
+{
+    // "cp866" is "866".
+    const char* bare = strncasecmp(name, "cp", 2) == 0 && name[2] >= '0' && name[2] <= '9' ? name + 2 : name;
+    for (const auto& entry : names) {
+        if (strcasecmp(bare, entry.name) == 0) {
+            out = entry.page;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* codepage_name(codepage page)
+{
+    const codepage_names* entry = names_of(page);
+    return entry != nullptr ? entry->name : "unknown";
+}
+
+const char* codepage_choices()
+{
+    return "437, 850, 852, 855, 857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u or font";
+}
+
+codepage_status map_font_to_codepage(const font_glyphs& font, codepage page, unsigned char* glyphs,
+                                     codepage_report& report)
+{
+    report.characters = 0;
+    report.missing = 0;
+    report.fallback = codepage_fallback::blank;
+    std::memset(report.character, 0, sizeof report.character);
+    std::memset(report.is_missing, 0, sizeof report.is_missing);
+    if (page == codepage::font) {
+        for (int code = 0; code < font_glyph_count; ++code) {
+            report.glyph[code] = code;
+        }
+        copy_glyphs(font, report, glyphs);
+        return codepage_status::ok;
+    }
+    if (!has_unicode_table(font)) {
+        return codepage_status::no_unicode_table;
+    }
+    const codepage_names* entry = names_of(page);
+    char32_t characters[font_glyph_count];
+    if (entry == nullptr || entry->iconv_name == nullptr || !characters_of(entry->iconv_name, characters)) {
+        return codepage_status::no_conversion;
+    }
+
+    int fallback_glyph = glyph_of(font, replacement_character);
+    report.fallback = codepage_fallback::replacement_glyph;
+    if (fallback_glyph < 0) {
+        fallback_glyph = glyph_of(font, U'?');
+        report.fallback = fallback_glyph < 0 ? codepage_fallback::blank : codepage_fallback::question_mark;
+    }
+    for (int code = 0; code < font_glyph_count; ++code) {
+        // A control code shows the PC's symbol, for KOI8 too: a screen cell has no control.
+        char32_t character = characters[code];
+        if (character == delete_character) {
+            character = pc_symbols[0];
+        } else if (character > 0 && character < 0x20) {
+            character = pc_symbols[character];
+        }
+        report.character[code] = character;
+        report.glyph[code] = -1;
+        if (character == 0) {
+            continue;  // 00h, or a code without a character
+        }
+        ++report.characters;
+        report.glyph[code] = glyph_drawing(font, character);
+        if (report.glyph[code] < 0) {
+            report.is_missing[code] = true;
+            report.glyph[code] = fallback_glyph;
+            ++report.missing;
+        }
+    }
+    copy_glyphs(font, report, glyphs);
+    return codepage_status::ok;
+}

@@ -1,0 +1,64 @@
+// Lays out a console font's glyphs for a PC code page: each code 00h..FFh gets the font's glyph
+// for the character that the code stands for in the code page, as the font's Unicode table
+// tells. The characters of the codes come from the system's iconv, but for the PC's symbols at
+// 01h..1Fh and 7Fh, which iconv gives as control characters.
+#pragma once
+
+#include "font_file.h"
+
+enum class codepage {
+    font,  // the font's own order: its first 256 glyphs as they are
+    cp437,
+    cp850,
+    cp852,
+    cp855,
+    cp857,
+    cp860,
+    cp861,
+    cp863,
+    cp865,
+    cp866,
+    cp869,
+    koi8_r,
+    koi8_u,
+};
+
+// Takes "437" or "cp437" (in any case) and the like, "koi8-r", "koi8-u" and "font"; false for
+// any other name.
+bool parse_codepage_name(const char* name, codepage& out);
+
+// The code page's short name: "437", "koi8-r", "font".
+const char* codepage_name(codepage page);
+
+// Every short name, for a message: "437, 850, ..., koi8-u or font".
+const char* codepage_choices();
+
+enum class codepage_status {
+    ok,
+    no_unicode_table,  // the font does not say which characters its glyphs draw
+    no_conversion,     // the system's iconv cannot convert from the code page
+};
+
+// What a code shows when the font lacks its character: what the Linux console shows for a
+// character its font lacks, so the PC's screen shows what the user's console shows.
+enum class codepage_fallback {
+    replacement_glyph,  // the font's glyph for U+FFFD
+    question_mark,      // the font's '?'
+    blank,              // the font has neither
+};
+
+struct codepage_report {
+    int characters;                        // codes 01h..FFh that stand for a character in the code page
+    int missing;                           // of them, those whose character the font has no glyph for
+    codepage_fallback fallback;            // what the missing ones show
+    char32_t character[font_glyph_count];  // each code's character; 0 for 00h and codes with none
+    int glyph[font_glyph_count];           // the font's glyph that each code shows; -1: blank
+    bool is_missing[font_glyph_count];     // the code's character is not in the font
+};
+
+// Writes the 256 glyphs (256 x font.height bytes) for the code page into glyphs, and what was
+// done into report. 00h, and a code that the code page leaves without a character, is blank.
+// With codepage::font the first 256 glyphs are copied, and the report counts no characters.
+// On a status other than ok nothing is written.
+codepage_status map_font_to_codepage(const font_glyphs& font, codepage page, unsigned char* glyphs,
+                                     codepage_report& report);
