@@ -15,7 +15,7 @@
 ;
 ; The packer fills in the block count, the pointers at 18h and 1Ah, and the numbers whose
 ; offsets the table at the end of this file gives; the stream follows the tail.
-; Size: 182 bytes with unpack_small, 264 with unpack_fast. Stack: 64
+; Size: 181 bytes with unpack_small, 269 with unpack_fast. Stack: 64
 ; bytes below the BIOS's SP (the saved registers and IRET frame, the tail, its far address,
 ; 4 bytes for the unpacker). Limits: the image is at most 127 blocks, so the stream and the
 ; image each lie within one segment; the base memory must hold the image during POST.
