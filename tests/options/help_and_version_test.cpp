@@ -37,26 +37,28 @@ const std::string romdump_help =
                  "long as its header says. Reads /dev/mem, or the file named by ROMDUMP_MEM.",
                  "romdump");
 
-const std::string vbiosfont_usage =
-    "Usage: vbiosfont find [--at 8xH=0xOFFSET]... <image>\n"
-    "       vbiosfont show [--at 8xH=0xOFFSET]... <image> <picture.png>\n"
-    "       vbiosfont get [--at 8xH=0xOFFSET]... [--codepage CP] <image> <height> <font.psf>\n"
-    "       vbiosfont put [--at 8xH=0xOFFSET]... [--codepage CP] <image> <out> <font>...\n";
-const std::string vbiosfont_help =
-    vbiosfont_usage + "Finds the screen font tables (8x8, 8x14, 8x16) in a video BIOS image, draws\n"
-                      "them into a PNG picture, writes one out as a console font, or puts fonts in\n"
-                      "their place and corrects the checksum. The image is the vendor's file, or the\n"
-                      "ROM as read from the card's chip, not a copy taken from memory after the BIOS\n"
-                      "ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of 8-pixel-wide glyphs,\n"
-                      "gzip-compressed or not.\n"
-                      "  --at 8xH=0xOFFSET  a table the search does not find, by hand\n"
-                      "  --codepage CP      put: lays out the glyphs of a font with a Unicode table for\n"
-                      "                     the code page CP: 437 (the default), 850, 852, 855, 857, 860,\n"
-                      "                     861, 863, 865, 866, 869, koi8-r, koi8-u, or font (its own\n"
-                      "                     order); get: the code page of the Unicode table written\n"
-                      "  --help             show this help\n"
-                      "  --version          show the version\n"
-                      "See the manual page: man vbiosfont\n";
+const std::string vbiosfont_usage = "Usage: vbiosfont find [--at 8xH=0xOFF]... <image>\n"
+                                    "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
+                                    "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
+                                    "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
+                                    "       vbiosfont pack [--fast] <image> <out>\n";
+const std::string vbiosfont_help = vbiosfont_usage +
+                                   "Finds the screen font tables (8x8, 8x14, 8x16) in a video BIOS image, draws\n"
+                                   "them into a PNG picture, writes one out as a console font (<H> is its height),\n"
+                                   "or puts fonts in their place and corrects the checksum. The image is the\n"
+                                   "vendor's file, or the ROM as read from the card's chip, not a copy taken from\n"
+                                   "memory after the BIOS ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of\n"
+                                   "8-pixel-wide glyphs, gzip-compressed or not. pack makes the image carry itself\n"
+                                   "packed: 8086 init code unpacks it over its own copy at boot.\n"
+                                   "  --at 8xH=0xOFF     a table the search does not find, by hand\n"
+                                   "  --codepage CP      put: lays out the glyphs of a font with a Unicode table\n"
+                                   "                     for the code page CP: 437 (the default), 850, 852, 855,\n"
+                                   "                     857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u, or font\n"
+                                   "                     (its own order); get: the code page of the Unicode table\n"
+                                   "  --fast             pack: unpack with unpack_fast, faster and longer\n"
+                                   "  --help             show this help\n"
+                                   "  --version          show the version\n"
+                                   "See the manual page: man vbiosfont\n";
 const std::string mkfontrom_help = "Usage: mkfontrom [--resident | --once] [--show] [--codepage CP] <font> <outfile>\n"
                                    "Makes an option ROM that loads the font as the text-mode font when the BIOS runs\n"
                                    "it at boot. The font: raw glyphs (256 glyphs of 1 to 32 bytes each), or a PSF1\n"

@@ -13,6 +13,7 @@
 #include "psf_font.h"
 #include "say.h"
 #include "vbios_image.h"
+#include "vbios_pack.h"
 #include "vbiosfont_messages.h"
 
 namespace {
@@ -26,6 +27,7 @@ struct table_by_hand {
 table_by_hand by_hand[max_font_tables];
 int by_hand_count = 0;
 bool codepage_given = false;
+bool fast_given = false;
 codepage named_page = codepage::font;
 vbios_image image;
 font_search found;
@@ -35,6 +37,7 @@ unsigned char laid_out[max_font_tables][font_glyph_count * max_glyph_height];
 codepage_report layouts[max_font_tables];
 codepage pages[max_font_tables];
 char32_t characters[font_glyph_count];
+unsigned char packed[max_image_file_bytes];
 
 // "8x16=0x73C0": a height of 1..32 and a hexadecimal offset, 0x optional.
 bool parse_at(const char* text, table_by_hand& table)
@@ -313,6 +316,23 @@ void say_layout(int f)
     }
 }
 
+// The image as flashed, or a refusal with its message: a copy after init never initialises
+// again, and no BIOS runs an image whose bytes do not sum to 0.
+vbiosfont_status check_as_flashed(const char* name)
+{
+    if (image.flag.set) {
+        say(vbiosfont_text.post_init, name, image.flag.offset);
+        say_text(vbiosfont_text.start_from);
+        return vbiosfont_not_as_flashed;
+    }
+    if (image.sum != 0) {
+        say(vbiosfont_text.not_summed, name, static_cast<unsigned>(image.sum));
+        say_text(vbiosfont_text.start_from);
+        return vbiosfont_not_as_flashed;
+    }
+    return vbiosfont_ok;
+}
+
 vbiosfont_status read_fonts(const char* name, char** font_names, int font_count)
 {
     for (int f = 0; f < font_count; ++f) {
@@ -349,15 +369,9 @@ vbiosfont_status run_put(const char* name, const char* output, char** font_names
     if (status != vbiosfont_ok) {
         return status;
     }
-    if (image.flag.set) {
-        say(vbiosfont_text.post_init, name, image.flag.offset);
-        say_text(vbiosfont_text.start_from);
-        return vbiosfont_not_as_flashed;
-    }
-    if (image.sum != 0) {
-        say(vbiosfont_text.not_summed, name, static_cast<unsigned>(image.sum));
-        say_text(vbiosfont_text.start_from);
-        return vbiosfont_not_as_flashed;
+    status = check_as_flashed(name);
+    if (status != vbiosfont_ok) {
+        return status;
     }
     long last_byte = image.image_bytes - 1;
     for (int t = 0; t < found.table_count; ++t) {
@@ -411,14 +425,69 @@ vbiosfont_status run_put(const char* name, const char* output, char** font_names
     return status;
 }
 
-// The options after the verb, in any order: --at as often as needed, --codepage once. first
-// is the first argument after the verb, and then the first name.
+vbiosfont_status pack_refused(vbios_pack_status status)
+{
+    switch (status) {
+    case vbios_pack_status::ok: return vbiosfont_ok;
+    case vbios_pack_status::not_option_rom: return vbiosfont_not_a_rom;
+    case vbios_pack_status::bad_sum: return vbiosfont_not_as_flashed;
+    case vbios_pack_status::too_large: return vbiosfont_too_large;
+    case vbios_pack_status::pci_length_differs: return vbiosfont_pci_length;
+    case vbios_pack_status::not_smaller: return vbiosfont_not_smaller;
+    case vbios_pack_status::no_room:
+    case vbios_pack_status::packing_failed: break;
+    }
+    return vbiosfont_pack_failed;
+}
+
+// Makes the image carry itself packed, behind init code that unpacks it at boot.
+vbiosfont_status run_pack(const char* name, const char* output)
+{
+    vbiosfont_status status = load_image(name);
+    if (status == vbiosfont_ok) {
+        status = check_as_flashed(name);
+    }
+    if (status != vbiosfont_ok) {
+        return status;
+    }
+    // Packed first: a refusal leaves no output.
+    vbios_pack_result result = pack_vbios(image.bytes, image.file_bytes, fast_given, packed, max_image_file_bytes);
+    if (result.status != vbios_pack_status::ok) {
+        say(vbiosfont_text.not_packed, name, vbios_pack_status_text(result.status));
+        return pack_refused(result.status);
+    }
+    std::FILE* out = open_output(output, status);
+    if (out == nullptr) {
+        return status;
+    }
+    auto bytes = static_cast<std::size_t>(result.output_bytes);
+    bool written = std::fwrite(packed, 1, bytes, out) == bytes;
+    status = say_output_status(close_vbios_output(out, written), output);
+    if (status == vbiosfont_ok) {
+        say(vbiosfont_text.packed, output, result.original_blocks, result.packed_blocks, result.stream_bytes,
+            result.code_bytes, fast_given ? "unpack_fast" : "unpack_small", result.output_bytes);
+    }
+    return status;
+}
+
+// The options after the verb, in any order: --at as often as needed, --codepage and --fast
+// once. first is the first argument after the verb, and then the first name.
 vbiosfont_status parse_options(int argc, char** argv, int& first)
 {
     by_hand_count = 0;
     codepage_given = false;
+    fast_given = false;
     for (; first < argc; first += 2) {
         const char* option = argv[first];
+        if (std::strcmp(option, "--fast") == 0) {
+            if (fast_given) {
+                say(vbiosfont_text.given_twice, option);
+                return vbiosfont_usage;
+            }
+            fast_given = true;
+            --first;  // an option without a value
+            continue;
+        }
         bool at = std::strcmp(option, "--at") == 0;
         if (!at && std::strcmp(option, "--codepage") != 0) {
             return vbiosfont_ok;
@@ -477,6 +546,14 @@ vbiosfont_status run_vbiosfont(int argc, char** argv)
         say_text(vbiosfont_text.usage);
         return vbiosfont_usage;
     }
+    bool packing = std::strcmp(verb, "pack") == 0;
+    if ((fast_given && !packing) || (packing && by_hand_count > 0)) {
+        say_text(packing ? vbiosfont_text.usage : vbiosfont_text.fast_not_here);
+        if (!packing) {
+            say_text(vbiosfont_text.usage);
+        }
+        return vbiosfont_usage;
+    }
     int names = argc - first_name;
     char** name = argv + first_name;
     if (std::strcmp(verb, "find") == 0 && names == 1) {
@@ -490,6 +567,9 @@ vbiosfont_status run_vbiosfont(int argc, char** argv)
     }
     if (std::strcmp(verb, "put") == 0 && names >= 3) {
         return run_put(name[0], name[1], name + 2, names - 2);
+    }
+    if (packing && names == 2) {
+        return run_pack(name[0], name[1]);
     }
     say_text(vbiosfont_text.usage);
     return vbiosfont_usage;

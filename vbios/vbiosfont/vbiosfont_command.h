@@ -1,5 +1,5 @@
-// The video BIOS font tool: `vbiosfont find | show | get | put`, from the arguments to the
-// closed output file.
+// The video BIOS font tool: `vbiosfont find | show | get | put | pack`, from the arguments to
+// the closed output file.
 #pragma once
 
 // Exit statuses, one name per kind of end.
@@ -17,6 +17,10 @@ enum vbiosfont_status : int {
     vbiosfont_write_failed = 10,   // a write or the close of the output failed
     vbiosfont_no_sum_byte = 11,    // put: the image's last byte lies in a font table
     vbiosfont_no_conversion = 12,  // the system's iconv cannot convert from the code page named
+    vbiosfont_too_large = 13,      // pack: an image over 127 blocks, more than the init code unpacks
+    vbiosfont_pci_length = 14,     // pack: the PCI data structure gives another length than the header
+    vbiosfont_not_smaller = 15,    // pack: packed, the image would not take fewer blocks
+    vbiosfont_pack_failed = 16,    // pack: the packed stream did not read back as the image
 };
 
 // The whole run; every message goes to standard output.

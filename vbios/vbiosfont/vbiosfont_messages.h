@@ -8,6 +8,7 @@ struct vbiosfont_texts {
     const char* no_codepage;       // %s: the code pages
     const char* unknown_codepage;  // %s, %s: the name given, the code pages
     const char* codepage_not_here;
+    const char* fast_not_here;
     const char* at_outside;      // %s: the --at argument; %ld: the image's bytes
     const char* cannot_read;     // %s: the image's name, the system's reason
     const char* read_failed;     // %s: the image's name
@@ -62,20 +63,25 @@ struct vbiosfont_texts {
     const char* missing_characters;  // %s, %ld, %ld, %s: code page, missing, characters, what shows
     const char* emptied;             // %d: height; %04lX: offset; %d: entries
     const char* put_done;            // %s: the output's name; %ld: bytes; %04lX, %02X: the last byte's offset, value
-    const char* help;                // for --help
-    const char* version;             // the one line of --version
+    const char* not_packed;          // %s, %s: the image's name, why
+    const char*
+        packed;  // %s: the output; %ld, %ld, %ld, %ld, %s, %ld: blocks, packed blocks, stream, code, routine, bytes
+    const char* help;     // for --help
+    const char* version;  // the one line of --version
 };
 
 inline constexpr vbiosfont_texts vbiosfont_text = {
-    .usage = "Usage: vbiosfont find [--at 8xH=0xOFFSET]... <image>\n"
-             "       vbiosfont show [--at 8xH=0xOFFSET]... <image> <picture.png>\n"
-             "       vbiosfont get [--at 8xH=0xOFFSET]... [--codepage CP] <image> <height> <font.psf>\n"
-             "       vbiosfont put [--at 8xH=0xOFFSET]... [--codepage CP] <image> <out> <font>...\n",
-    .bad_at = "--at %s: give a table as 8xH=0xOFFSET, H from 1 to 32, for example --at 8x16=0x73C0\n",
+    .usage = "Usage: vbiosfont find [--at 8xH=0xOFF]... <image>\n"
+             "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
+             "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
+             "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
+             "       vbiosfont pack [--fast] <image> <out>\n",
+    .bad_at = "--at %s: give a table as 8xH=0xOFF, H from 1 to 32, for example --at 8x16=0x73C0\n",
     .given_twice = "vbiosfont: %s is given twice\n",
     .no_codepage = "vbiosfont: --codepage needs a code page after it: %s\n",
     .unknown_codepage = "vbiosfont: %s is not a code page vbiosfont knows: %s\n",
     .codepage_not_here = "vbiosfont: --codepage is for put and get\n",
+    .fast_not_here = "vbiosfont: --fast is for pack\n",
     .at_outside = "--at %s: the table does not fit in the image's %ld bytes (or begins past 64 KB)\n",
     .cannot_read = "Cannot read %s: %s\n",
     .read_failed = "Cannot read %s: a read failed, or the file changed while it was read\n",
@@ -103,7 +109,7 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .flag_clear = "The flag at 0x%04lX that says the init has run is clear: the image as flashed\n",
     .bad_sum = "Its bytes sum to %02Xh, not 0: a BIOS does not run it as it is\n",
     .pci_length = "Its header says %ld blocks, its PCI data structure %ld\n",
-    .no_tables = "%s: no font table found; give one by hand with --at 8xH=0xOFFSET\n",
+    .no_tables = "%s: no font table found; give one by hand with --at 8xH=0xOFF\n",
     .no_table_of = "%s has no 8x%d font table\n",
     .same_as_image = "The output file %s is the image itself\n",
     .same_as_font = "The output file %s is one of the fonts\n",
@@ -134,21 +140,27 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .missing_characters = ", laid out for code page %s: %ld of %ld characters are not in the font (shown as %s)\n",
     .emptied = "9x%d at 0x%04lX: emptied; the BIOS would draw its %d alternate glyphs over the new font\n",
     .put_done = "%s: %ld bytes written; the byte at 0x%04lX is now %02Xh, so the image sums to 0\n",
-    .help = "Usage: vbiosfont find [--at 8xH=0xOFFSET]... <image>\n"
-            "       vbiosfont show [--at 8xH=0xOFFSET]... <image> <picture.png>\n"
-            "       vbiosfont get [--at 8xH=0xOFFSET]... [--codepage CP] <image> <height> <font.psf>\n"
-            "       vbiosfont put [--at 8xH=0xOFFSET]... [--codepage CP] <image> <out> <font>...\n"
+    .not_packed = "%s: %s\n",
+    .packed = "%s: %ld blocks packed to %ld, a stream of %ld bytes behind %ld bytes of init code with %s; %ld "
+              "bytes written\n",
+    .help = "Usage: vbiosfont find [--at 8xH=0xOFF]... <image>\n"
+            "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
+            "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
+            "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
+            "       vbiosfont pack [--fast] <image> <out>\n"
             "Finds the screen font tables (8x8, 8x14, 8x16) in a video BIOS image, draws\n"
-            "them into a PNG picture, writes one out as a console font, or puts fonts in\n"
-            "their place and corrects the checksum. The image is the vendor's file, or the\n"
-            "ROM as read from the card's chip, not a copy taken from memory after the BIOS\n"
-            "ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of 8-pixel-wide glyphs,\n"
-            "gzip-compressed or not.\n"
-            "  --at 8xH=0xOFFSET  a table the search does not find, by hand\n"
-            "  --codepage CP      put: lays out the glyphs of a font with a Unicode table for\n"
-            "                     the code page CP: 437 (the default), 850, 852, 855, 857, 860,\n"
-            "                     861, 863, 865, 866, 869, koi8-r, koi8-u, or font (its own\n"
-            "                     order); get: the code page of the Unicode table written\n"
+            "them into a PNG picture, writes one out as a console font (<H> is its height),\n"
+            "or puts fonts in their place and corrects the checksum. The image is the\n"
+            "vendor's file, or the ROM as read from the card's chip, not a copy taken from\n"
+            "memory after the BIOS ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of\n"
+            "8-pixel-wide glyphs, gzip-compressed or not. pack makes the image carry itself\n"
+            "packed: 8086 init code unpacks it over its own copy at boot.\n"
+            "  --at 8xH=0xOFF     a table the search does not find, by hand\n"
+            "  --codepage CP      put: lays out the glyphs of a font with a Unicode table\n"
+            "                     for the code page CP: 437 (the default), 850, 852, 855,\n"
+            "                     857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u, or font\n"
+            "                     (its own order); get: the code page of the Unicode table\n"
+            "  --fast             pack: unpack with unpack_fast, faster and longer\n"
             "  --help             show this help\n"
             "  --version          show the version\n"
             "See the manual page: man vbiosfont\n",

@@ -300,6 +300,37 @@ TEST(VbiosfontBoot, CyrillicFontsLaidOutForCodePage866ShowItsText)
     }
 }
 
+TEST(VbiosfontBoot, FontsPutThenPackedShowAsPut)
+{
+    // put, then pack with each routine: at boot the init code unpacks the image with its new
+    // fonts, and every screen shows them; INT 10h AX=1130h points where find found them.
+    const seabios_image& image = seabios_images()[0];
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "unpack_fast" : "unpack_small");
+        temp_dir dir;
+        program_run put = vbiosfont(
+            {"put", "--codepage", "font", seabios_path(image), dir.file("new.rom"), font_8, font_14, font_16});
+        ASSERT_EQ(put.exit_status, 0) << put.out;
+        std::vector<std::string> pack = {"pack", dir.file("new.rom"), dir.file("packed.rom")};
+        if (fast) {
+            pack.insert(pack.begin() + 1, "--fast");
+        }
+        program_run packed = vbiosfont(pack);
+        ASSERT_EQ(packed.exit_status, 0) << packed.out;
+        std::string rom = read_file(dir.file("packed.rom"));
+        EXPECT_LE(rom.size(), 39936U / 2);
+        boot_result boot = boot_with(image, dir, rom, new_glyphs());
+        ASSERT_TRUE(boot.run.completed) << boot.run.debug_console << boot.run.seabios_log;
+        program_run found = vbiosfont({"find", dir.file("new.rom")});
+        EXPECT_EQ(describe(places_from_bios(boot.run.debug_console)), describe(places_from_find(found.out)));
+        std::vector<screen_kind> screens = screens_of(image);
+        for (std::size_t s = 0; s < screens.size(); ++s) {
+            EXPECT_EQ(boot.checks[s].wrong_pixels, 0)
+                << "screen <" << screens[s].marker << ">, first at " << boot.checks[s].first_wrong;
+        }
+    }
+}
+
 TEST(VbiosfontBoot, SeabiosRefusesAnImageWhoseSumIsOff)
 {
     const seabios_image& image = seabios_images()[0];

@@ -151,6 +151,15 @@ void lay_out_files(const temp_dir& dir)
     write_file(dir.file("changed.rom"), changed);
     write_file(dir.file("raw.font"), std::string(1000, '\x18'));
     write_file(dir.file("raw16.font"), std::string(4096, '\x18'));
+    // The PCI data structure says 77 blocks where the header says 78; the sum made right.
+    std::string pci = image;
+    pci[0x99DC + 0x10] = 77;
+    put_rom_correction_byte(pci);
+    write_file(dir.file("pci.rom"), pci);
+    // One block of noise that packing cannot make smaller.
+    std::string noise = rom_header(1) + random_bytes(509, 9);
+    put_rom_correction_byte(noise);
+    write_file(dir.file("noise.rom"), noise);
     write_file(dir.file("my.psf.gz"), read_file(fonts_folder + "Lat15-VGA14.psf.gz"));
     EXPECT_EQ(link(dir.file("vga.rom").c_str(), dir.file("hard.rom").c_str()), 0);
     EXPECT_EQ(symlink("vga.rom", dir.file("soft.rom").c_str()), 0);
@@ -163,10 +172,11 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
     const std::string f14 = fonts_folder + "Lat15-VGA14.psf.gz";
     const std::string pxe = "/usr/lib/ipxe/qemu/pxe-e1000.rom";
     const std::string usage =
-        "Usage: vbiosfont find [--at 8xH=0xOFFSET]... <image>\n"
-        "       vbiosfont show [--at 8xH=0xOFFSET]... <image> <picture.png>\n"
-        "       vbiosfont get [--at 8xH=0xOFFSET]... [--codepage CP] <image> <height> <font.psf>\n"
-        "       vbiosfont put [--at 8xH=0xOFFSET]... [--codepage CP] <image> <out> <font>...\n";
+        "Usage: vbiosfont find [--at 8xH=0xOFF]... <image>\n"
+        "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
+        "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
+        "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
+        "       vbiosfont pack [--fast] <image> <out>\n";
     const std::string pages = "437, 850, 852, 855, 857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u or font";
     const std::vector<refusal> cases = {
         {{}, usage, vbiosfont_usage},
@@ -191,10 +201,10 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
          "--codepage they keep their own order\n",
          vbiosfont_bad_font},
         {{"find", "--at", "9x16=0x100", "vga.rom"},
-         "--at 9x16=0x100: give a table as 8xH=0xOFFSET, H from 1 to 32, for example --at 8x16=0x73C0\n",
+         "--at 9x16=0x100: give a table as 8xH=0xOFF, H from 1 to 32, for example --at 8x16=0x73C0\n",
          vbiosfont_usage},
         {{"find", "--at", "8x16=0xZZ", "vga.rom"},
-         "--at 8x16=0xZZ: give a table as 8xH=0xOFFSET, H from 1 to 32, for example --at 8x16=0x73C0\n",
+         "--at 8x16=0xZZ: give a table as 8xH=0xOFF, H from 1 to 32, for example --at 8x16=0x73C0\n",
          vbiosfont_usage},
         {{"find", "--at", "8x16=0x9000", "vga.rom"},
          "--at 8x16=0x9000: the table does not fit in the image's 39936 bytes (or begins past 64 KB)\n",
@@ -210,11 +220,11 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
         // An option ROM without fonts: ipxe-qemu's network boot ROM.
         {{"find", pxe},
          pxe + ": option ROM image of 147 blocks (75264 bytes), PCI 8086:100E\n" + pxe +
-             ": no font table found; give one by hand with --at 8xH=0xOFFSET\n",
+             ": no font table found; give one by hand with --at 8xH=0xOFF\n",
          vbiosfont_no_table},
         {{"put", pxe, "out.rom", f16}, pxe + " has no 8x16 font table\n", vbiosfont_no_table},
         {{"show", pxe, "out.png"},
-         pxe + ": no font table found; give one by hand with --at 8xH=0xOFFSET\n",
+         pxe + ": no font table found; give one by hand with --at 8xH=0xOFF\n",
          vbiosfont_no_table},
         {{"get", "vga.rom", "12", "out.psf"}, "vga.rom has no 8x12 font table\n", vbiosfont_no_table},
         {{"put", "vga.rom", "out.rom", fonts_folder + "Lat15-Fixed15.psf.gz"},
@@ -246,6 +256,32 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
          vbiosfont_same_file},
         {{"show", "vga.rom", "soft.rom"}, "The output file soft.rom is the image itself\n", vbiosfont_same_file},
         {{"get", "vga.rom", "16", "hard.rom"}, "The output file hard.rom is the image itself\n", vbiosfont_same_file},
+        // pack: refused by the packer, or as put refuses.
+        {{"pack", pxe, "out.rom"},
+         pxe + ": the image is larger than 127 blocks (65024 bytes), more than the init code unpacks\n",
+         vbiosfont_too_large},
+        {{"pack", "pci.rom", "out.rom"},
+         "pci.rom: the PCI data structure gives another image length than the header, so the images after it could "
+         "not be kept in place\n",
+         vbiosfont_pci_length},
+        {{"pack", "--fast", "noise.rom", "out.rom"},
+         "noise.rom: packed, the image would not take fewer blocks\n",
+         vbiosfont_not_smaller},
+        {{"pack", "after.rom", "out.rom"},
+         "after.rom is a copy taken after the BIOS ran: the flag at 0x99D0 that says the init has run is set, so it "
+         "would never initialise again. Start from the vendor's file, or the ROM as read from the card's chip\n",
+         vbiosfont_not_as_flashed},
+        {{"pack", "short.rom", "out.rom"},
+         "short.rom is cut short: its header says 39936 bytes, the file holds 20000\n",
+         vbiosfont_not_a_rom},
+        {{"pack", "vga.rom", "hard.rom"}, "The output file hard.rom is the image itself\n", vbiosfont_same_file},
+        {{"pack", "vga.rom", "/dev/stdout"},
+         "Cannot create /dev/stdout: it is standard output\n",
+         vbiosfont_cannot_create},
+        {{"pack", "--fast", "--fast", "vga.rom", "out.rom"}, "vbiosfont: --fast is given twice\n", vbiosfont_usage},
+        {{"pack", "--at", "8x16=0x73C0", "vga.rom", "out.rom"}, usage, vbiosfont_usage},
+        {{"put", "--fast", "vga.rom", "out.rom", f16}, "vbiosfont: --fast is for pack\n" + usage, vbiosfont_usage},
+        {{"pack", "vga.rom"}, usage, vbiosfont_usage},
         // Standard output is where the messages go: not an output.
         {{"put", "vga.rom", "/dev/stdout", f16},
          "Cannot create /dev/stdout: it is standard output\n",
@@ -355,6 +391,38 @@ TEST(VbiosfontPut, ConsoleFontsLaidOutForTheCodePageThePcExpects)
             EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
         }
         EXPECT_EQ(rom_byte_sum(made), 0U);
+    }
+}
+
+TEST(VbiosfontPack, TheImageCarriesItselfPackedAndWhatFollowsIt)
+{
+    temp_dir dir;
+    std::string efi = read_file("/usr/lib/ipxe/qemu/efi-e1000.rom").substr(75264);
+    write_file(dir.file("vga.rom"), read_file(stdvga) + efi);
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "unpack_fast" : "unpack_small");
+        std::vector<std::string> arguments = {"pack", "vga.rom", "packed.rom"};
+        if (fast) {
+            arguments.insert(arguments.begin() + 1, "--fast");
+        }
+        program_run run = vbiosfont(dir, arguments);
+        ASSERT_EQ(run.exit_status, vbiosfont_ok) << run.out;
+        std::string made = read_file(dir.file("packed.rom"));
+        ASSERT_GT(made.size(), efi.size());
+        std::size_t first = made.size() - efi.size();
+        EXPECT_EQ(made.substr(first), efi);
+        EXPECT_EQ(first % 512, 0U);
+        EXPECT_EQ(static_cast<unsigned char>(made[2]) * 512U, first);
+        EXPECT_EQ(rom_byte_sum(made.substr(0, first)), 0U);
+        EXPECT_LE(first, 39936U / 2);
+        char line[200];
+        static_cast<void>(
+            std::snprintf(line, sizeof line, "packed.rom: 78 blocks packed to %zu, a stream of ", first / 512));
+        EXPECT_EQ(run.out.rfind(line, 0), 0U) << run.out;
+        EXPECT_NE(run.out.find(std::string(" bytes of init code with ") + (fast ? "unpack_fast" : "unpack_small") +
+                               "; " + std::to_string(made.size()) + " bytes written\n"),
+                  std::string::npos)
+            << run.out;
     }
 }
 
