@@ -189,6 +189,16 @@ boot_result boot_with(const seabios_image& image, const temp_dir& dir, const std
     return result;
 }
 
+// Every screen of the boot showed the glyphs it was checked against, pixel for pixel.
+void expect_every_screen_right(const seabios_image& image, const boot_result& boot)
+{
+    std::vector<screen_kind> screens = screens_of(image);
+    for (std::size_t s = 0; s < screens.size(); ++s) {
+        EXPECT_EQ(boot.checks[s].wrong_pixels, 0)
+            << "screen <" << screens[s].marker << ">, first at " << boot.checks[s].first_wrong;
+    }
+}
+
 class SeabiosImage : public testing::TestWithParam<seabios_image> {};
 
 std::string image_name(const testing::TestParamInfo<seabios_image>& info)
@@ -227,11 +237,8 @@ TEST_P(SeabiosImage, FindAgreesWithTheBiosAndTheFontsOfPutShowPixelForPixel)
     font_places from_bios = places_from_bios(boot.run.debug_console);
     EXPECT_EQ(from_bios.size(), 6U);
     EXPECT_EQ(describe(from_bios), describe(places_from_find(found_after.out)));
+    expect_every_screen_right(image, boot);
     std::vector<screen_kind> screens = screens_of(image);
-    for (std::size_t s = 0; s < screens.size(); ++s) {
-        EXPECT_EQ(boot.checks[s].wrong_pixels, 0)
-            << "screen <" << screens[s].marker << ">, first at " << boot.checks[s].first_wrong;
-    }
     std::printf("%s: %zu screens after put, the first %.2f s after QEMU started\n", image.name.c_str(), screens.size(),
                 boot.run.seconds);
 }
@@ -293,11 +300,7 @@ TEST(VbiosfontBoot, CyrillicFontsLaidOutForCodePage866ShowItsText)
     ASSERT_EQ(put.exit_status, 0) << put.out;
     boot_result boot = boot_with(image, dir, read_file(dir.file("new.rom")), glyphs);
     ASSERT_TRUE(boot.run.completed) << boot.run.debug_console << boot.run.seabios_log;
-    std::vector<screen_kind> screens = screens_of(image);
-    for (std::size_t s = 0; s < screens.size(); ++s) {
-        EXPECT_EQ(boot.checks[s].wrong_pixels, 0)
-            << "screen <" << screens[s].marker << ">, first at " << boot.checks[s].first_wrong;
-    }
+    expect_every_screen_right(image, boot);
 }
 
 TEST(VbiosfontBoot, FontsPutThenPackedShowAsPut)
@@ -323,11 +326,7 @@ TEST(VbiosfontBoot, FontsPutThenPackedShowAsPut)
         ASSERT_TRUE(boot.run.completed) << boot.run.debug_console << boot.run.seabios_log;
         program_run found = vbiosfont({"find", dir.file("new.rom")});
         EXPECT_EQ(describe(places_from_bios(boot.run.debug_console)), describe(places_from_find(found.out)));
-        std::vector<screen_kind> screens = screens_of(image);
-        for (std::size_t s = 0; s < screens.size(); ++s) {
-            EXPECT_EQ(boot.checks[s].wrong_pixels, 0)
-                << "screen <" << screens[s].marker << ">, first at " << boot.checks[s].first_wrong;
-        }
+        expect_every_screen_right(image, boot);
     }
 }
 
