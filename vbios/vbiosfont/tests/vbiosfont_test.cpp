@@ -171,12 +171,11 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
     const std::string f16 = fonts_folder + "Lat15-VGA16.psf.gz";
     const std::string f14 = fonts_folder + "Lat15-VGA14.psf.gz";
     const std::string pxe = "/usr/lib/ipxe/qemu/pxe-e1000.rom";
-    const std::string usage =
-        "Usage: vbiosfont find [--at 8xH=0xOFF]... <image>\n"
-        "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
-        "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
-        "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
-        "       vbiosfont pack [--fast] <image> <out>\n";
+    const std::string usage = "Usage: vbiosfont find [--at 8xH=0xOFF]... <image>\n"
+                              "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
+                              "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
+                              "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
+                              "       vbiosfont pack [--fast] <image> <out>\n";
     const std::string pages = "437, 850, 852, 855, 857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u or font";
     const std::vector<refusal> cases = {
         {{}, usage, vbiosfont_usage},
