@@ -18,7 +18,7 @@
 ; 32 KB (memory_floor_kb) it loads nothing and writes no line.
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
-; Size: 485 bytes for an 8x16 font without the --show code, 737 with it, unpack_small and the
+; Size: 484 bytes for an 8x16 font without the --show code, 736 with it, unpack_small and the
 ; handler included, before the packed font. The block holds the 152 bytes of the previous
 ; vector and the handler (from old_int10 up to glyphs), then the glyphs.
 cpu 8086
@@ -82,22 +82,22 @@ init:
         cli                             ; both words of the vector at once; the flags as the
         mov     word [10h * 4], int10_handler       ; BIOS passed them come back at the end
         mov     [10h * 4 + 2], es
-        mov     bp, block_kb            ; the line's number: the KB taken
-        jmp     .number                 ; SI = kept_text, after loaded_text
+        call    write_text              ; kept_text, after loaded_text
+        jmp     .end
 .once:
         mov     si, once_text
-        mov     bp, [bios_data * 16 + base_memory_kb]       ; or the base memory found
-.number:
         call    write_text
-        xchg    ax, bp
+        mov     ax, [bios_data * 16 + base_memory_kb]       ; the base memory found
         call    write_number
+.end:
         mov     si, end_text
         call    write_text
         init_return .done
 
 %defstr height_text font_height
 loaded_text:    db "mkfontrom: 8x", height_text, " font loaded", 0
-kept_text:      db ", resident in ", 0   ; right after loaded_text: write_text goes on to it
+kept_text:      db ", resident in ", '0' + block_kb, 0  ; after loaded_text: write_text goes on to it
+        times   -(block_kb / 10) db 0   ; (and fails to assemble for a block of two digits of KB)
 end_text:       db " KB of base memory", 13, 10, 0
 
 %include "font_rom_line.asm"
