@@ -1,9 +1,9 @@
 // The sizes that the sources' heads, README, docs/ and the manual pages state (of the unpack
 // routines, the font ROMs' codes, the room they leave in 4 blocks and the resident handler,
-// the sample font's ROMs) against
-// what the build makes. Each statement is found by a pattern in its text, so a change of size
-// only needs the texts updated, and a failure names the file and line that went stale; a
-// pattern that finds nothing fails too, so a reworded text cannot drop out of the check.
+// the sample font's ROMs, the packed video BIOS's init code) against what the build makes. Each
+// statement is found by a pattern in its text, so a change of size only needs the texts
+// updated, and a failure names the file and line that went stale; a pattern that finds nothing
+// fails too, so a reworded text cannot drop out of the check.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +13,7 @@
 
 #include "font_rom.h"
 #include "run_program.h"
+#include "vbios_pack.h"
 
 namespace {
 
@@ -163,6 +164,14 @@ TEST(StatedSizes, EveryTextStatesTheSizesTheBuildMakes)
         {"the sample font's resident --show ROM",
          sample.resident_shown.image_bytes,
          {{"man/mkfontrom.1", R"(option ROM of ([0-9]+) bytes)"}}},
+        {"the packed video BIOS's init code with unpack_small",
+         packed_init_code_bytes(false),
+         {{"vbios/vbiosfont/pack/packed_init.asm", R"(^; Size: ([0-9]+) bytes with unpack_small)"},
+          {"docs/bios.md", R"(([0-9]+) bytes with .unpack_small.)"}}},
+        {"the packed video BIOS's init code with unpack_fast",
+         packed_init_code_bytes(true),
+         {{"vbios/vbiosfont/pack/packed_init.asm", R"(^; Size: .*, ([0-9]+) with unpack_fast)"},
+          {"docs/bios.md", R"(([0-9]+) with .unpack_fast.)"}}},
         {"the sample font's resident --show ROM, in blocks",
          sample.resident_shown.image_bytes / rom_block_bytes,
          {{"man/mkfontrom.1", R"(bytes \(([0-9]+) blocks\))"}}},
