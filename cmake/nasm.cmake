@@ -25,9 +25,9 @@ find_program(NASM nasm REQUIRED)
 #
 # For example, a routine on its own, and a program's code built into its library:
 #   glyz_assemble(unpack_small SOURCE unpack_small.asm)
-#   glyz_assemble(font_rom_init SOURCE font_rom_init.asm INCLUDES ${PROJECT_SOURCE_DIR}/vbios
+#   glyz_assemble(font_rom_once SOURCE font_rom_once.asm INCLUDES ${PROJECT_SOURCE_DIR}/vbios
 #                 DEPENDS ${PROJECT_SOURCE_DIR}/vbios/unpack_small.asm EMBED embedded_code.h)
-#   target_link_libraries(font_rom PRIVATE font_rom_init)
+#   target_link_libraries(font_rom PRIVATE font_rom_once)
 function(glyz_assemble name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "SOURCE;EMBED;TEST" "INCLUDES;DEPENDS;FLAGS")
   if(NOT arg_SOURCE OR arg_UNPARSED_ARGUMENTS)

@@ -1,9 +1,9 @@
 // The sizes that the sources' heads, README, docs/ and the manual pages state (of the unpack
-// routines, the font ROMs' init codes and resident handler, the sample font's ROMs, the packed
-// video BIOS's init code) against what the build makes. Each statement is found by a pattern in
-// its text, so a change of size only needs the texts updated, and a failure names the file and
-// line that went stale; a pattern that finds nothing fails too, so a reworded text cannot drop
-// out of the check.
+// routines, the font ROMs' codes, the room they leave in 4 blocks and the resident handler,
+// the sample font's ROMs, the packed video BIOS's init code) against what the build makes. Each
+// statement is found by a pattern in its text, so a change of size only needs the texts
+// updated, and a failure names the file and line that went stale; a pattern that finds nothing
+// fails too, so a reworded text cannot drop out of the check.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -51,9 +51,21 @@ sample_roms build_sample_roms()
             build_font_rom(bytes, height, font_rom_kind::resident, true)};
 }
 
-long resident_handler_bytes()
+long code_bytes(font_rom_kind kind, long height, bool show)
 {
-    font_rom_code code = init_code(font_rom_kind::resident);
+    return init_code(kind, height, show).length;
+}
+
+// What a ROM of 4 blocks leaves for the packed font besides the code and the correction byte.
+long four_block_room(font_rom_kind kind, long height)
+{
+    return 4 * rom_block_bytes - 1 - code_bytes(kind, height, false);
+}
+
+// The previous vector and the handler, which a resident block holds before the glyphs.
+long resident_handler_bytes(long height)
+{
+    font_rom_code code = init_code(font_rom_kind::resident, height, false);
     return code.bytes[resident_code_bytes_offset] | long{code.bytes[resident_code_bytes_offset + 1]} << 8;
 }
 
@@ -65,7 +77,10 @@ TEST(StatedSizes, EveryTextStatesTheSizesTheBuildMakes)
     ASSERT_GT(sample.resident_shown.image_bytes, 0);
     const std::string small_docs = R"(unpack_small\b[^0-9]*?\b([0-9]+) bytes)";
     const std::string fast_docs = R"(unpack_fast\b[^0-9]*?\b([0-9]+) bytes)";
-    const std::string handler = R"(handler and its data \(([0-9]+) bytes\))";
+    const std::string handler = R"(\(([0-9]+) bytes; [0-9]+ for an 8x8 font\))";
+    const std::string handler_8 = R"(([0-9]+) for an 8x8 font\))";
+    const font_rom_kind once = font_rom_kind::once;
+    const font_rom_kind resident = font_rom_kind::resident;
     const std::string resident_16 = R"(resident in ([0-9]+) KB)";
     const stated_size sizes[] = {
         {"unpack_small's size",
@@ -74,17 +89,57 @@ TEST(StatedSizes, EveryTextStatesTheSizesTheBuildMakes)
         {"unpack_fast's size",
          file_bytes(GLYZ_UNPACK_FAST_BIN),
          {{"vbios/unpack_fast.asm", R"(^; .* as possible: ([0-9]+) bytes)"}, {"docs/bios.md", fast_docs}}},
-        {"the load-once ROM's init code",
-         init_code(font_rom_kind::once).length,
-         {{"vbios/mkfontrom/font_rom_init.asm", R"(^; Size: ([0-9]+) bytes)"}}},
-        {"the resident ROM's init code",
-         init_code(font_rom_kind::resident).length,
-         {{"vbios/mkfontrom/font_rom_resident.asm", R"(^; Size: ([0-9]+) bytes)"}}},
+        {"the load-once ROM's code",
+         code_bytes(once, 16, false),
+         {{"vbios/mkfontrom/font_rom_once.asm", R"(^; Size: ([0-9]+) bytes without)"},
+          {"docs/bios.md", R"(^\| load-once \| ([0-9]+) \|)"},
+          {"man/mkfontrom.1", R"(([0-9]+) in a load-once ROM)"}}},
+        {"the load-once ROM's code with --show",
+         code_bytes(once, 16, true),
+         {{"vbios/mkfontrom/font_rom_once.asm", R"(--show code, ([0-9]+) with it)"},
+          {"docs/bios.md", R"(^\| load-once `--show` \| ([0-9]+) \|)"},
+          {"man/mkfontrom.1", R"(and [0-9]+ and ([0-9]+) with)"}}},
+        {"the resident 8x16 ROM's code",
+         code_bytes(resident, 16, false),
+         {{"vbios/mkfontrom/font_rom_resident.asm", R"(^; Size: ([0-9]+) bytes for an 8x16 font)"},
+          {"docs/bios.md", R"(^\| resident, 8x14 or 8x16 \| ([0-9]+) \|)"},
+          {"man/mkfontrom.1", R"(takes ([0-9]+) bytes in a resident ROM)"}}},
+        {"the resident 8x14 ROM's code, as the 8x16 one's",
+         code_bytes(resident, 14, false),
+         {{"docs/bios.md", R"(^\| resident, 8x14 or 8x16 \| ([0-9]+) \|)"}}},
+        {"the resident 8x8 ROM's code",
+         code_bytes(resident, 8, false),
+         {{"docs/bios.md", R"(^\| resident, 8x8 \| ([0-9]+) \|)"}, {"man/mkfontrom.1", R"(\(([0-9]+) for 8x8\))"}}},
+        {"the resident 8x16 ROM's code with --show",
+         code_bytes(resident, 16, true),
+         {{"vbios/mkfontrom/font_rom_resident.asm", R"(--show code, ([0-9]+) with it)"},
+          {"docs/bios.md", R"(^\| resident `--show`, 8x16 \| ([0-9]+) \|)"},
+          {"man/mkfontrom.1", R"(and ([0-9]+) and [0-9]+ with)"}}},
+        {"the room for a resident 8x16 font in 4 blocks",
+         four_block_room(resident, 16),
+         {{"docs/bios.md", R"(^\| resident, 8x14 or 8x16 \| [0-9]+ \| ([0-9]+) \|)"},
+          {"man/mkfontrom.1", R"(8x16 font may pack to ([0-9]+) bytes)"}}},
+        {"the room for a resident 8x8 font in 4 blocks",
+         four_block_room(resident, 8),
+         {{"docs/bios.md", R"(^\| resident, 8x8 \| [0-9]+ \| ([0-9]+) \|)"}}},
+        {"the room for a load-once font in 4 blocks",
+         four_block_room(once, 16),
+         {{"docs/bios.md", R"(^\| load-once \| [0-9]+ \| ([0-9]+) \|)"},
+          {"man/mkfontrom.1", R"(a load-once one to ([0-9]+))"}}},
+        {"the room for a resident 8x16 --show font in 4 blocks",
+         4 * rom_block_bytes - 1 - code_bytes(resident, 16, true),
+         {{"docs/bios.md", R"(^\| resident `--show`, 8x16 \| [0-9]+ \| ([0-9]+) \|)"}}},
+        {"the room for a load-once --show font in 4 blocks",
+         4 * rom_block_bytes - 1 - code_bytes(once, 16, true),
+         {{"docs/bios.md", R"(^\| load-once `--show` \| [0-9]+ \| ([0-9]+) \|)"}}},
         {"the resident handler and its data",
-         resident_handler_bytes(),
-         {{"vbios/mkfontrom/font_rom_resident.asm", R"(holds the ([0-9]+) bytes of the handler)"},
+         resident_handler_bytes(16),
+         {{"vbios/mkfontrom/font_rom_resident.asm", R"(holds the ([0-9]+) bytes of the previous)"},
           {"docs/bios.md", handler},
           {"man/mkfontrom.1", handler}}},
+        {"the resident handler and its data of an 8x8 font",
+         resident_handler_bytes(8),
+         {{"docs/bios.md", handler_8}, {"man/mkfontrom.1", handler_8}}},
         {"the resident block of an 8x8 font, in KB",
          resident_kb(8),
          {{"docs/bios.md", R"(([0-9]+) KB for an 8x8 font)"}, {"man/mkfontrom.1", R"(([0-9]+) KB for an 8x8 font)"}}},
@@ -97,9 +152,6 @@ TEST(StatedSizes, EveryTextStatesTheSizesTheBuildMakes)
           {"docs/bios.md", resident_16},
           {"man/mkfontrom.1", R"(([0-9]+) KB for 8x16)"},
           {"man/mkfontrom.1", resident_16}}},
-        {"the resident block of an 8x32 font, in KB",
-         resident_kb(32),
-         {{"docs/bios.md", R"(at most ([0-9]+) KB)"}, {"man/mkfontrom.1", R"(at most ([0-9]+) KB)"}}},
         {"the sample font packed",
          sample.resident.packed_bytes,
          {{"docs/bios.md", R"(bytes pack to ([0-9]+))"}, {"man/mkfontrom.1", R"(packed to ([0-9]+) bytes)"}}},

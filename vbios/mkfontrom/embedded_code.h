@@ -1,7 +1,21 @@
-// The font ROMs' init codes, assembled at build time and built into the program.
+// The font ROMs' init codes, assembled at build time and built into the program: the
+// load-once ROM's, and the resident ROM's for each height of the video BIOS's own fonts, each
+// without the --show code and with it (_show).
 #pragma once
 
-extern const unsigned char font_rom_init[];  // the load-once ROM's
-extern const long font_rom_init_bytes;
-extern const unsigned char font_rom_resident[];  // the resident ROM's
-extern const long font_rom_resident_bytes;
+extern const unsigned char font_rom_once[];
+extern const long font_rom_once_bytes;
+extern const unsigned char font_rom_once_show[];
+extern const long font_rom_once_show_bytes;
+extern const unsigned char font_rom_resident_8[];
+extern const long font_rom_resident_8_bytes;
+extern const unsigned char font_rom_resident_8_show[];
+extern const long font_rom_resident_8_show_bytes;
+extern const unsigned char font_rom_resident_14[];
+extern const long font_rom_resident_14_bytes;
+extern const unsigned char font_rom_resident_14_show[];
+extern const long font_rom_resident_14_show_bytes;
+extern const unsigned char font_rom_resident_16[];
+extern const long font_rom_resident_16_bytes;
+extern const unsigned char font_rom_resident_16_show[];
+extern const long font_rom_resident_16_show_bytes;

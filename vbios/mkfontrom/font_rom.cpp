@@ -11,22 +11,56 @@ unsigned char image[max_rom_bytes];
 
 }  // namespace
 
-font_rom_code init_code(font_rom_kind kind)
+bool bios_has_height(long height)
 {
-    return kind == font_rom_kind::resident ? font_rom_code{font_rom_resident, font_rom_resident_bytes}
-                                           : font_rom_code{font_rom_init, font_rom_init_bytes};
+    return height == 8 || height == 14 || height == 16;
+}
+
+font_rom_kind rom_kind_for(font_rom_kind asked, long height)
+{
+    return bios_has_height(height) ? asked : font_rom_kind::once;
+}
+
+font_rom_code init_code(font_rom_kind kind, long height, bool show)
+{
+    struct resident_code {
+        long height;
+        font_rom_code plain;
+        font_rom_code shown;
+    };
+    static const resident_code resident[] = {
+        {8,
+         {font_rom_resident_8, font_rom_resident_8_bytes},
+         {font_rom_resident_8_show, font_rom_resident_8_show_bytes}},
+        {14,
+         {font_rom_resident_14, font_rom_resident_14_bytes},
+         {font_rom_resident_14_show, font_rom_resident_14_show_bytes}},
+        {16,
+         {font_rom_resident_16, font_rom_resident_16_bytes},
+         {font_rom_resident_16_show, font_rom_resident_16_show_bytes}},
+    };
+    if (rom_kind_for(kind, height) == font_rom_kind::resident) {
+        for (const resident_code& code : resident) {
+            if (code.height == height) {
+                return show ? code.shown : code.plain;
+            }
+        }
+    }
+    return show ? font_rom_code{font_rom_once_show, font_rom_once_show_bytes}
+                : font_rom_code{font_rom_once, font_rom_once_bytes};
 }
 
 long resident_kb(long height)
 {
-    const unsigned char* code = font_rom_resident + resident_code_bytes_offset;
+    const unsigned char* code = init_code(font_rom_kind::resident, height, false).bytes + resident_code_bytes_offset;
     long block_bytes = (code[0] | code[1] << 8) + height * glyph_count;
     return (block_bytes + 1023) / 1024;
 }
 
 font_rom build_font_rom(const unsigned char* glyphs, long height, font_rom_kind kind, bool show)
 {
-    font_rom_code code = init_code(kind);
+    kind = rom_kind_for(kind, height);
+    font_rom_code code = init_code(kind, height, show);
     std::memset(image, 0, sizeof image);
     std::memcpy(image, code.bytes, static_cast<std::size_t>(code.length));
     image[glyph_height_offset] = static_cast<unsigned char>(height);
@@ -40,13 +74,13 @@ font_rom build_font_rom(const unsigned char* glyphs, long height, font_rom_kind 
     long room = max_rom_bytes - code.length - 1;  // the correction byte stays free
     long packed_bytes = glyz::compress_optimal(glyphs, font_bytes, glyz::memory_sink(image + code.length, room));
     if (packed_bytes < 0) {
-        return {0, 0};
+        return {0, 0, kind};
     }
     long used = code.length + packed_bytes + 1;
     long blocks = (used + rom_block_bytes - 1) / rom_block_bytes;
     image[rom_block_count_offset] = static_cast<unsigned char>(blocks);
     put_correction_byte(image, blocks * rom_block_bytes);
-    return {blocks * rom_block_bytes, packed_bytes};
+    return {blocks * rom_block_bytes, packed_bytes, kind};
 }
 
 const unsigned char* font_rom_image()

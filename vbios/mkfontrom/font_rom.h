@@ -16,19 +16,31 @@ enum class font_rom_kind {
     resident,  // keeps the font and an INT 10h handler that loads it again after mode sets
 };
 
+// The heights of the video BIOS's own fonts (8, 14, 16), which its mode sets load and a
+// resident ROM replaces. A font of another height matches no BIOS font, so no mode set would
+// let a resident ROM load it again: such a font gets the load-once ROM.
+bool bios_has_height(long height);
+
+// The kind of ROM made for a font of the height when kind is asked for.
+font_rom_kind rom_kind_for(font_rom_kind asked, long height);
+
 struct font_rom_code {
     const unsigned char* bytes;
     long length;
 };
 
-font_rom_code init_code(font_rom_kind kind);
+// The code of the ROM of the kind that rom_kind_for gives, with the --show code or without it:
+// the header, the init code and, in a resident ROM, the handler that its block holds.
+font_rom_code init_code(font_rom_kind kind, long height, bool show);
 
-// The whole KB that a resident ROM takes off the top of base memory for a font of the height.
+// The whole KB that a resident ROM takes off the top of base memory for a font of the height
+// (8, 14 or 16): the handler and its data, then the glyphs.
 long resident_kb(long height);
 
 struct font_rom {
-    long image_bytes;   // 0 when the packing failed
-    long packed_bytes;  // the packed font's length
+    long image_bytes;    // 0 when the packing failed
+    long packed_bytes;   // the packed font's length
+    font_rom_kind kind;  // what was made: rom_kind_for the kind asked for
 };
 
 // Builds the image of a ROM for the font into the module's image buffer (font_rom_image),

@@ -23,7 +23,8 @@ resident_floor_kb equ 576
 
 ; The ROM header up to the parameter bytes: the signature, the block count (set by mkfontrom),
 ; the init entry at offset 3, then H and the show bits at their fixed offsets. A ROM's own
-; parameters follow; font_rom_header_end closes the header.
+; parameters follow, and what fits of its code or text before the PCI pointer;
+; font_rom_header_end closes the header.
 %macro font_rom_header 0
         db      55h, 0AAh
         db      0                       ; block count
@@ -31,7 +32,7 @@ resident_floor_kb equ 576
 %if ($ - $$) != glyph_height_offset
 %error "H must lie at glyph_height_offset"
 %endif
-glyph_height:   db 0                    ; H, 1..32; any other value loads nothing
+glyph_height:   db 0                    ; H, 1..32 (a resident ROM's code has its H built in)
 %if ($ - $$) != show_flag_offset
 %error "the show flag must lie at show_flag_offset"
 %endif
@@ -39,14 +40,15 @@ show_flag:      db 0                    ; show_grid, show_calls
 %endmacro
 
 %macro font_rom_header_end 0
+%if ($ - $$) > 18h
+%error "the header's free bytes end at 18h"
+%endif
         ; The words at 18h and 1Ah point to PCI and PnP headers: 0, there are none.
         times 1Ch - ($ - $$) db 0
 %endmacro
 
 ; Every general, index and segment register but SP and CS, in the order they are pushed:
-; push_registers and pop_registers save and restore them, and the structure saved_registers
-; gives where each lies on the stack after push_registers (saved_registers.ax and so on, from
-; SP up), all from this one list.
+; push_registers and pop_registers save and restore them, all from this one list.
 %define saved_register_list ax, bx, cx, dx, si, di, bp, ds, es
 
 %macro push_each 1-*
@@ -63,17 +65,6 @@ show_flag:      db 0                    ; show_grid, show_calls
 %endrep
 %endmacro
 
-%macro stack_fields 1-*                 ; a word each, the last one pushed lowest
-%rep %0
-%rotate -1
-.%1:    resw    1
-%endrep
-%endmacro
-
-struc saved_registers
-        stack_fields saved_register_list
-endstruc
-
 %macro push_registers 0
         push_each saved_register_list
 %endmacro
@@ -82,38 +73,38 @@ endstruc
         pop_each saved_register_list
 %endmacro
 
-; The init entry's start: the flags and registers saved, DS = CS, direction up; a height
-; outside 1..32 jumps to %1, as there is no font in this ROM.
-%macro init_entry 1
+; The init entry's start in a ROM whose code reads its own bytes: the flags and registers saved,
+; DS = CS, direction up.
+%macro init_entry 0
         pushf
         push_registers
         cld
         push    cs
         pop     ds
-        mov     al, [glyph_height]
-        dec     al
-        cmp     al, 32
-        jae     %1
 %endmacro
 
-; The init entry's end: the code grid when the show bit asks for it, then the registers and
-; the flags as the BIOS passed them, and back to POST.
-%macro init_return 0
+; The init entry's end, at %1 (the label that every path of the init code ends at): with the
+; --show code, the grid when the show bit asks for it; then the registers and the flags as the
+; BIOS passed them, and back to POST. A ROM built without the --show code carries none of it.
+%macro init_return 1
+%1:
+%ifdef with_show
+        push    cs
+        pop     ds
         test    byte [show_flag], show_grid
         jz      %%done
         call    show_codes
 %%done:
+%endif
         pop_registers
         popf
         retf
 %endmacro
 
-; Loads the 256 glyphs at ES:BP as the text-mode font of height H, in block 0.
+; Loads the 256 glyphs at ES:BP as the text-mode font of the height in BH, into block BL.
 %macro load_glyphs 0
         mov     ax, 1110h
-        mov     bh, [glyph_height]
-        xor     bl, bl
         mov     cx, 256
-        xor     dx, dx
+        cwd                             ; DX = 0: AX is positive
         int     10h
 %endmacro

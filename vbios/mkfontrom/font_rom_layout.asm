@@ -3,7 +3,8 @@
 ; into a constant of font_rom_layout.h for mkfontrom, so the two sides cannot drift: only
 ; full-line comments, blank lines and "name equ decimal" lines go here.
 
-; H, 1..32; any other value loads nothing.
+; H, 1..32; at any other value the load-once ROM loads nothing. A resident ROM is assembled
+; for its height, which only its --show code reads from here.
 glyph_height_offset equ 6
 ; The show flag: the bits below.
 show_flag_offset equ 7
@@ -12,6 +13,6 @@ show_grid equ 1
 ; Before that, call what a program calls: mode 3 and the BIOS's own font of the height;
 ; report INT 12h and INT 10h AX=1130h on the debug port.
 show_calls equ 2
-; In the resident ROM: a 16-bit word, the bytes of its INT 10h handler and data, which the
-; resident block holds before the glyphs.
+; In the resident ROM: a 16-bit word, the bytes that its resident block holds before the
+; glyphs (the previous INT 10h vector and the handler).
 resident_code_bytes_offset equ 8

@@ -1,5 +1,6 @@
-; The routines both font ROMs share: the --show grid and the teletype text. DS = the ROM's
-; segment on entry to each; glyph_height and show_flag are the ROM's parameter bytes.
+; The --show code that both font ROMs carry when built with it (with_show): the grid and the
+; report on the debug port. DS = the ROM's segment on entry to each; glyph_height and
+; show_flag are the ROM's parameter bytes.
 
 ; With show_calls first calls INT 10h as a program would: AX=0003h (mode 3), then the BIOS's
 ; own font of the ROM's height (AX=1114h for 16, 1111h for 14, 1112h for 8), and writes to
@@ -132,47 +133,6 @@ debug_hex:
         pop     ax
         loop    .digit
         pop     cx
-        ret
-
-; Teletype output of the NUL-terminated text at DS:SI. Clobbers AX, SI.
-write_text:
-        lodsb
-        or      al, al
-        jz      .done
-        call    write_char
-        jmp     write_text
-.done:
-        ret
-
-; Teletype output of AX in decimal. Clobbers AX, DX.
-write_number:
-        push    bx
-        mov     bx, 10
-        call    .digits
-        pop     bx
-        ret
-.digits:                                ; the digits of AX, the highest first
-        xor     dx, dx
-        div     bx
-        push    dx                      ; this one
-        or      ax, ax
-        jz      .last
-        call    .digits                 ; the higher ones
-.last:
-        pop     ax
-        add     al, '0'
-        ; on into write_char
-
-; Teletype output of AL on page 0. Keeps every register.
-write_char:
-        push    ax
-        push    bx
-        mov     ah, 0Eh
-        xor     bh, bh
-        mov     bl, 07h
-        int     10h
-        pop     bx
-        pop     ax
         ret
 
 memory_text:    db "int12=", 0

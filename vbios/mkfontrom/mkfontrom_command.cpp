@@ -137,14 +137,12 @@ void say_layout(const command_line& line, codepage page)
         codepage_fallback_text(layout.fallback), list);
 }
 
-// The heights of the video BIOS's own fonts, which the mode sets load and a resident ROM
-// replaces: a font of another height can never be loaded again.
-bool bios_has_height(long height)
-{
-    return height == 8 || height == 14 || height == 16;
-}
-
 }  // namespace
+
+codepage default_codepage(const font_glyphs& font)
+{
+    return has_unicode_table(font) ? codepage::cp437 : codepage::font;
+}
 
 mkfontrom_status run_mkfontrom(int argc, char** argv)
 {
@@ -163,8 +161,7 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         say(mkfontrom_text.bad_font, line.font_name, font_status_text(status, loaded));
         return mkfontrom_bad_font;
     }
-    // The PC's own code page unless told, for a font that says which characters it draws.
-    codepage page = line.codepage_given ? line.page : has_unicode_table(loaded) ? codepage::cp437 : codepage::font;
+    codepage page = line.codepage_given ? line.page : default_codepage(loaded);
     switch (map_font_to_codepage(loaded, page, laid_out, layout)) {
     case codepage_status::ok: break;
     case codepage_status::no_unicode_table:
@@ -180,10 +177,10 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         return mkfontrom_same_file;
     }
     long height = loaded.height;
-    // A resident block for a font that no mode set lets it load again would be memory lost.
-    bool resident = !line.once && bios_has_height(height);
-    font_rom_kind kind = resident ? font_rom_kind::resident : font_rom_kind::once;
-    font_rom rom = build_font_rom(laid_out, height, kind, line.show);
+    // A resident block for a font that no mode set lets it load again would be memory lost:
+    // the ROM made is the load-once ROM then.
+    font_rom rom =
+        build_font_rom(laid_out, height, line.once ? font_rom_kind::once : font_rom_kind::resident, line.show);
     if (rom.image_bytes == 0) {
         say("%s", mkfontrom_text.pack_failed);
         return mkfontrom_write_failed;
@@ -203,7 +200,7 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     }
     say(mkfontrom_text.made, line.output_name, rom.image_bytes, rom.image_bytes / rom_block_bytes, height,
         height * glyph_count, rom.packed_bytes);
-    if (kind == font_rom_kind::resident) {
+    if (rom.kind == font_rom_kind::resident) {
         say(mkfontrom_text.made_resident, resident_kb(height));
     } else {
         say("%s", mkfontrom_text.made_once);

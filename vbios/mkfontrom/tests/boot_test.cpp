@@ -461,9 +461,9 @@ TEST(ResidentFontRomBoot, WithLittleBaseMemoryTheFontIsLoadedOnceOrNotAtAll)
         std::string line;  // the ROM's own, on the screen; empty: none
     };
     const memory_case cases[] = {
-        {581, 576, "Font ROM (mkfontrom): 8x16 font loaded, resident in 5 KB of base memory"},
-        {580, 580, "Font ROM (mkfontrom): 8x16 font loaded once, only 580 KB of base memory"},
-        {37, 37, "Font ROM (mkfontrom): 8x16 font loaded once, only 37 KB of base memory"},
+        {581, 576, "mkfontrom: 8x16 font loaded, resident in 5 KB of base memory"},
+        {580, 580, "mkfontrom: 8x16 font loaded once, only 580 KB of base memory"},
+        {37, 37, "mkfontrom: 8x16 font loaded once, only 37 KB of base memory"},
         {6, 6, ""},
     };
     font f = sample_font();
@@ -488,7 +488,7 @@ TEST(ResidentFontRomBoot, WithLittleBaseMemoryTheFontIsLoadedOnceOrNotAtAll)
         std::string characters = text_characters(text);
         EXPECT_NE(characters.find("Booting from "), std::string::npos) << characters;
         if (c.line.empty()) {
-            EXPECT_EQ(characters.find("Font ROM"), std::string::npos) << characters;
+            EXPECT_EQ(characters.find("mkfontrom:"), std::string::npos) << characters;
         } else {
             EXPECT_NE(characters.find(c.line), std::string::npos) << characters;
         }
@@ -523,7 +523,7 @@ TEST(ResidentFontRomBoot, TheBootGoesOnInTheResidentFont)
 
     std::string text = read_file(dir.file("text"));
     std::string characters = text_characters(text);
-    std::size_t own_line = characters.find("Font ROM (mkfontrom): 8x16 font loaded, resident in 5 KB of base memory");
+    std::size_t own_line = characters.find("mkfontrom: 8x16 font loaded, resident in 5 KB of base memory");
     std::size_t booting = characters.find("Booting from ");
     ASSERT_NE(own_line, std::string::npos) << characters;
     ASSERT_NE(booting, std::string::npos) << characters;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +15,9 @@
 #include "embedded_code.h"
 #include "fifo_reader.h"
 #include "font_builders.h"
+#include "font_file.h"
 #include "font_rom.h"
+#include "mkfontrom_command.h"
 #include "packed_stream.h"
 #include "rom_images.h"
 #include "run_program.h"
@@ -46,7 +50,7 @@ void expect_font_rom(const std::string& rom, const std::string& font, font_rom_k
     unsigned show_flag = !show ? 0 : kind == font_rom_kind::resident ? show_grid | show_calls : show_grid;
     EXPECT_EQ(static_cast<unsigned char>(rom[show_flag_offset]), show_flag);
     // The code as assembled, but the bytes mkfontrom sets.
-    font_rom_code init = init_code(kind);
+    font_rom_code init = init_code(kind, static_cast<long>(font.size() / 256), show);
     std::string code(reinterpret_cast<const char*>(init.bytes), static_cast<std::size_t>(init.length));
     code[rom_block_count_offset] = rom[rom_block_count_offset];
     code[glyph_height_offset] = rom[glyph_height_offset];
@@ -186,6 +190,80 @@ TEST(Mkfontrom, MakesTheSameRomFromEveryFormOfAFont)
                                ? made.out
                                : made.out.substr(0, made.out.find('\n') + 1) + "Glyphs in the font's own order\n";
         EXPECT_EQ(run.out, said);
+    }
+}
+
+// The 8x16 fonts of console-setup-linux: the PSF files whose names end in 16 and whose glyphs
+// the font reader takes (8 wide) 16 high, by name.
+std::vector<std::string> debian_8x16_fonts()
+{
+    static font_glyphs font;
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(DEBIAN_CONSOLE_FONTS, error)) {
+        std::string path = entry.path().string();
+        if (path.ends_with("16.psf.gz") && read_font_file(path.c_str(), font) == font_status::ok && font.height == 16) {
+            paths.push_back(path);
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// The point of packing the font is ROM space: every 8x16 console font, laid out as mkfontrom
+// lays it out by default, makes a ROM of at most 4 blocks, resident and load-once alike. In
+// the fonts' own order (--codepage font) the sizes are printed, not held to it.
+TEST(Mkfontrom, EveryConsoleFontOf8x16MakesARomOfAtMostFourBlocks)
+{
+    const std::vector<std::string> paths = debian_8x16_fonts();
+    ASSERT_GE(paths.size(), 80U) << "console-setup-linux's fonts are needed";
+    static font_glyphs font;
+    static unsigned char glyphs[max_font_bytes];
+    static codepage_report report;
+    struct layout_case {
+        const char* what;
+        font_rom_kind kind;
+        bool own_order;
+    };
+    const layout_case cases[] = {{"resident", font_rom_kind::resident, false},
+                                 {"load-once", font_rom_kind::once, false},
+                                 {"resident, --codepage font", font_rom_kind::resident, true},
+                                 {"load-once, --codepage font", font_rom_kind::once, true}};
+    struct measured {
+        long largest_bytes;
+        long largest_packed;
+        std::string largest_font;
+        long over_four_blocks;
+    };
+    measured sizes[std::size(cases)] = {};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        ASSERT_EQ(read_font_file(path.c_str(), font), font_status::ok);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const layout_case& c = cases[i];
+            measured& m = sizes[i];
+            codepage page = c.own_order ? codepage::font : default_codepage(font);
+            ASSERT_EQ(map_font_to_codepage(font, page, glyphs, report), codepage_status::ok);
+            font_rom rom = build_font_rom(glyphs, 16, c.kind, false);
+            ASSERT_GT(rom.image_bytes, 0);
+            EXPECT_EQ(rom.kind, c.kind);
+            if (!c.own_order) {
+                EXPECT_LE(rom.image_bytes, 4 * rom_block_bytes)
+                    << c.what << " ROM, the font packed to " << rom.packed_bytes << " bytes";
+            }
+            m.over_four_blocks += rom.image_bytes > 4 * rom_block_bytes ? 1 : 0;
+            if (rom.packed_bytes > m.largest_packed) {
+                m.largest_bytes = rom.image_bytes;
+                m.largest_packed = rom.packed_bytes;
+                m.largest_font = std::filesystem::path(path).filename().string();
+            }
+        }
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const measured& m = sizes[i];
+        std::printf("%zu 8x16 fonts, %-27s largest ROM %ld bytes (%s, packed to %ld), %ld of more than 4 blocks\n",
+                    paths.size(), cases[i].what, m.largest_bytes, m.largest_font.c_str(), m.largest_packed,
+                    m.over_four_blocks);
     }
 }
 

@@ -170,20 +170,33 @@ void expect_unchanged_but(allowed_change allowed)
 
 TEST(ResidentHandler, InitTakesWholeKbLoadsTheFontAndHooksInt10h)
 {
+    // At a height of which the BIOS has no font the library makes the load-once ROM.
     for (long height : {1L, 8L, 14L, 16L, 32L}) {
         SCOPED_TRACE("8x" + std::to_string(height));
         std::string glyphs = random_bytes(static_cast<std::size_t>(256 * height), static_cast<std::uint32_t>(height));
         unsigned long font = init_rom(glyphs, height);
         ASSERT_NE(font, 0U);
+        bool resident = rom_kind_for(font_rom_kind::resident, height) == font_rom_kind::resident;
+        EXPECT_EQ(resident, height == 8 || height == 14 || height == 16);
         unsigned top_kb = word_at(0x413);
-        EXPECT_EQ(top_kb, base_kb - resident_kb(height));
-        // The block: the handler, then the glyphs, in the least whole KB below the old top.
-        unsigned long block = top_kb * 1024UL;
         unsigned long handler = word_at(0x10 * 4 + 2) * 16UL + word_at(0x10 * 4);
-        EXPECT_GE(handler, block);
-        EXPECT_LT(handler, font);
+        // The block: the previous vector, the handler, then the glyphs, in the least whole KB
+        // below the old top. The load-once ROM's 8 KB are given back.
+        unsigned long block_kb = resident ? static_cast<unsigned long>(resident_kb(height)) : 8;
+        unsigned long block = (base_kb - block_kb) * 1024;
+        if (resident) {
+            EXPECT_EQ(top_kb, base_kb - block_kb);
+            EXPECT_EQ(word_at(static_cast<unsigned>(block)), 0U);
+            EXPECT_EQ(word_at(static_cast<unsigned>(block + 2)), bios_at >> 4) << "the previous vector first";
+            EXPECT_GT(handler, block);
+            EXPECT_LT(handler, font);
+            EXPECT_GT(font + glyphs.size(), (base_kb - 1) * 1024UL);
+        } else {
+            EXPECT_EQ(top_kb, base_kb);
+            EXPECT_EQ(handler, bios_at) << "INT 10h not hooked";
+            EXPECT_GE(font, block);
+        }
         EXPECT_LE(font + glyphs.size(), base_kb * 1024UL);
-        EXPECT_GT(font + glyphs.size(), (base_kb - 1) * 1024UL);
         EXPECT_EQ(memory_at(font, glyphs.size()), glyphs);
 
         std::vector<logged_call> calls = bios_log();
@@ -195,8 +208,9 @@ TEST(ResidentHandler, InitTakesWholeKbLoadsTheFontAndHooksInt10h)
             EXPECT_EQ(calls[i].ax >> 8, 0x0EU);
             line += static_cast<char>(calls[i].ax & 0xFFU);
         }
-        EXPECT_EQ(line, "Font ROM (mkfontrom): 8x" + std::to_string(height) + " font loaded, resident in " +
-                            std::to_string(resident_kb(height)) + " KB of base memory\r\n");
+        std::string kept =
+            resident ? ", resident in " + std::to_string(resident_kb(height)) + " KB of base memory" : "";
+        EXPECT_EQ(line, "mkfontrom: 8x" + std::to_string(height) + " font loaded" + kept + "\r\n");
         // Nothing else changed but the stack and the stand-in's log.
         expect_unchanged_but([block](unsigned at) {
             return (at >= block && at < base_kb * 1024UL) || (at >= 0x40 && at < 0x44) || at == 0x413 || at == 0x414;
@@ -280,7 +294,7 @@ TEST(ResidentHandler, WithLowBaseMemoryTheRomsKeepToTheirFloors)
         EXPECT_LE(calls[0].es_bp() + glyphs.size(), top);
         EXPECT_EQ(memory_at(calls[0].es_bp(), glyphs.size()), glyphs);
         unsigned long handler = word_at(0x10 * 4 + 2) * 16UL + word_at(0x10 * 4);
-        std::string line = "Font ROM (mkfontrom): 8x" + std::to_string(c.height) + " font loaded";
+        std::string line = "mkfontrom: 8x" + std::to_string(c.height) + " font loaded";
         if (c.expected == resident) {
             EXPECT_EQ(word_at(0x413), c.memory_kb - room_kb);
             EXPECT_GE(handler, room);
@@ -332,7 +346,7 @@ TEST(ResidentHandler, ReloadsAfterTheCallsThatLoadABiosFontOfItsHeight)
         {8, 3, 8, 0x1102, 0x0003, 3},
         {8, 0x13, 8, 0x1112, 0x0000, -1},  // in 8 lines; in mode 13h
         {8, 3, 16, 0x0003, 0x0000, -1},
-        {10, 3, 16, 0x0003, 0x0000, -1},  // no BIOS font of 10 lines
+        {16, 3, 16, 0x0007, 0x0000, -1},  // mode 7's cells are 14 lines high
         // VBE mode sets: BX is a mode, never a block; bit 15 keeps the memory, bit 14 asks for
         // the linear framebuffer. A VGA mode through VBE is a mode set like AH=00h.
         {16, 0xFF, 16, 0x4F02, 0x0003, 0},

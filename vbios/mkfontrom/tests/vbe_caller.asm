@@ -7,23 +7,20 @@ cpu 8086
 bits 16
 org 0
 
+%define with_show                       ; it always shows the grid
 %include "font_rom_defs.asm"
 
         font_rom_header
         font_rom_header_end
 
 init:
-        pushf
-        push_registers
-        cld
-        push    cs
-        pop     ds
+        init_entry
         mov     ax, 4F02h
         mov     bx, 0101h
         int     10h
         mov     ax, 4F02h
         mov     bx, 0003h
         int     10h
-        init_return
+        init_return .done
 
 %include "font_rom_show.asm"

@@ -1,7 +1,8 @@
 ; The load-once font ROM: an option ROM whose init entry unpacks the font that follows this
 ; code and loads it as the text-mode font (INT 10h AX=1110h), so every later text shows in
-; it. mkfontrom sets the block count and the parameter bytes, appends the packed font at
-; font_stream, pads to whole blocks and puts the correction byte last.
+; it. Assembled with the --show code or without it (with_show). mkfontrom sets the block
+; count and the parameter bytes, appends the packed font at font_stream, pads to whole blocks
+; and puts the correction byte last.
 ;
 ; Scratch memory: the font is unpacked into the top 8 KB of base memory, which the ROM takes
 ; for the time it runs by lowering the base memory size in the BIOS data area (40:13h, in KB)
@@ -13,8 +14,9 @@
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
 ; Stack: 20 bytes of saved registers, 4 for unpack_small, and what INT 10h and INT 16h take.
-; Size: 551 bytes with the --show routines and unpack_small, before the packed font. Its font
-; lasts until the next mode set; font_rom_resident.asm is the ROM whose font stays.
+; Size: 263 bytes without the --show code, 515 with it, unpack_small included, before the
+; packed font. Its font lasts until the next mode set; font_rom_resident.asm is the ROM whose
+; font stays.
 cpu 8086
 bits 16
 org 0
@@ -23,15 +25,20 @@ scratch_kb      equ 8                   ; room for 256 glyphs of up to 32 bytes
 %include "font_rom_defs.asm"
 
         font_rom_header                 ; signature to parameters (font_rom_defs.asm)
+loaded_text:    db "mkfontrom: 8x", 0    ; the header's free bytes
         font_rom_header_end
 
 init:
-        init_entry .shown               ; to .shown with no font in this ROM
+        init_entry
+        mov     al, [glyph_height]
+        dec     al
+        cmp     al, 32
+        jae     .done                   ; H outside 1..32: no font in this ROM
         xor     ax, ax
         mov     es, ax
         mov     ax, [es:bios_data * 16 + base_memory_kb]
         cmp     ax, memory_floor_kb + scratch_kb
-        jb      .shown                  ; no room above the BIOS's own memory: no font
+        jb      .done                   ; no room above the BIOS's own memory: no font
         sub     ax, scratch_kb
         mov     [es:bios_data * 16 + base_memory_kb], ax
         mov     cl, 6
@@ -41,6 +48,8 @@ init:
         mov     si, font_stream
         call    unpack_small
         xor     bp, bp                  ; ES:BP = the glyphs
+        mov     bh, [glyph_height]
+        mov     bl, 0
         load_glyphs
         xor     ax, ax
         mov     es, ax
@@ -53,14 +62,14 @@ init:
         call    write_number
         mov     si, end_text
         call    write_text
+        init_return .done
 
-.shown:
-        init_return
-
-loaded_text:    db "Font ROM (mkfontrom): 8x", 0
 end_text:       db " font loaded", 13, 10, 0
 
+%include "font_rom_line.asm"
+%ifdef with_show
 %include "font_rom_show.asm"
+%endif
 %include "unpack_small.asm"
 
 font_stream:                            ; the packed font follows
