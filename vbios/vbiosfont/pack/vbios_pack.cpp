@@ -15,7 +15,7 @@ constexpr long pnp_pointer_offset = 0x1A;
 constexpr long pnp_length_field = 5;
 constexpr long pnp_unit_bytes = 16;
 constexpr long pci_structure_length_field = 0x0A;
-constexpr long pci_alignment = 4;  // the PCI firmware specification's
+constexpr long pci_alignment = 4;  // the PCI data structure starts on a double word
 constexpr long pnp_alignment = 16;
 
 unsigned char unpacked[glyz::max_input_bytes];
