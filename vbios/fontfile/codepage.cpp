@@ -1,6 +1,7 @@
 #include "codepage.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iconv.h>
 #include <strings.h>
@@ -11,14 +12,17 @@ struct codepage_names {
     codepage page;
     const char* name;        // as a user gives it, and as messages show it
     const char* iconv_name;  // as glibc's iconv knows it
+    const char* note;        // what --help says of it, if anything
 };
 
 constexpr codepage_names names[] = {
-    {codepage::font, "font", nullptr},      {codepage::cp437, "437", "IBM437"},     {codepage::cp850, "850", "IBM850"},
-    {codepage::cp852, "852", "IBM852"},     {codepage::cp855, "855", "IBM855"},     {codepage::cp857, "857", "IBM857"},
-    {codepage::cp860, "860", "IBM860"},     {codepage::cp861, "861", "IBM861"},     {codepage::cp863, "863", "IBM863"},
-    {codepage::cp865, "865", "IBM865"},     {codepage::cp866, "866", "IBM866"},     {codepage::cp869, "869", "IBM869"},
-    {codepage::koi8_r, "koi8-r", "KOI8-R"}, {codepage::koi8_u, "koi8-u", "KOI8-U"},
+    {codepage::font, "font", nullptr, "its own order"}, {codepage::cp437, "437", "IBM437", "the default"},
+    {codepage::cp850, "850", "IBM850", nullptr},        {codepage::cp852, "852", "IBM852", nullptr},
+    {codepage::cp855, "855", "IBM855", nullptr},        {codepage::cp857, "857", "IBM857", nullptr},
+    {codepage::cp860, "860", "IBM860", nullptr},        {codepage::cp861, "861", "IBM861", nullptr},
+    {codepage::cp863, "863", "IBM863", nullptr},        {codepage::cp865, "865", "IBM865", nullptr},
+    {codepage::cp866, "866", "IBM866", nullptr},        {codepage::cp869, "869", "IBM869", nullptr},
+    {codepage::koi8_r, "koi8-r", "KOI8-R", nullptr},    {codepage::koi8_u, "koi8-u", "KOI8-U", nullptr},
 };
 
 // The symbols that the PC's character generator has drawn for the control codes 01h..1Fh
@@ -137,9 +141,39 @@ const char* codepage_fallback_text(codepage_fallback fallback)
     return "blanks";
 }
 
+bool is_codepage_name(const char* name)
+{
+    codepage page = codepage::font;
+    return parse_codepage_name(name, page);
+}
+
+// Every name but font's, then font's: "437, 850, ..., koi8-u or font", with the notes when asked.
+const char* codepage_list(bool with_notes)
+{
+    static char list[512];
+    std::size_t used = 0;
+    list[0] = '\0';
+    constexpr int count = static_cast<int>(sizeof names / sizeof names[0]);
+    for (int listed = 0; listed < count; ++listed) {
+        const codepage_names& entry = names[(listed + 1) % count];  // font, the first, comes last
+        const char* joint = listed == 0 ? "" : listed < count - 1 ? ", " : with_notes ? ", or " : " or ";
+        bool noted = with_notes && entry.note != nullptr;
+        int n = std::snprintf(list + used, sizeof list - used, "%s%s%s%s%s", joint, entry.name, noted ? " (" : "",
+                              noted ? entry.note : "", noted ? ")" : "");
+        used += n > 0 ? static_cast<std::size_t>(n) : 0;
+        used = used < sizeof list ? used : sizeof list - 1;
+    }
+    return list;
+}
+
 const char* codepage_choices()
 {
-    return "437, 850, 852, 855, 857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u or font";
+    return codepage_list(false);
+}
+
+const char* codepage_help_list()
+{
+    return codepage_list(true);
 }
 
 bool characters_of_codepage(codepage page, char32_t (&characters)[font_glyph_count])
