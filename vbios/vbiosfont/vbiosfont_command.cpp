@@ -306,7 +306,11 @@ vbiosfont_status prepare_for_rom(const char* font_name, int f)
 void say_layout(int f)
 {
     const codepage_report& layout = layouts[f];
-    if (pages[f] == codepage::font) {
+    if (pages[f] == codepage::font && fonts[f].file_glyphs > font_glyph_count) {
+        // The glyphs past the table's 256 are left out: say so, the font has more.
+        say(codepage_given ? vbiosfont_text.own_order_first : vbiosfont_text.own_order_first_no_table,
+            fonts[f].file_glyphs);
+    } else if (pages[f] == codepage::font) {
         say_text(codepage_given ? vbiosfont_text.own_order : vbiosfont_text.own_order_no_table);
     } else if (layout.missing == 0) {
         say(vbiosfont_text.all_characters, codepage_name(pages[f]));
@@ -338,7 +342,8 @@ vbiosfont_status read_fonts(const char* name, char** font_names, int font_count)
     for (int f = 0; f < font_count; ++f) {
         font_status status = read_font_file(font_names[f], fonts[f]);
         if (status != font_status::ok) {
-            say(vbiosfont_text.bad_font, font_names[f], font_status_text(status, fonts[f]));
+            say(status == font_status::option_rom ? vbiosfont_text.rom_for_font : vbiosfont_text.bad_font,
+                font_names[f], font_status_text(status, fonts[f]));
             return vbiosfont_bad_font;
         }
         for (int before = 0; before < f; ++before) {
