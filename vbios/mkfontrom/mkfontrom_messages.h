@@ -89,8 +89,10 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
             "  --once         the ROM loads the font once and keeps no memory\n"
             "  --show         the ROM also shows every character and waits for a key\n"
             "  --codepage CP  lays out the glyphs of a font with a Unicode table for the\n"
-            "                 code page CP: 437 (the default), 850, 852, 855, 857, 860, 861,\n"
-            "                 863, 865, 866, 869, koi8-r, koi8-u, or font (its own order)\n"
+            "                 code page CP: 437 (the default), 737, 775, 808, 850, 852, 855,\n"
+            "                 857, 858, 860, 861, 862, 863, 864, 865, 866, 869, 874, 1125,\n"
+            "                 koi8-r, koi8-u, mik, mazovia, kamenicky, or font (its own\n"
+            "                 order)\n"
             "  --help         show this help\n"
             "  --version      show the version\n"
             "See the manual page: man mkfontrom\n",

@@ -426,7 +426,9 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
         std::string contents;
     };
     auto usage = [](const std::string& what) { return "mkfontrom: " + what + "\n" + usage_text; };
-    const std::string codepages = "437, 850, 852, 855, 857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u or font";
+    const std::string codepages =
+        "437, 737, 775, 808, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866, 869, 874, 1125, "
+        "koi8-r, koi8-u, mik, mazovia, kamenicky or font";
     auto bad_raw_size = [](long bytes) {
         return "font.bin: the font is neither PSF nor raw glyphs: a raw font is 256 glyphs of 1 to 32 bytes each, "
                "256 to 8192 bytes in steps of 256, and this one is " +

@@ -177,7 +177,9 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
                               "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
                               "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
                               "       vbiosfont pack [--fast] <image> <out>\n";
-    const std::string pages = "437, 850, 852, 855, 857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u or font";
+    const std::string pages =
+        "437, 737, 775, 808, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866, 869, 874, 1125, "
+        "koi8-r, koi8-u, mik, mazovia, kamenicky or font";
     const std::vector<refusal> cases = {
         {{}, usage, vbiosfont_usage},
         {{"look", "vga.rom"}, usage, vbiosfont_usage},
