@@ -99,6 +99,12 @@ command_line_status read_command_line(int argc, char** argv, command_line_read& 
 // which codes they are when they are few.
 void say_layout(const command_line_read& line, codepage page)
 {
+    if (page == codepage::font && loaded.file_glyphs > font_glyph_count) {
+        // The glyphs past the 256 codes are never shown: say so, the font has more.
+        say(line.codepage_given ? mkfontrom_text.own_order_first : mkfontrom_text.own_order_first_no_table,
+            loaded.file_glyphs);
+        return;
+    }
     if (page == codepage::font) {
         say("%s", line.codepage_given ? mkfontrom_text.own_order : mkfontrom_text.own_order_no_table);
         return;
@@ -143,7 +149,9 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
 
     font_status status = read_font_file(line.font_name, loaded);
     if (status != font_status::ok) {
-        say(mkfontrom_text.bad_font, line.font_name, font_status_text(status, loaded));
+        // Names swapped on the command line: the ROM stands where the font belongs.
+        say(status == font_status::option_rom ? mkfontrom_text.rom_for_font : mkfontrom_text.bad_font, line.font_name,
+            font_status_text(status, loaded));
         return mkfontrom_bad_font;
     }
     codepage page = line.codepage_given ? line.page : default_codepage(loaded);

@@ -8,6 +8,7 @@ struct mkfontrom_texts {
     const char* no_output_name;      // %s: the font's name
     const char* one_name_too_many;   // %s: the third name
     const char* bad_font;            // %s, %s: the font file's name as given, what is wrong
+    const char* rom_for_font;        // %s, %s: the same, for an option ROM given as the font
     const char* no_unicode_table;    // %s, %s: the font file's name, the code page
     const char* no_conversion;       // %s: the code page
     const char* same_file;           // %s: the output file's name
@@ -24,6 +25,9 @@ struct mkfontrom_texts {
     const char* missing_code;        // one in the list; %s, %02X, %04lX: ", " or ": ", code, character
     const char* own_order_no_table;
     const char* own_order;
+    // The same for a font of more than 256 glyphs; %ld: its glyphs.
+    const char* own_order_first_no_table;
+    const char* own_order_first;
     const char* no_bios_font;  // %ld: H, for a height the video BIOS has no font of
     const char* help_about;    // after the usage line in --help
     const char* version;       // the one line of --version
@@ -38,6 +42,7 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
     .no_output_name = "mkfontrom: the output file is missing after the font %s\n",
     .one_name_too_many = "mkfontrom: %s is one name too many: the font and the output file come last\n",
     .bad_font = "%s: %s\n",
+    .rom_for_font = "%s: %s; the font comes first, then the ROM to make: mkfontrom <font> <outfile>\n",
     .no_unicode_table = "%s: the font has no Unicode table, so its glyphs cannot be laid out for code page %s; "
                         "without --codepage they keep their own order\n",
     .no_conversion = "The system's iconv cannot convert from code page %s\n",
@@ -55,6 +60,9 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
     .missing_code = "%s%02Xh U+%04lX",
     .own_order_no_table = "Glyphs in the font's own order: it has no Unicode table\n",
     .own_order = "Glyphs in the font's own order\n",
+    .own_order_first_no_table = "Glyphs in the font's own order: it has no Unicode table, so codes 00h to FFh show the "
+                                "first 256 of its %ld glyphs\n",
+    .own_order_first = "Glyphs in the font's own order: codes 00h to FFh show the first 256 of its %ld glyphs\n",
     .no_bios_font = "The video BIOS has no 8x%ld font, so this one lasts only until the first mode set: the ROM "
                     "loads it once and keeps no memory\n",
     .help_about = "Makes an option ROM that loads the font as the text-mode font when the BIOS runs\n"

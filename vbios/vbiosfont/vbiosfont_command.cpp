@@ -362,7 +362,11 @@ vbiosfont_status prepare_for_rom(const char* font_name, int f)
 void say_layout(int f)
 {
     const codepage_report& layout = run.layouts[f];
-    if (run.pages[f] == codepage::font) {
+    if (run.pages[f] == codepage::font && run.fonts[f].file_glyphs > font_glyph_count) {
+        // The glyphs past the table's 256 are left out: say so, the font has more.
+        say(run.codepage_given ? vbiosfont_text.own_order_first : vbiosfont_text.own_order_first_no_table,
+            run.fonts[f].file_glyphs);
+    } else if (run.pages[f] == codepage::font) {
         say_text(run.codepage_given ? vbiosfont_text.own_order : vbiosfont_text.own_order_no_table);
     } else if (layout.missing == 0) {
         say(vbiosfont_text.all_characters, codepage_name(run.pages[f]));
@@ -394,7 +398,8 @@ vbiosfont_status read_fonts(const char* name, const char* const* font_names, int
     for (int f = 0; f < font_count; ++f) {
         font_status status = read_font_file(font_names[f], run.fonts[f]);
         if (status != font_status::ok) {
-            say(vbiosfont_text.bad_font, font_names[f], font_status_text(status, run.fonts[f]));
+            say(status == font_status::option_rom ? vbiosfont_text.rom_for_font : vbiosfont_text.bad_font,
+                font_names[f], font_status_text(status, run.fonts[f]));
             return vbiosfont_bad_font;
         }
         for (int before = 0; before < f; ++before) {

@@ -46,6 +46,7 @@ struct vbiosfont_texts {
     const char* no_conversion;       // %s: the code page
     const char* no_unicode_table;    // %s, %s: the font's name, the code page
     const char* bad_font;            // %s, %s: the font's name, what is wrong
+    const char* rom_for_font;        // %s, %s: the same, for an option ROM given as a font
     const char* two_fonts;           // %s, %s: two fonts' names; %d: their height
     const char* post_init;           // %s: the image's name; %04lX: the flag's offset
     const char* not_summed;          // %s: the image's name; %02X: the sum
@@ -54,6 +55,8 @@ struct vbiosfont_texts {
     const char* replaced;            // %d: height; %04lX: offset; %s: the font's name
     const char* own_order;           // the line's end: the font's own order, as told
     const char* own_order_no_table;  // the same, for a font without a Unicode table
+    const char* own_order_first;     // the same two for a font of more than 256 glyphs; %ld: its glyphs
+    const char* own_order_first_no_table;
     const char* all_characters;      // %s: the code page
     const char* missing_characters;  // %s, %ld, %ld, %s: code page, missing, characters, what shows
     const char* emptied;             // %d: height; %04lX: offset; %d: entries
@@ -113,6 +116,8 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .no_unicode_table = "%s: the font has no Unicode table, so its glyphs cannot be laid out for code page %s; "
                         "without --codepage they keep their own order\n",
     .bad_font = "%s: %s\n",
+    .rom_for_font = "%s: %s; the image comes first, then the output, then the fonts: vbiosfont put <image> <out> "
+                    "<font>...\n",
     .two_fonts = "%s and %s are both 8x%d fonts: give one font for each height\n",
     .post_init = "%s is a copy taken after the BIOS ran: the flag at 0x%04lX that says the init has run is set, "
                  "so it would never initialise again. ",
@@ -123,6 +128,8 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .replaced = "8x%d at 0x%04lX: now %s",
     .own_order = ", in its own order\n",
     .own_order_no_table = ", in its own order (it has no Unicode table)\n",
+    .own_order_first = ", in its own order: the first 256 of its %ld glyphs\n",
+    .own_order_first_no_table = ", in its own order (it has no Unicode table): the first 256 of its %ld glyphs\n",
     .all_characters = ", laid out for code page %s\n",
     .missing_characters = ", laid out for code page %s: %ld of %ld characters are not in the font (shown as %s)\n",
     .emptied = "9x%d at 0x%04lX: emptied; the BIOS would draw its %d alternate glyphs over the new font\n",

@@ -19,6 +19,7 @@
 #include "codepage_expectation.h"
 #include "rom_images.h"
 #include "run_program.h"
+#include "sample_inputs.h"
 #include "seabios_images.h"
 #include "synthetic_bios.h"
 #include "temp_dir.h"
@@ -176,7 +177,9 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
                               "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
                               "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
                               "       vbiosfont pack [--fast] <image> <out>\n";
-    const std::string pages = "437, 850, 852, 855, 857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u or font";
+    const std::string pages =
+        "437, 737, 775, 808, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866, 869, 874, 1125, "
+        "koi8-r, koi8-u, mik, mazovia, kamenicky or font";
     auto bad_at = [&usage](const std::string& given) {
         return "vbiosfont: --at " + given +
                ": give a table as 8xH=0xOFF, H from 1 to 32, for example --at 8x16=0x73C0\n" + usage;
@@ -274,6 +277,15 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
         {{"put", "vga.rom", "out.rom", "raw.font"},
          "raw.font: the font is neither PSF nor raw glyphs: a raw font is 256 glyphs of 1 to 32 bytes each, "
          "256 to 8192 bytes in steps of 256, and this one is 1000 bytes\n",
+         vbiosfont_bad_font},
+        // An option ROM where a font belongs: the image again, or a ROM of one block.
+        {{"put", "vga.rom", "out.rom", "vga.rom"},
+         "vga.rom: the file is an option ROM image (55 AA, a block count of 78, in a file of 39936 bytes), not a "
+         "font; the image comes first, then the output, then the fonts: vbiosfont put <image> <out> <font>...\n",
+         vbiosfont_bad_font},
+        {{"put", "vga.rom", "out.rom", f16, "noise.rom"},
+         "noise.rom: the file is an option ROM image (55 AA, a block count of 1, in a file of 512 bytes), not a "
+         "font; the image comes first, then the output, then the fonts: vbiosfont put <image> <out> <font>...\n",
          vbiosfont_bad_font},
         {{"put", "vga.rom", "out.rom", f16, f14, fonts_folder + "CyrKoi-VGA16.psf.gz"},
          f16 + " and " + fonts_folder + "CyrKoi-VGA16.psf.gz are both 8x16 fonts: give one font for each height\n",
@@ -401,6 +413,32 @@ TEST(VbiosfontPut, TheTablesAndTheLastByteChangeAndNothingElse)
     run = vbiosfont(dir, {"put", "new.rom", "again.rom", fonts_folder + "Lat15-VGA16.psf.gz"});
     EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
     EXPECT_EQ(read_file(dir.file("again.rom")).substr(39936), efi);
+}
+
+// A table holds 256 glyphs: put says so when the font has more and they go in in its own order.
+TEST(VbiosfontPut, SaysThatATableTakesTheFirst256OfAFontsGlyphs)
+{
+    temp_dir dir;
+    std::string glyphs = random_bytes(512 * 16, 21);
+    write_file(dir.file("512.psf"), std::string("\x36\x04\x01\x10", 4) + glyphs);  // PSF1, 512 glyphs, no table
+    const std::string uni2 = fonts_folder + "Uni2-VGA16.psf.gz";                   // 512 glyphs and a table
+    struct first_case {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {{"put", "vga.rom", "new.rom", "512.psf"},
+         "8x16 at 0x73C0: now 512.psf, in its own order (it has no Unicode table): the first 256 of its 512 glyphs\n"},
+        {{"put", "--codepage", "font", "vga.rom", "new.rom", uni2},
+         "8x16 at 0x73C0: now " + uni2 + ", in its own order: the first 256 of its 512 glyphs\n"},
+    };
+    write_file(dir.file("vga.rom"), read_file(stdvga));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        program_run run = vbiosfont(dir, c.arguments);
+        ASSERT_EQ(run.exit_status, vbiosfont_ok) << run.out;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), c.said);
+    }
+    EXPECT_EQ(read_file(dir.file("new.rom")).substr(0x73C0, 256 * 16), read_console_font(uni2).glyphs.substr(0, 4096));
 }
 
 TEST(VbiosfontPut, ConsoleFontsLaidOutForTheCodePageThePcExpects)
