@@ -37,7 +37,8 @@ unsigned char laid_out[max_font_tables][font_glyph_count * max_glyph_height];
 codepage_report layouts[max_font_tables];
 codepage pages[max_font_tables];
 char32_t characters[font_glyph_count];
-unsigned char packed[max_image_file_bytes];
+// pack's output, or unpack's: the first image grows by at most max_rom_bytes.
+unsigned char packed[max_image_file_bytes + max_rom_bytes];
 
 // "8x16=0x73C0": a height of 1..32 and a hexadecimal offset, 0x optional.
 bool parse_at(const char* text, table_by_hand& table)
@@ -95,9 +96,23 @@ vbiosfont_status search_tables()
     return vbiosfont_ok;
 }
 
+// A packed image's fonts lie inside its stream, where no search or put can reach them.
+vbiosfont_status refuse_packed(const char* name)
+{
+    packed_vbios found_packed = find_packed_vbios(image.bytes, image.file_bytes);
+    if (!found_packed.packed) {
+        return vbiosfont_ok;
+    }
+    say(vbiosfont_text.is_packed, name, found_packed.fast ? "unpack_fast" : "unpack_small", name);
+    return vbiosfont_packed;
+}
+
 vbiosfont_status read_and_search(const char* name)
 {
     vbiosfont_status status = load_image(name);
+    if (status == vbiosfont_ok) {
+        status = refuse_packed(name);
+    }
     return status != vbiosfont_ok ? status : search_tables();
 }
 
@@ -439,6 +454,10 @@ vbiosfont_status pack_refused(vbios_pack_status status)
     case vbios_pack_status::too_large: return vbiosfont_too_large;
     case vbios_pack_status::pci_length_differs: return vbiosfont_pci_length;
     case vbios_pack_status::not_smaller: return vbiosfont_not_smaller;
+    case vbios_pack_status::already_packed: return vbiosfont_packed;
+    case vbios_pack_status::not_x86:
+    case vbios_pack_status::code_pointers:
+    case vbios_pack_status::device_list_open: return vbiosfont_cannot_pack;
     case vbios_pack_status::no_room:
     case vbios_pack_status::packing_failed: break;
     }
@@ -449,6 +468,9 @@ vbiosfont_status pack_refused(vbios_pack_status status)
 vbiosfont_status run_pack(const char* name, const char* output)
 {
     vbiosfont_status status = load_image(name);
+    if (status == vbiosfont_ok) {
+        status = refuse_packed(name);
+    }
     if (status == vbiosfont_ok) {
         status = check_as_flashed(name);
     }
@@ -471,6 +493,32 @@ vbiosfont_status run_pack(const char* name, const char* output)
     if (status == vbiosfont_ok) {
         say(vbiosfont_text.packed, output, result.original_blocks, result.packed_blocks, result.stream_bytes,
             result.code_bytes, fast_given ? "unpack_fast" : "unpack_small", result.output_bytes);
+    }
+    return status;
+}
+
+// Gives back the image that pack packed, so that fonts can be put into it and it packed again.
+vbiosfont_status run_unpack(const char* name, const char* output)
+{
+    vbiosfont_status status = load_image(name);
+    if (status != vbiosfont_ok) {
+        return status;
+    }
+    vbios_unpack_result result = unpack_vbios(image.bytes, image.file_bytes, packed, sizeof packed);
+    if (result.status != vbios_unpack_status::ok) {
+        say(vbiosfont_text.not_unpacked, name, vbios_unpack_status_text(result.status));
+        return vbiosfont_not_packed;
+    }
+    std::FILE* out = open_output(output, status);
+    if (out == nullptr) {
+        return status;
+    }
+    auto bytes = static_cast<std::size_t>(result.output_bytes);
+    bool written = std::fwrite(packed, 1, bytes, out) == bytes;
+    status = say_output_status(close_vbios_output(out, written), output);
+    if (status == vbiosfont_ok) {
+        say(vbiosfont_text.unpacked, output, image.image_bytes / rom_block_bytes, long{packed[rom_block_count_offset]},
+            result.output_bytes);
     }
     return status;
 }
@@ -552,11 +600,14 @@ vbiosfont_status run_vbiosfont(int argc, char** argv)
         return vbiosfont_usage;
     }
     bool packing = std::strcmp(verb, "pack") == 0;
-    if ((fast_given && !packing) || (packing && by_hand_count > 0)) {
-        say_text(packing ? vbiosfont_text.usage : vbiosfont_text.fast_not_here);
-        if (!packing) {
-            say_text(vbiosfont_text.usage);
-        }
+    bool unpacking = std::strcmp(verb, "unpack") == 0;
+    if (fast_given && !packing) {
+        say_text(vbiosfont_text.fast_not_here);
+        say_text(vbiosfont_text.usage);
+        return vbiosfont_usage;
+    }
+    if ((packing || unpacking) && by_hand_count > 0) {
+        say_text(vbiosfont_text.usage);
         return vbiosfont_usage;
     }
     int names = argc - first_name;
@@ -575,6 +626,9 @@ vbiosfont_status run_vbiosfont(int argc, char** argv)
     }
     if (packing && names == 2) {
         return run_pack(name[0], name[1]);
+    }
+    if (unpacking && names == 2) {
+        return run_unpack(name[0], name[1]);
     }
     say_text(vbiosfont_text.usage);
     return vbiosfont_usage;

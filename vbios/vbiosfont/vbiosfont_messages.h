@@ -66,6 +66,9 @@ struct vbiosfont_texts {
     const char* missing_characters;  // %s, %ld, %ld, %s: code page, missing, characters, what shows
     const char* emptied;             // %d: height; %04lX: offset; %d: entries
     const char* put_done;            // %s: the output's name; %ld: bytes; %04lX, %02X: the last byte's offset, value
+    const char* is_packed;           // %s, %s, %s: the image's name, the routine, the name again
+    const char* not_unpacked;        // %s, %s: the image's name, why
+    const char* unpacked;            // %s: the output; %ld, %ld, %ld: packed blocks, blocks, bytes written
     const char* not_packed;          // %s, %s: the image's name, why
     const char*
         packed;  // %s: the output; %ld, %ld, %ld, %ld, %s, %ld: blocks, packed blocks, stream, code, routine, bytes
@@ -78,7 +81,8 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
              "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
              "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
              "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
-             "       vbiosfont pack [--fast] <image> <out>\n",
+             "       vbiosfont pack [--fast] <image> <out>\n"
+             "       vbiosfont unpack <packed> <out>\n",
     .bad_at = "--at %s: give a table as 8xH=0xOFF, H from 1 to 32, for example --at 8x16=0x73C0\n",
     .given_twice = "vbiosfont: %s is given twice\n",
     .no_codepage = "vbiosfont: --codepage needs a code page after it: %s\n",
@@ -147,6 +151,10 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .missing_characters = ", laid out for code page %s: %ld of %ld characters are not in the font (shown as %s)\n",
     .emptied = "9x%d at 0x%04lX: emptied; the BIOS would draw its %d alternate glyphs over the new font\n",
     .put_done = "%s: %ld bytes written; the byte at 0x%04lX is now %02Xh, so the image sums to 0\n",
+    .is_packed = "%s is a packed video BIOS (vbiosfont pack made it, with %s): its font tables lie inside the "
+                 "packed stream. Unpack it first: vbiosfont unpack %s <out>\n",
+    .not_unpacked = "%s: %s\n",
+    .unpacked = "%s: %ld blocks unpacked to %ld, the image as it was before pack; %ld bytes written\n",
     .not_packed = "%s: %s\n",
     .packed = "%s: %ld blocks packed to %ld, a stream of %ld bytes behind %ld bytes of init code with %s; %ld "
               "bytes written\n",
@@ -155,13 +163,15 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
             "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
             "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
             "       vbiosfont pack [--fast] <image> <out>\n"
+            "       vbiosfont unpack <packed> <out>\n"
             "Finds the screen font tables (8x8, 8x14, 8x16) in a video BIOS image, draws\n"
             "them into a PNG picture, writes one out as a console font (<H> is its height),\n"
             "or puts fonts in their place and corrects the checksum. The image is the\n"
             "vendor's file, or the ROM as read from the card's chip, not a copy taken from\n"
             "memory after the BIOS ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of\n"
             "8-pixel-wide glyphs, gzip-compressed or not. pack makes the image carry itself\n"
-            "packed: 8086 init code unpacks it over its own copy at boot.\n"
+            "packed: 8086 init code unpacks it over its own copy at boot; unpack gives the\n"
+            "image back as it was, to put fonts into and pack again.\n"
             "  --at 8xH=0xOFF     a table the search does not find, by hand\n"
             "  --codepage CP      put: lays out the glyphs of a font with a Unicode table\n"
             "                     for the code page CP: 437 (the default), 737, 775, 808,\n"
