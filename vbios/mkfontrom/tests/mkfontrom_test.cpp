@@ -465,12 +465,6 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
          1,
          usage("x is one name too many: the font and the output file come last"),
          ""},
-        {"--show last",
-         256,
-         {"font.bin", "font.rom", "--show"},
-         1,
-         usage("--show comes after the names; the options come first"),
-         ""},
         {"an option that is none",
          256,
          {"--compress", "font.bin", "font.rom"},
@@ -508,24 +502,32 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
          1,
          usage("the output file is missing after the font font.bin"),
          ""},
-        // An option after the names was meant as one, not as the output's name.
-        {"--once after the names",
-         256,
-         {"--show", "font.bin", "--once"},
-         1,
-         usage("--once comes after the names; the options come first"),
-         ""},
-        {"--resident after the names",
+        // Options stand anywhere before "--", as in other Linux commands; after it they are names.
+        {"--resident after a name",
          256,
          {"font.bin", "--resident"},
          1,
-         usage("--resident comes after the names; the options come first"),
+         usage("the output file is missing after the font font.bin"),
          ""},
-        {"--codepage after the names",
+        {"--codepage after the names, without its value",
          256,
-         {"font.bin", "--codepage"},
+         {"font.bin", "font.rom", "--codepage"},
          1,
-         usage("--codepage comes after the names; the options come first"),
+         usage("--codepage needs a code page after it: " + codepages),
+         ""},
+        {"--codepage=",
+         256,
+         {"--codepage=", "font.bin", "font.rom"},
+         1,
+         usage(" is not a code page mkfontrom knows: " + codepages),
+         ""},
+        {"--show=yes", 256, {"--show=yes", "font.bin", "font.rom"}, 1, usage("--show takes no value"), ""},
+        {"a short option that is none", 256, {"-s", "font.bin", "font.rom"}, 1, usage("-s is not an option"), ""},
+        {"-- and three names",
+         256,
+         {"--", "font.bin", "font.rom", "--once"},
+         1,
+         usage("--once is one name too many: the font and the output file come last"),
          ""},
         {"empty font", 0, names, 2, bad_raw_size(0), ""},
         {"one byte short", 255, names, 2, bad_raw_size(255), ""},
@@ -594,15 +596,30 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
     }
 }
 
-// A file whose name is an option is given by a path: ./--once.
-TEST(Mkfontrom, TakesAnOutputNamedAsAnOptionByItsPath)
+// The options anywhere among the names, "--codepage=CP" as "--codepage CP", and "--" before a
+// name that looks like an option (or the name given by a path: ./--once).
+TEST(Mkfontrom, ReadsItsCommandLineAsLinuxCommandsDo)
 {
-    temp_dir dir;
-    std::string font = random_bytes(8 * 256, 6);
-    write_file(dir.file("font.bin"), font);
-    program_run run = mkfontrom({"--show", "font.bin", "./--once"}, dir);
-    EXPECT_EQ(run.exit_status, 0);
-    expect_font_rom(read_file(dir.file("--once")), font, font_rom_kind::resident, true);
+    struct line_case {
+        std::vector<std::string> arguments;
+        const char* output;
+        font_rom_kind kind;
+        bool show;
+    } cases[] = {
+        {{"--show", "font.bin", "./--once"}, "--once", font_rom_kind::resident, true},
+        {{"font.bin", "--once", "out.rom", "--show"}, "out.rom", font_rom_kind::once, true},
+        {{"--codepage=font", "font.bin", "out.rom"}, "out.rom", font_rom_kind::resident, false},
+        {{"--once", "--", "font.bin", "--show"}, "--show", font_rom_kind::once, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        temp_dir dir;
+        std::string font = random_bytes(8 * 256, 6);
+        write_file(dir.file("font.bin"), font);
+        program_run run = mkfontrom(c.arguments, dir);
+        EXPECT_EQ(run.exit_status, 0) << run.out;
+        expect_font_rom(read_file(dir.file(c.output)), font, c.kind, c.show);
+    }
 }
 
 TEST(Mkfontrom, RefusesToWriteOverTheFontUnderAnyName)
