@@ -19,6 +19,7 @@ namespace {
 font_glyphs loaded;
 unsigned char laid_out[font_glyph_count * max_glyph_height];  // the 256 glyphs the ROM holds
 codepage_report layout;
+char32_t wanted[font_glyph_count];  // the characters a bitmap font's glyphs are kept for
 
 // The options and the names of a command line.
 struct command_line {
@@ -156,7 +157,9 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         return parsed;
     }
 
-    font_status status = read_font_file(line.font_name, loaded);
+    // A font with a Unicode table is laid out for 437 unless told otherwise.
+    font_request request = codepage_request(line.codepage_given ? line.page : codepage::cp437, 0, wanted);
+    font_status status = read_font_file(line.font_name, request, loaded);
     if (status != font_status::ok) {
         say(mkfontrom_text.bad_font, line.font_name, font_status_text(status, loaded));
         return mkfontrom_bad_font;

@@ -37,6 +37,7 @@ unsigned char laid_out[max_font_tables][font_glyph_count * max_glyph_height];
 codepage_report layouts[max_font_tables];
 codepage pages[max_font_tables];
 char32_t characters[font_glyph_count];
+char32_t wanted[font_glyph_count];  // the characters a bitmap font's glyphs are kept for
 unsigned char packed[max_image_file_bytes];
 
 // "8x16=0x73C0": a height of 1..32 and a hexadecimal offset, 0x optional.
@@ -336,7 +337,8 @@ vbiosfont_status check_as_flashed(const char* name)
 vbiosfont_status read_fonts(const char* name, char** font_names, int font_count)
 {
     for (int f = 0; f < font_count; ++f) {
-        font_status status = read_font_file(font_names[f], fonts[f]);
+        font_request request = codepage_request(codepage_given ? named_page : codepage::cp437, 0, wanted);
+        font_status status = read_font_file(font_names[f], request, fonts[f]);
         if (status != font_status::ok) {
             say(vbiosfont_text.bad_font, font_names[f], font_status_text(status, fonts[f]));
             return vbiosfont_bad_font;
