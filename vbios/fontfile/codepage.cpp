@@ -1,6 +1,7 @@
 #include "codepage.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <iconv.h>
@@ -42,11 +43,12 @@ struct codepage_names {
     const char* iconv_name;  // as glibc's iconv knows it, or the page this one was made from
     const code_change* changes = nullptr;
     std::size_t change_count = 0;
+    const char* note = nullptr;  // what --help says of it, if anything
 };
 
 constexpr codepage_names names[] = {
-    {codepage::font, "font", nullptr},
-    {codepage::cp437, "437", "IBM437"},
+    {codepage::font, "font", nullptr, nullptr, 0, "its own order"},
+    {codepage::cp437, "437", "IBM437", nullptr, 0, "the default"},
     {codepage::cp737, "737", "CP737"},
     {codepage::cp775, "775", "IBM775"},
     {codepage::cp808, "808", "IBM866", cp808_changes, std::size(cp808_changes)},
@@ -188,10 +190,39 @@ const char* codepage_fallback_text(codepage_fallback fallback)
     return "blanks";
 }
 
+bool is_codepage_name(const char* name)
+{
+    codepage page = codepage::font;
+    return parse_codepage_name(name, page);
+}
+
+// Every name but font's, then font's: "437, 850, ..., koi8-u or font", with the notes when asked.
+const char* codepage_list(bool with_notes)
+{
+    static char list[512];
+    std::size_t used = 0;
+    list[0] = '\0';
+    constexpr int count = static_cast<int>(sizeof names / sizeof names[0]);
+    for (int listed = 0; listed < count; ++listed) {
+        const codepage_names& entry = names[(listed + 1) % count];  // font, the first, comes last
+        const char* joint = listed == 0 ? "" : listed < count - 1 ? ", " : with_notes ? ", or " : " or ";
+        bool noted = with_notes && entry.note != nullptr;
+        int n = std::snprintf(list + used, sizeof list - used, "%s%s%s%s%s", joint, entry.name, noted ? " (" : "",
+                              noted ? entry.note : "", noted ? ")" : "");
+        used += n > 0 ? static_cast<std::size_t>(n) : 0;
+        used = used < sizeof list ? used : sizeof list - 1;
+    }
+    return list;
+}
+
 const char* codepage_choices()
 {
-    return "437, 737, 775, 808, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866, 869, 874, 1125, "
-           "koi8-r, koi8-u, mik, mazovia, kamenicky or font";
+    return codepage_list(false);
+}
+
+const char* codepage_help_list()
+{
+    return codepage_list(true);
 }
 
 bool characters_of_codepage(codepage page, char32_t (&characters)[font_glyph_count])

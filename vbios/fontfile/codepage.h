@@ -41,8 +41,15 @@ bool parse_codepage_name(const char* name, codepage& out);
 // The code page's short name: "437", "koi8-r", "font".
 const char* codepage_name(codepage page);
 
+// True for a name that parse_codepage_name takes.
+bool is_codepage_name(const char* name);
+
 // Every short name, for a message: "437, 737, 775, ..., kamenicky or font".
 const char* codepage_choices();
+
+// The same for --help, with what each is when it is not plain: "437 (the default), 850, ...,
+// koi8-u, or font (its own order)".
+const char* codepage_help_list();
 
 // The character that each code 00h..FFh stands for in the code page, as the glyphs laid out
 // for it show them: iconv's (for 808, Mazovia and Kamenicky those of the page they were made
