@@ -413,8 +413,7 @@ vbiosfont_status check_as_flashed(const char* name)
 vbiosfont_status read_fonts(const char* name, const char* const* font_names, int font_count)
 {
     for (int f = 0; f < font_count; ++f) {
-        font_request request =
-            codepage_request(run.codepage_given ? run.named_page : codepage::cp437, 0, run.wanted);
+        font_request request = codepage_request(run.codepage_given ? run.named_page : codepage::cp437, 0, run.wanted);
         font_status status = read_font_file(font_names[f], request, run.fonts[f]);
         if (status != font_status::ok) {
             say(status == font_status::option_rom ? vbiosfont_text.rom_for_font : vbiosfont_text.bad_font,
