@@ -47,15 +47,18 @@ codepage default_codepage(const font_glyphs& font)
     return has_unicode_table(font) ? codepage::cp437 : codepage::font;
 }
 
-layout_status lay_out_font(const char* path, bool named_given, codepage named, font_layout& out)
+layout_status lay_out_font(const char* path, const layout_request& request, font_layout& out)
 {
-    out.page_named = named_given;
+    out.page_named = request.page_named;
     out.page = codepage::font;
-    out.read = read_font_file(path, out.font);
+    // A font with a Unicode table is laid out for 437 unless told otherwise.
+    font_request read_request =
+        codepage_request(request.page_named ? request.page : codepage::cp437, request.size, out.wanted);
+    out.read = read_font_file(path, read_request, out.font);
     if (out.read != font_status::ok) {
         return layout_status::bad_font;
     }
-    out.page = named_given ? named : default_codepage(out.font);
+    out.page = request.page_named ? request.page : default_codepage(out.font);
     switch (map_font_to_codepage(out.font, out.page, out.glyphs, out.report)) {
     case codepage_status::ok: return layout_status::ok;
     case codepage_status::no_unicode_table: return layout_status::no_unicode_table;

@@ -13,7 +13,15 @@ struct font_layout {
     bool page_named;   // the page was asked for, not chosen for the font
     unsigned char glyphs[font_glyph_count * max_glyph_height];  // code by code, font.height bytes each
     codepage_report report;
-    font_status read;  // how the read went
+    font_status read;                   // how the read went
+    char32_t wanted[font_glyph_count];  // the characters a bitmap font's glyphs are kept for
+};
+
+// What the step is asked for.
+struct layout_request {
+    bool page_named = false;          // page was asked for; else the default for the font
+    codepage page = codepage::cp437;  // the code page asked for
+    int size = 0;                     // the strike's height of a bitmap font; 0: its only one
 };
 
 enum class layout_status {
@@ -27,9 +35,10 @@ enum class layout_status {
 // says which characters it draws (a Unicode table); the font's own order for one that does not.
 codepage default_codepage(const font_glyphs& font);
 
-// Reads the font at path and lays it out for named when named_given, else for the default.
-// Nothing of out but read and font is meaningful unless the result is ok.
-layout_status lay_out_font(const char* path, bool named_given, codepage named, font_layout& out);
+// Reads the font at path (of a font of more glyphs than are kept, those of the code page's
+// characters) and lays it out for the page asked for, else for the default. Nothing of out but
+// read and font is meaningful unless the result is ok.
+layout_status lay_out_font(const char* path, const layout_request& request, font_layout& out);
 
 // The refusal's line for a status other than ok, with its line end: "font.psf: the font's glyphs
 // are 9 pixels wide; 8 are needed". swapped_hint is said after the reason when the "font" is an

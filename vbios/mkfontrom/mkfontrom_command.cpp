@@ -105,7 +105,7 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     case command_line_status::usage_error: return mkfontrom_usage;
     }
 
-    layout_status laid = lay_out_font(line.font_name, line.codepage_given, line.page, layout);
+    layout_status laid = lay_out_font(line.font_name, {.page_named = line.codepage_given, .page = line.page}, layout);
     if (laid != layout_status::ok) {
         say_text(layout_refusal_text(laid, layout, line.font_name, mkfontrom_text.swapped_hint));
         return laid == layout_status::no_conversion ? mkfontrom_no_conversion : mkfontrom_bad_font;

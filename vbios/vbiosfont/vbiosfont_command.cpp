@@ -376,7 +376,8 @@ vbiosfont_status read_fonts(const char* name, const char* const* font_names, int
 {
     for (int f = 0; f < font_count; ++f) {
         font_layout& layout = run.layouts[f];
-        layout_status laid = lay_out_font(font_names[f], run.codepage_given, run.named_page, layout);
+        layout_status laid =
+            lay_out_font(font_names[f], {.page_named = run.codepage_given, .page = run.named_page}, layout);
         if (laid == layout_status::bad_font) {
             say_text(layout_refusal_text(laid, layout, font_names[f], vbiosfont_text.swapped_hint));
             return vbiosfont_bad_font;
