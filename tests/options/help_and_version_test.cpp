@@ -41,7 +41,8 @@ const std::string vbiosfont_usage = "Usage: vbiosfont find [--at 8xH=0xOFF]... <
                                     "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
                                     "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
                                     "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
-                                    "       vbiosfont pack [--fast] <image> <out>\n";
+                                    "       vbiosfont pack [--fast] <image> <out>\n"
+                                    "       vbiosfont unpack <packed> <out>\n";
 const std::string vbiosfont_help = vbiosfont_usage +
                                    "Finds the screen font tables (8x8, 8x14, 8x16) in a video BIOS image, draws\n"
                                    "them into a PNG picture, writes one out as a console font (<H> is its height),\n"
@@ -49,7 +50,8 @@ const std::string vbiosfont_help = vbiosfont_usage +
                                    "vendor's file, or the ROM as read from the card's chip, not a copy taken from\n"
                                    "memory after the BIOS ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of\n"
                                    "8-pixel-wide glyphs, gzip-compressed or not. pack makes the image carry itself\n"
-                                   "packed: 8086 init code unpacks it over its own copy at boot.\n"
+                                   "packed: 8086 init code unpacks it over its own copy at boot; unpack gives the\n"
+                                   "image back as it was, to put fonts into and pack again.\n"
                                    "  --at 8xH=0xOFF     a table the search does not find, by hand\n"
                                    "  --codepage CP      put: lays out the glyphs of a font with a Unicode table\n"
                                    "                     for the code page CP: 437 (the default), 737, 775, 808,\n"

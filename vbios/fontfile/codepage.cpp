@@ -245,6 +245,17 @@ bool characters_of_codepage(codepage page, char32_t (&characters)[font_glyph_cou
     return true;
 }
 
+font_request codepage_request(codepage page, int size, char32_t (&characters)[font_glyph_count])
+{
+    font_request request;
+    request.size = size;
+    if (page != codepage::font && characters_of_codepage(page, characters)) {
+        request.characters = characters;
+        request.character_count = font_glyph_count;
+    }
+    return request;
+}
+
 codepage_status map_font_to_codepage(const font_glyphs& font, codepage page, unsigned char* glyphs,
                                      codepage_report& report)
 {

@@ -58,6 +58,11 @@ const char* codepage_help_list();
 // and when iconv cannot convert.
 bool characters_of_codepage(codepage page, char32_t (&characters)[font_glyph_count]);
 
+// A request for a font that holds more glyphs than are kept (a BDF of thousands): the glyphs
+// for the code page's characters, at the size given (0: the font's only one). The characters
+// are written into characters, which the request points into; none for codepage::font.
+font_request codepage_request(codepage page, int size, char32_t (&characters)[font_glyph_count]);
+
 enum class codepage_status {
     ok,
     no_unicode_table,  // the font does not say which characters its glyphs draw

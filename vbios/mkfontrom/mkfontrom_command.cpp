@@ -18,6 +18,7 @@ namespace {
 font_glyphs loaded;
 unsigned char laid_out[font_glyph_count * max_glyph_height];  // the 256 glyphs the ROM holds
 codepage_report layout;
+char32_t wanted[font_glyph_count];  // the characters a bitmap font's glyphs are kept for
 
 // The options, from which the parser, the usage lines and --help are made.
 constexpr option_row options[] = {
@@ -147,7 +148,9 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     case command_line_status::usage_error: return mkfontrom_usage;
     }
 
-    font_status status = read_font_file(line.font_name, loaded);
+    // A font with a Unicode table is laid out for 437 unless told otherwise.
+    font_request request = codepage_request(line.codepage_given ? line.page : codepage::cp437, 0, wanted);
+    font_status status = read_font_file(line.font_name, request, loaded);
     if (status != font_status::ok) {
         // Names swapped on the command line: the ROM stands where the font belongs.
         say(status == font_status::option_rom ? mkfontrom_text.rom_for_font : mkfontrom_text.bad_font, line.font_name,

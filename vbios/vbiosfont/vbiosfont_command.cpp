@@ -38,7 +38,9 @@ struct vbiosfont_run {
     codepage_report layouts[max_font_tables];
     codepage pages[max_font_tables];
     char32_t characters[font_glyph_count];
-    unsigned char packed[max_image_file_bytes];
+    char32_t wanted[font_glyph_count];  // the characters a bitmap font's glyphs are kept for
+    // pack's output, or unpack's: the first image grows by at most max_rom_bytes.
+    unsigned char packed[max_image_file_bytes + max_rom_bytes];
 };
 
 vbiosfont_run run;  // one run a process
@@ -71,13 +73,14 @@ bool is_table_by_hand(const char* text)
 }
 
 // The verbs and the options, from which the parser, the usage lines and --help are made.
-enum verb_index { verb_find, verb_show, verb_get, verb_put, verb_pack };
+enum verb_index { verb_find, verb_show, verb_get, verb_put, verb_pack, verb_unpack };
 constexpr verb_row verbs[] = {
     {"find", "<image>", 1, 1},
     {"show", "<image> <picture.png>", 2, 2},
     {"get", "<image> <H> <font.psf>", 3, 3},
     {"put", "<image> <out> <font>...", 3, 2 + max_font_tables},
     {"pack", "<image> <out>", 2, 2},
+    {"unpack", "<packed> <out>", 2, 2},
 };
 constexpr unsigned verb_bit(verb_index verb)
 {
@@ -150,9 +153,23 @@ vbiosfont_status search_tables()
     return vbiosfont_ok;
 }
 
+// A packed image's fonts lie inside its stream, where no search or put can reach them.
+vbiosfont_status refuse_packed(const char* name)
+{
+    packed_vbios found_packed = find_packed_vbios(run.image.bytes, run.image.file_bytes);
+    if (!found_packed.packed) {
+        return vbiosfont_ok;
+    }
+    say(vbiosfont_text.is_packed, name, found_packed.fast ? "unpack_fast" : "unpack_small", name);
+    return vbiosfont_packed;
+}
+
 vbiosfont_status read_and_search(const char* name)
 {
     vbiosfont_status status = load_image(name);
+    if (status == vbiosfont_ok) {
+        status = refuse_packed(name);
+    }
     return status != vbiosfont_ok ? status : search_tables();
 }
 
@@ -396,7 +413,8 @@ vbiosfont_status check_as_flashed(const char* name)
 vbiosfont_status read_fonts(const char* name, const char* const* font_names, int font_count)
 {
     for (int f = 0; f < font_count; ++f) {
-        font_status status = read_font_file(font_names[f], run.fonts[f]);
+        font_request request = codepage_request(run.codepage_given ? run.named_page : codepage::cp437, 0, run.wanted);
+        font_status status = read_font_file(font_names[f], request, run.fonts[f]);
         if (status != font_status::ok) {
             say(status == font_status::option_rom ? vbiosfont_text.rom_for_font : vbiosfont_text.bad_font,
                 font_names[f], font_status_text(status, run.fonts[f]));
@@ -491,6 +509,10 @@ vbiosfont_status pack_refused(vbios_pack_status status)
     case vbios_pack_status::too_large: return vbiosfont_too_large;
     case vbios_pack_status::pci_length_differs: return vbiosfont_pci_length;
     case vbios_pack_status::not_smaller: return vbiosfont_not_smaller;
+    case vbios_pack_status::already_packed: return vbiosfont_packed;
+    case vbios_pack_status::not_x86:
+    case vbios_pack_status::code_pointers:
+    case vbios_pack_status::device_list_open: return vbiosfont_cannot_pack;
     case vbios_pack_status::no_room:
     case vbios_pack_status::packing_failed: break;
     }
@@ -501,6 +523,9 @@ vbiosfont_status pack_refused(vbios_pack_status status)
 vbiosfont_status run_pack(const char* name, const char* output)
 {
     vbiosfont_status status = load_image(name);
+    if (status == vbiosfont_ok) {
+        status = refuse_packed(name);
+    }
     if (status == vbiosfont_ok) {
         status = check_as_flashed(name);
     }
@@ -524,6 +549,32 @@ vbiosfont_status run_pack(const char* name, const char* output)
     if (status == vbiosfont_ok) {
         say(vbiosfont_text.packed, output, result.original_blocks, result.packed_blocks, result.stream_bytes,
             result.code_bytes, run.fast ? "unpack_fast" : "unpack_small", result.output_bytes);
+    }
+    return status;
+}
+
+// Gives back the image that pack packed, so that fonts can be put into it and it packed again.
+vbiosfont_status run_unpack(const char* name, const char* output)
+{
+    vbiosfont_status status = load_image(name);
+    if (status != vbiosfont_ok) {
+        return status;
+    }
+    vbios_unpack_result result = unpack_vbios(run.image.bytes, run.image.file_bytes, run.packed, sizeof run.packed);
+    if (result.status != vbios_unpack_status::ok) {
+        say(vbiosfont_text.not_unpacked, name, vbios_unpack_status_text(result.status));
+        return vbiosfont_not_packed;
+    }
+    std::FILE* out = open_output(output, status);
+    if (out == nullptr) {
+        return status;
+    }
+    auto bytes = static_cast<std::size_t>(result.output_bytes);
+    bool written = std::fwrite(run.packed, 1, bytes, out) == bytes;
+    status = say_output_status(close_vbios_output(out, written), output);
+    if (status == vbiosfont_ok) {
+        say(vbiosfont_text.unpacked, output, run.image.image_bytes / rom_block_bytes,
+            long{run.packed[rom_block_count_offset]}, result.output_bytes);
     }
     return status;
 }
@@ -553,7 +604,8 @@ vbiosfont_status run_vbiosfont(int argc, char** argv)
     case verb_show: return run_show(name[0], name[1]);
     case verb_get: return run_get(name[0], name[1], name[2]);
     case verb_put: return run_put(name[0], name[1], name + 2, line.name_count - 2);
+    case verb_pack: return run_pack(name[0], name[1]);
     default: break;
     }
-    return run_pack(name[0], name[1]);
+    return run_unpack(name[0], name[1]);
 }

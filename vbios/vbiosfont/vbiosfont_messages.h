@@ -61,6 +61,9 @@ struct vbiosfont_texts {
     const char* missing_characters;  // %s, %ld, %ld, %s: code page, missing, characters, what shows
     const char* emptied;             // %d: height; %04lX: offset; %d: entries
     const char* put_done;            // %s: the output's name; %ld: bytes; %04lX, %02X: the last byte's offset, value
+    const char* is_packed;           // %s, %s, %s: the image's name, the routine, the name again
+    const char* not_unpacked;        // %s, %s: the image's name, why
+    const char* unpacked;            // %s: the output; %ld, %ld, %ld: packed blocks, blocks, bytes written
     const char* not_packed;          // %s, %s: the image's name, why
     const char*
         packed;  // %s: the output; %ld, %ld, %ld, %ld, %s, %ld: blocks, packed blocks, stream, code, routine, bytes
@@ -134,6 +137,10 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .missing_characters = ", laid out for code page %s: %ld of %ld characters are not in the font (shown as %s)\n",
     .emptied = "9x%d at 0x%04lX: emptied; the BIOS would draw its %d alternate glyphs over the new font\n",
     .put_done = "%s: %ld bytes written; the byte at 0x%04lX is now %02Xh, so the image sums to 0\n",
+    .is_packed = "%s is a packed video BIOS (vbiosfont pack made it, with %s): its font tables lie inside the "
+                 "packed stream. Unpack it first: vbiosfont unpack %s <out>\n",
+    .not_unpacked = "%s: %s\n",
+    .unpacked = "%s: %ld blocks unpacked to %ld, the image as it was before pack; %ld bytes written\n",
     .not_packed = "%s: %s\n",
     .packed = "%s: %ld blocks packed to %ld, a stream of %ld bytes behind %ld bytes of init code with %s; %ld "
               "bytes written\n",
@@ -143,6 +150,7 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
                   "vendor's file, or the ROM as read from the card's chip, not a copy taken from\n"
                   "memory after the BIOS ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of\n"
                   "8-pixel-wide glyphs, gzip-compressed or not. pack makes the image carry itself\n"
-                  "packed: 8086 init code unpacks it over its own copy at boot.\n",
+                  "packed: 8086 init code unpacks it over its own copy at boot; unpack gives the\n"
+                  "image back as it was, to put fonts into and pack again.\n",
     .version = "vbiosfont 1.00\n",
 };

@@ -23,6 +23,7 @@
 #include "seabios_images.h"
 #include "synthetic_bios.h"
 #include "temp_dir.h"
+#include "vbios_pack.h"
 #include "vbiosfont_command.h"
 
 namespace {
@@ -157,6 +158,17 @@ void lay_out_files(const temp_dir& dir)
     pci[0x99DC + 0x10] = 77;
     put_rom_correction_byte(pci);
     write_file(dir.file("pci.rom"), pci);
+    // The image packed as pack packs it, and an EFI image where pack needs x86 code.
+    std::string packed(2 * image.size(), '\0');
+    vbios_pack_result made =
+        pack_vbios(reinterpret_cast<const unsigned char*>(image.data()), static_cast<long>(image.size()), false,
+                   reinterpret_cast<unsigned char*>(packed.data()), static_cast<long>(packed.size()));
+    EXPECT_EQ(made.status, vbios_pack_status::ok);
+    write_file(dir.file("packed.rom"), packed.substr(0, static_cast<std::size_t>(made.output_bytes)));
+    std::string efi = image;
+    efi[0x99DC + 0x14] = 3;
+    put_rom_correction_byte(efi);
+    write_file(dir.file("efi.rom"), efi);
     // One block of noise that packing cannot make smaller.
     std::string noise = rom_header(1) + random_bytes(509, 9);
     put_rom_correction_byte(noise);
@@ -176,18 +188,24 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
                               "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
                               "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
                               "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
-                              "       vbiosfont pack [--fast] <image> <out>\n";
+                              "       vbiosfont pack [--fast] <image> <out>\n"
+                              "       vbiosfont unpack <packed> <out>\n";
     const std::string pages =
         "437, 737, 775, 808, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866, 869, 874, 1125, "
         "koi8-r, koi8-u, mik, mazovia, kamenicky or font";
+    const std::string packed_said = "packed.rom is a packed video BIOS (vbiosfont pack made it, with unpack_small): "
+                                    "its font tables lie inside the packed stream. Unpack it first: vbiosfont unpack "
+                                    "packed.rom <out>\n";
     auto bad_at = [&usage](const std::string& given) {
         return "vbiosfont: --at " + given +
                ": give a table as 8xH=0xOFF, H from 1 to 32, for example --at 8x16=0x73C0\n" + usage;
     };
     const std::vector<refusal> cases = {
         // What is wrong with the command line, on its own line before the usage.
-        {{}, "vbiosfont: the verb is missing: find, show, get, put or pack\n" + usage, vbiosfont_usage},
-        {{"look", "vga.rom"}, "vbiosfont: look is not a verb: find, show, get, put or pack\n" + usage, vbiosfont_usage},
+        {{}, "vbiosfont: the verb is missing: find, show, get, put, pack or unpack\n" + usage, vbiosfont_usage},
+        {{"look", "vga.rom"},
+         "vbiosfont: look is not a verb: find, show, get, put, pack or unpack\n" + usage,
+         vbiosfont_usage},
         {{"find", "vga.rom", "out"},
          "vbiosfont: find takes <image>: out is one name too many\n" + usage,
          vbiosfont_usage},
@@ -336,6 +354,30 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
          vbiosfont_usage},
         {{"put", "--fast", "vga.rom", "out.rom", f16}, "vbiosfont: --fast is for pack\n" + usage, vbiosfont_usage},
         {{"pack", "vga.rom"}, "vbiosfont: pack takes <image> <out>: 1 name given\n" + usage, vbiosfont_usage},
+        {{"pack", "efi.rom", "out.rom"},
+         "efi.rom: its PCI data structure gives a code type other than 0 (x86), such as 3 (EFI); packed behind the "
+         "8086 init code the image would be of neither kind, so only an x86 first image is packed\n",
+         vbiosfont_cannot_pack},
+        // A packed image: its fonts lie in the stream, out of every verb's reach but unpack's.
+        {{"find", "packed.rom"}, packed_said, vbiosfont_packed},
+        {{"show", "packed.rom", "out.png"}, packed_said, vbiosfont_packed},
+        {{"get", "packed.rom", "16", "out.psf"}, packed_said, vbiosfont_packed},
+        {{"put", "--at", "8x16=0x1000", "packed.rom", "out.rom", f16}, packed_said, vbiosfont_packed},
+        {{"pack", "packed.rom", "out.rom"}, packed_said, vbiosfont_packed},
+        {{"unpack", "vga.rom", "out.rom"},
+         "vga.rom: not a video BIOS that vbiosfont pack made (its init code is not there)\n",
+         vbiosfont_not_packed},
+        {{"unpack", "text.rom", "out.rom"},
+         "text.rom is not an option ROM image: it does not begin with 55 AA and a block count of 1 to 255\n",
+         vbiosfont_not_a_rom},
+        {{"unpack", "packed.rom", "packed.rom"},
+         "The output file packed.rom is the image itself\n",
+         vbiosfont_same_file},
+        {{"unpack", "--fast", "packed.rom", "out.rom"}, "vbiosfont: --fast is for pack\n" + usage, vbiosfont_usage},
+        {{"unpack", "--at", "8x16=0x73C0", "packed.rom", "out.rom"},
+         "vbiosfont: --at is for find, show, get and put\n" + usage,
+         vbiosfont_usage},
+        {{"unpack", "packed.rom"}, "vbiosfont: unpack takes <packed> <out>: 1 name given\n" + usage, vbiosfont_usage},
         // Standard output is where the messages go: not an output.
         {{"put", "vga.rom", "/dev/stdout", f16},
          "Cannot create /dev/stdout: it is standard output\n",
@@ -503,6 +545,39 @@ TEST(VbiosfontPack, TheImageCarriesItselfPackedAndWhatFollowsIt)
                                "; " + std::to_string(made.size()) + " bytes written\n"),
                   std::string::npos)
             << run.out;
+    }
+}
+
+// The way to new fonts in a packed image: put is refused, unpack gives the image back byte for
+// byte, put and pack again make the image that packing the new one makes.
+TEST(VbiosfontUnpack, GivesBackTheImageToPutFontsIntoAndPackAgain)
+{
+    temp_dir dir;
+    std::string efi = read_file("/usr/lib/ipxe/qemu/efi-e1000.rom").substr(75264);
+    const std::string image = read_file(stdvga) + efi;  // an image after it comes back too
+    write_file(dir.file("vga.rom"), image);
+    const std::string lat15 = fonts_folder + "Lat15-VGA16.psf.gz";
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "unpack_fast" : "unpack_small");
+        std::vector<std::string> pack = {"pack", "vga.rom", "packed.rom"};
+        if (fast) {
+            pack.insert(pack.begin() + 1, "--fast");
+        }
+        ASSERT_EQ(vbiosfont(dir, pack).exit_status, vbiosfont_ok);
+        const std::string packed = read_file(dir.file("packed.rom"));
+        EXPECT_EQ(vbiosfont(dir, {"put", "packed.rom", "new.rom", lat15}).exit_status, vbiosfont_packed);
+        program_run run = vbiosfont(dir, {"unpack", "packed.rom", "back.rom"});
+        ASSERT_EQ(run.exit_status, vbiosfont_ok) << run.out;
+        EXPECT_EQ(run.out, "back.rom: " + std::to_string(static_cast<unsigned char>(packed[2])) +
+                               " blocks unpacked to 78, the image as it was before pack; " +
+                               std::to_string(image.size()) + " bytes written\n");
+        EXPECT_EQ(read_file(dir.file("back.rom")), image);
+        ASSERT_EQ(vbiosfont(dir, {"put", "back.rom", "new.rom", lat15}).exit_status, vbiosfont_ok);
+        ASSERT_EQ(vbiosfont(dir, {"put", "vga.rom", "direct.rom", lat15}).exit_status, vbiosfont_ok);
+        EXPECT_EQ(read_file(dir.file("new.rom")), read_file(dir.file("direct.rom")));
+        pack.back() = "repacked.rom";
+        pack[pack.size() - 2] = "new.rom";
+        EXPECT_EQ(vbiosfont(dir, pack).exit_status, vbiosfont_ok);
     }
 }
 
