@@ -3,6 +3,7 @@
 #include "freetype_font.h"
 #include "open_file.h"
 #include "option_rom.h"
+#include "psf.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -76,18 +77,6 @@ constexpr status_text status_texts[] = {
 constexpr const char* format_names[] = {"raw glyphs", "PSF1", "PSF2", "BDF", "PCF", "Windows FNT", "TrueType/OpenType"};
 
 constexpr unsigned char gzip_magic[2] = {0x1F, 0x8B};
-constexpr unsigned char psf1_magic[2] = {0x36, 0x04};
-constexpr unsigned char psf2_magic[4] = {0x72, 0xB5, 0x4A, 0x86};
-constexpr unsigned psf1_mode_512 = 0x01;        // 512 glyphs in place of 256
-constexpr unsigned psf1_mode_table = 0x02;      // a Unicode table follows the glyphs
-constexpr unsigned psf1_mode_sequences = 0x04;  // the table holds sequences, so it is there too
-constexpr unsigned psf1_entry_end = 0xFFFF;
-constexpr unsigned psf1_sequence_start = 0xFFFE;
-constexpr unsigned psf2_flag_table = 0x01;
-constexpr unsigned psf2_entry_end = 0xFF;
-constexpr unsigned psf2_sequence_start = 0xFE;
-constexpr long psf1_header_bytes = 4;
-constexpr long psf2_header_bytes = 32;  // the fields; the header's own size field may say more
 constexpr std::uint64_t glyph_width_pixels = 8;
 constexpr long max_raw_bytes = font_glyph_count * max_glyph_height;
 constexpr char32_t last_code_point = 0x10FFFF;

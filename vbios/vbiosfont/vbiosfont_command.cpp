@@ -10,7 +10,7 @@
 #include "font_picture.h"
 #include "font_tables.h"
 #include "command_line.h"
-#include "psf_font.h"
+#include "psf.h"
 #include "say.h"
 #include "vbios_image.h"
 #include "vbios_pack.h"
