@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int t = 0; t < found.table_count; ++t) {
         const font_table& table = found.tables[t];
         check(table.offset >= 0 && table.offset <= max_table_offset);
-        check(table.offset + table_glyphs * table.height <= bytes);
+        check(table.offset + font_glyph_count * table.height <= bytes);
         check(table.code_references >= 1);
         static_cast<void>(has_cp437_shapes(data + table.offset, table.height));
     }

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "option_rom.h"
+
 namespace {
 
 // The bytes the search looks at: every offset below 64 KB and the glyphs of a table there.
-constexpr long searched_bytes = max_table_offset + 1 + table_glyphs * max_table_height;
+constexpr long searched_bytes = max_table_offset + 1 + font_glyph_count * max_glyph_height;
 constexpr long max_candidates = 8192;
 
 // What glyph data looks like, measured on the 8-pixel-wide console fonts of 8, 14 and 16 lines
@@ -64,11 +66,6 @@ long candidate_ends[max_candidates];
 double best_weight[max_candidates + 1];
 long previous_fit[max_candidates];
 bool rejected[max_candidates];
-
-long word_at(const unsigned char* b, long at)
-{
-    return static_cast<long>(b[at]) | static_cast<long>(b[at + 1]) << 8;
-}
 
 // Whether the word at position at is an immediate operand or displacement that loads or stores
 // an offset: MOV r16, imm16 (B8..BF); the same with an operand-size prefix and a 32-bit
@@ -168,20 +165,21 @@ double glyph_information(long offset, int height)
     const glyph_limits& limit = height == 8 ? limits_8 : limits_taller;
     double blank_share = 0;
     double edge = 0;
-    double information = row_information(blank_by_height, offset, height, table_glyphs, blank_share, edge);
+    double information = row_information(blank_by_height, offset, height, font_glyph_count, blank_share, edge);
     if (information < limit.least_information || information > most_information || edge < limit.least_edge ||
         blank_share < least_zero_share || blank_share > most_zero_share) {
         return -1;
     }
     long same = 0;
     for (long row = 0; row + 1 < height; ++row) {
-        same += strided_sum(same_by_height, offset + row, table_glyphs, height);
+        same += strided_sum(same_by_height, offset + row, font_glyph_count, height);
     }
-    double coherence = static_cast<double>(same) / static_cast<double>(table_glyphs * (height - 1));
+    double coherence = static_cast<double>(same) / static_cast<double>(font_glyph_count * (height - 1));
     double unused_share = 0;
     double unused_edge = 0;
-    double doubled = row_information(blank_by_double, offset, 2L * height, table_glyphs / 2, unused_share, unused_edge);
-    double records = row_information(blank_by_record, offset, record_bytes, table_glyphs * height / record_bytes,
+    double doubled =
+        row_information(blank_by_double, offset, 2L * height, font_glyph_count / 2, unused_share, unused_edge);
+    double records = row_information(blank_by_record, offset, record_bytes, font_glyph_count * height / record_bytes,
                                      unused_share, unused_edge);
     if (coherence < limit.least_coherence || information < least_period_ratio * doubled ||
         records > most_record_ratio * information) {
@@ -192,15 +190,15 @@ double glyph_information(long offset, int height)
 
 int distinct_glyphs(const unsigned char* glyphs, int height)
 {
-    const unsigned char* order[table_glyphs];
-    for (int c = 0; c < table_glyphs; ++c) {
+    const unsigned char* order[font_glyph_count];
+    for (int c = 0; c < font_glyph_count; ++c) {
         order[c] = glyphs + c * height;
     }
     auto h = static_cast<std::size_t>(height);
-    std::sort(order, order + table_glyphs,
+    std::sort(order, order + font_glyph_count,
               [h](const unsigned char* a, const unsigned char* b) { return std::memcmp(a, b, h) < 0; });
     int distinct = 1;
-    for (int c = 1; c < table_glyphs; ++c) {
+    for (int c = 1; c < font_glyph_count; ++c) {
         distinct += std::memcmp(order[c - 1], order[c], h) != 0 ? 1 : 0;
     }
     return distinct;
@@ -208,7 +206,7 @@ int distinct_glyphs(const unsigned char* glyphs, int height)
 
 long end_of(const candidate& c)
 {
-    return c.offset + static_cast<long>(table_glyphs) * c.height;
+    return c.offset + static_cast<long>(font_glyph_count) * c.height;
 }
 
 // The heaviest set of tables that do not overlap (weighted interval scheduling).
@@ -261,7 +259,7 @@ int alternate_entries(const unsigned char* b, long n, long offset, int height)
         if (b[at] == 0) {
             return entries;
         }
-        if (++entries >= table_glyphs || at + 1 + height >= n) {
+        if (++entries >= font_glyph_count || at + 1 + height >= n) {
             return -1;
         }
     }
@@ -272,21 +270,11 @@ bool inside_a_table(const font_search& found, long offset)
 {
     for (int t = 0; t < found.table_count; ++t) {
         const font_table& table = found.tables[t];
-        if (offset >= table.offset && offset < table.offset + table_glyphs * table.height) {
+        if (offset >= table.offset && offset < table.offset + font_glyph_count * table.height) {
             return true;
         }
     }
     return false;
-}
-
-const font_table* table_of_height(const font_search& found, int height)
-{
-    for (int t = 0; t < found.table_count; ++t) {
-        if (found.tables[t].height == height) {
-            return &found.tables[t];
-        }
-    }
-    return nullptr;
 }
 
 // A list's height: from its entries when only one height reads them as a list; else, for a
@@ -302,10 +290,10 @@ int alternate_height(const unsigned char* b, long n, const font_search& found, l
     const font_table* t14 = table_of_height(found, 14);
     const font_table* t16 = table_of_height(found, 16);
     if (entries[0] > 0) {
-        if (t14 != nullptr && t14->offset + table_glyphs * 14 == offset) {
+        if (t14 != nullptr && t14->offset + font_glyph_count * 14 == offset) {
             return 14;
         }
-        if (t16 != nullptr && t16->offset + table_glyphs * 16 == offset) {
+        if (t16 != nullptr && t16->offset + font_glyph_count * 16 == offset) {
             return 16;
         }
     }
@@ -323,7 +311,7 @@ void find_alternates(const unsigned char* b, long n, font_search& found)
     long least_distance[2] = {-1, -1};
     for (int t = 0; t < found.table_count; ++t) {
         const font_table& table = found.tables[t];
-        long end = table.offset + table_glyphs * table.height;
+        long end = table.offset + font_glyph_count * table.height;
         for (long offset = std::max(0L, table.offset - alternate_reach);
              offset < std::min(n, end + alternate_reach) && offset <= max_table_offset; ++offset) {
             if ((offset >= table.offset && offset < end) || inside_a_table(found, offset) ||
@@ -370,6 +358,16 @@ void sort_tables(font_search& found)
 
 }  // namespace
 
+const font_table* table_of_height(const font_search& found, int height)
+{
+    for (int t = 0; t < found.table_count; ++t) {
+        if (found.tables[t].height == height) {
+            return &found.tables[t];
+        }
+    }
+    return nullptr;
+}
+
 void find_font_tables(const unsigned char* image, long image_bytes, font_search& found)
 {
     found = {};
@@ -377,11 +375,11 @@ void find_font_tables(const unsigned char* image, long image_bytes, font_search&
     long searched = std::min(image_bytes, searched_bytes);
     long count = 0;
     fill_strided(blank_by_record, searched, record_bytes, image, false);
-    for (int height : searched_heights) {
+    for (int height : bios_font_heights) {
         fill_strided(blank_by_height, searched, height, image, false);
         fill_strided(blank_by_double, searched, 2L * height, image, false);
         fill_strided(same_by_height, searched, height, image, true);
-        long table_bytes = static_cast<long>(table_glyphs) * height;
+        long table_bytes = static_cast<long>(font_glyph_count) * height;
         for (long offset = 0; offset + table_bytes <= searched && offset <= max_table_offset; ++offset) {
             auto value = static_cast<std::size_t>(offset);
             if (code_loads[value] + 1 < least_code_references) {
@@ -440,17 +438,17 @@ void find_font_tables(const unsigned char* image, long image_bytes, font_search&
 
 by_hand_status add_table_by_hand(font_search& found, long offset, int height, long image_bytes)
 {
-    if (height < 1 || height > max_table_height) {
+    if (height < 1 || height > max_glyph_height) {
         return by_hand_status::bad_height;
     }
-    long end = offset + static_cast<long>(table_glyphs) * height;
+    long end = offset + static_cast<long>(font_glyph_count) * height;
     if (offset < 0 || offset > max_table_offset || end > image_bytes) {
         return by_hand_status::outside_image;
     }
     int kept = 0;
     for (int t = 0; t < found.table_count; ++t) {
         const font_table& table = found.tables[t];
-        long table_end = table.offset + static_cast<long>(table_glyphs) * table.height;
+        long table_end = table.offset + static_cast<long>(font_glyph_count) * table.height;
         bool overlaps = table.offset < end && offset < table_end;
         if (table.by_hand ? !overlaps : (table.height != height && !overlaps)) {
             found.tables[kept++] = table;

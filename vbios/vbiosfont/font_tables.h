@@ -13,9 +13,8 @@
 
 #include <cstdint>
 
-constexpr int table_glyphs = 256;
-constexpr int searched_heights[] = {8, 14, 16};
-constexpr int max_table_height = 32;
+#include "font_file.h"  // font_glyph_count, max_glyph_height, bios_font_heights
+
 constexpr long max_font_tables = 8;
 // The 8x8 table's second half, the glyphs of codes 80h..FFh (INT 1Fh's table).
 constexpr long upper_half_offset = 128 * 8;
@@ -50,6 +49,9 @@ struct font_search {
 // Searches the first image_bytes of the image (one option ROM image) for its font tables and
 // their alternate lists. Tables are listed by height, then offset.
 void find_font_tables(const unsigned char* image, long image_bytes, font_search& found);
+
+// The first table of that height, or nullptr.
+const font_table* table_of_height(const font_search& found, int height);
 
 enum class by_hand_status { ok, bad_height, outside_image };
 
