@@ -21,22 +21,47 @@ enum class codepage {
     cp869,
     koi8_r,
     koi8_u,
+    cp737,      // Greek
+    cp775,      // Baltic
+    cp808,      // 866 with the euro sign at FDh
+    cp858,      // 850 with the euro sign at D5h
+    cp862,      // Hebrew
+    cp864,      // Arabic
+    cp874,      // Thai
+    cp1125,     // Ukrainian
+    mik,        // Bulgarian
+    mazovia,    // Polish, 437's drawing characters kept
+    kamenicky,  // Czech and Slovak, 437's drawing characters kept
 };
 
-// Takes "437" or "cp437" (in any case) and the like, "koi8-r", "koi8-u" and "font"; false for
-// any other name.
+// Takes "437" or "cp437" (in any case) and the like, "koi8-r", "koi8-u", "mik", "mazovia",
+// "kamenicky" and "font"; false for any other name.
 bool parse_codepage_name(const char* name, codepage& out);
 
 // The code page's short name: "437", "koi8-r", "font".
 const char* codepage_name(codepage page);
 
-// Every short name, for a message: "437, 850, ..., koi8-u or font".
+// True for a name that parse_codepage_name takes.
+bool is_codepage_name(const char* name);
+
+// Every short name, for a message: "437, 737, 775, ..., kamenicky or font".
 const char* codepage_choices();
 
+// The same for --help, with what each is when it is not plain: "437 (the default), 850, ...,
+// koi8-u, or font (its own order)".
+const char* codepage_help_list();
+
 // The character that each code 00h..FFh stands for in the code page, as the glyphs laid out
-// for it show them: iconv's, and the PC's symbols for the control codes; 0 for 00h and for a
-// code without a character. False for codepage::font, and when iconv cannot convert.
+// for it show them: iconv's (for 808, Mazovia and Kamenicky those of the page they were made
+// from, with the codes they changed from a table of this library's), and the PC's symbols for
+// the control codes; 0 for 00h and for a code without a character. False for codepage::font,
+// and when iconv cannot convert.
 bool characters_of_codepage(codepage page, char32_t (&characters)[font_glyph_count]);
+
+// A request for a font that holds more glyphs than are kept (a BDF of thousands): the glyphs
+// for the code page's characters, at the size given (0: the font's only one). The characters
+// are written into characters, which the request points into; none for codepage::font.
+font_request codepage_request(codepage page, int size, char32_t (&characters)[font_glyph_count]);
 
 enum class codepage_status {
     ok,
@@ -63,6 +88,8 @@ struct codepage_report {
     char32_t character[font_glyph_count];  // each code's character; 0 for 00h and codes with none
     int glyph[font_glyph_count];           // the font's glyph that each code shows; -1: blank
     bool is_missing[font_glyph_count];     // the code's character is not in the font
+    int filled;                            // codes whose glyph came from a second font
+    bool is_filled[font_glyph_count];      // glyph[code] is then the second font's
 };
 
 // Writes the 256 glyphs (256 x font.height bytes) for the code page into glyphs, and what was
@@ -71,3 +98,13 @@ struct codepage_report {
 // On a status other than ok nothing is written.
 codepage_status map_font_to_codepage(const font_glyphs& font, codepage page, unsigned char* glyphs,
                                      codepage_report& report);
+
+// Gives a font without a Unicode table (raw glyphs, a sheet, a Windows FNT in the PC's set) the
+// table of the code page its glyphs are laid out for: glyph c draws the character of code c.
+// From then on the font is laid out for another page through the same mapping as a console
+// font. no_conversion when iconv cannot convert from the page; nothing is changed then.
+codepage_status give_font_codepage(font_glyphs& font, codepage page);
+
+// After map_font_to_codepage: each code whose character the font lacks takes the glyph that
+// second (a font of the same height, with a Unicode table) has for it. The count filled.
+int fill_missing_from(const font_glyphs& second, unsigned char* glyphs, codepage_report& report);
