@@ -81,6 +81,28 @@ const std::string mkfontrom_help = "Usage: mkfontrom [--resident | --once] [--sh
                                    "  --help         show this help\n"
                                    "  --version      show the version\n"
                                    "See the manual page: man mkfontrom\n";
+const std::string romchip_help =
+    "Usage: romchip info <file>\n"
+    "       romchip extract [--at OFFSET] <dump> <out.rom>\n"
+    "       romchip fill [--chip NAME | --size BYTES] [--copies] [--list] <in.rom> <out.bin>\n"
+    "       romchip split <in> <even.bin> <odd.bin>\n"
+    "       romchip join <even.bin> <odd.bin> <out>\n"
+    "Puts an option ROM image into the file that a ROM chip's programmer writes, and\n"
+    "reads such a file back: info tells what the file holds (each image, where it\n"
+    "begins, its length, sum and PCI data; padding; copies; one half of an even/odd\n"
+    "pair), extract writes out the image inside a chip dump, fill pads an image with\n"
+    "FFh to a chip's size or repeats it, split writes the even and the odd bytes for\n"
+    "a 16-bit card's two EPROMs, join puts two halves together again.\n"
+    "  --at OFFSET    extract: the image at OFFSET (8192, 0x2000), not the first\n"
+    "  --chip NAME    fill: to the size of the chip NAME (27C256, ...; --list lists\n"
+    "                 them)\n"
+    "  --size BYTES   fill: to BYTES (32768, 0x8000, 32K)\n"
+    "  --copies       fill: the image again and again, each copy in the smallest\n"
+    "                 power of two that holds it\n"
+    "  --list         fill: lists the chips and their sizes\n"
+    "  --help         show this help\n"
+    "  --version      show the version\n"
+    "See the manual page: man romchip\n";
 
 std::vector<std::string> entries(const std::string& folder)
 {
@@ -123,6 +145,10 @@ TEST(HelpAndVersion, AnswerOnlyAsTheWholeCommandLine)
         {VBIOSFONT_PROGRAM, {"--version"}, "vbiosfont 1.00\n", 0},
         {MKFONTROM_PROGRAM, {"--help"}, mkfontrom_help, 0},
         {MKFONTROM_PROGRAM, {"--version"}, "mkfontrom 1.00\n", 0},
+        {ROMCHIP_PROGRAM, {"--help"}, romchip_help, 0},
+        {ROMCHIP_PROGRAM, {"--version"}, "romchip 1.00\n", 0},
+        {ROMCHIP_PROGRAM, {"-h"}, romchip_help, 0},
+        {ROMCHIP_PROGRAM, {"info", "--", "--help"}, "Cannot read --help: No such file or directory\n", 2},
         // The others: not alone, or not exactly the word, the command line means what it always meant.
         {GLYZ_PROGRAM, {"--help", "--version", "out"}, glyz_banner + cp866(expected::glyz.usage), 1},
         {GLYZ_PROGRAM, {"-h"}, glyz_banner + cp866(expected::glyz.usage), 1},
@@ -177,7 +203,8 @@ TEST(HelpAndVersion, EveryOptionInTheHelpIsOneTheParserKnows)
     struct program_help {
         const char* program;
         std::string help;
-    } programs[] = {{MKFONTROM_PROGRAM, mkfontrom_help}, {VBIOSFONT_PROGRAM, vbiosfont_help}};
+    } programs[] = {
+        {MKFONTROM_PROGRAM, mkfontrom_help}, {VBIOSFONT_PROGRAM, vbiosfont_help}, {ROMCHIP_PROGRAM, romchip_help}};
     for (const auto& p : programs) {
         std::vector<std::string> options;
         for (std::size_t at = p.help.find("\n  --"); at != std::string::npos; at = p.help.find("\n  --", at + 1)) {

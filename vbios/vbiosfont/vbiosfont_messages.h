@@ -43,22 +43,14 @@ struct vbiosfont_texts {
     const char* got_table;           // %s: the font's name; %d: height; %04lX: offset; %s: the code page
     const char* got_own_order;       // %s: the font's name; %d: height; %04lX: offset
     const char* got_no_conversion;   // %s: the font's name; %d: height; %04lX: offset; %s: the code page
-    const char* no_conversion;       // %s: the code page
-    const char* no_unicode_table;    // %s, %s: the font's name, the code page
-    const char* bad_font;            // %s, %s: the font's name, what is wrong
-    const char* rom_for_font;        // %s, %s: the same, for an option ROM given as a font
+    const char* no_conversion;       // get: %s: the code page named
+    const char* swapped_hint;        // after the reason when a font is an option ROM
     const char* two_fonts;           // %s, %s: two fonts' names; %d: their height
     const char* post_init;           // %s: the image's name; %04lX: the flag's offset
     const char* not_summed;          // %s: the image's name; %02X: the sum
     const char* start_from;          // after flag_set, post_init and not_summed
     const char* last_byte_taken;     // %s: the image's name; %04lX: the last byte's offset
-    const char* replaced;            // %d: height; %04lX: offset; %s: the font's name
-    const char* own_order;           // the line's end: the font's own order, as told
-    const char* own_order_no_table;  // the same, for a font without a Unicode table
-    const char* own_order_first;     // the same two for a font of more than 256 glyphs; %ld: its glyphs
-    const char* own_order_first_no_table;
-    const char* all_characters;      // %s: the code page
-    const char* missing_characters;  // %s, %ld, %ld, %s: code page, missing, characters, what shows
+    const char* replaced;            // %d: height; %04lX: offset; %s, %s: the font's name, how it was laid out
     const char* emptied;             // %d: height; %04lX: offset; %d: entries
     const char* put_done;            // %s: the output's name; %ld: bytes; %04lX, %02X: the last byte's offset, value
     const char* is_packed;           // %s, %s, %s: the image's name, the routine, the name again
@@ -116,11 +108,7 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .got_no_conversion = "%s: 8x%d at 0x%04lX as a PSF1 console font of 256 glyphs, without a Unicode table: the "
                          "glyphs have the shapes of code page %s, but the system's iconv cannot convert from it\n",
     .no_conversion = "The system's iconv cannot convert from code page %s\n",
-    .no_unicode_table = "%s: the font has no Unicode table, so its glyphs cannot be laid out for code page %s; "
-                        "without --codepage they keep their own order\n",
-    .bad_font = "%s: %s\n",
-    .rom_for_font = "%s: %s; the image comes first, then the output, then the fonts: vbiosfont put <image> <out> "
-                    "<font>...\n",
+    .swapped_hint = "the image comes first, then the output, then the fonts: vbiosfont put <image> <out> <font>...",
     .two_fonts = "%s and %s are both 8x%d fonts: give one font for each height\n",
     .post_init = "%s is a copy taken after the BIOS ran: the flag at 0x%04lX that says the init has run is set, "
                  "so it would never initialise again. ",
@@ -128,13 +116,7 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .start_from = "Start from the vendor's file, or the ROM as read from the card's chip\n",
     .last_byte_taken = "%s: the image's last byte, at 0x%04lX, lies in a font table, so no byte can correct "
                        "the sum\n",
-    .replaced = "8x%d at 0x%04lX: now %s",
-    .own_order = ", in its own order\n",
-    .own_order_no_table = ", in its own order (it has no Unicode table)\n",
-    .own_order_first = ", in its own order: the first 256 of its %ld glyphs\n",
-    .own_order_first_no_table = ", in its own order (it has no Unicode table): the first 256 of its %ld glyphs\n",
-    .all_characters = ", laid out for code page %s\n",
-    .missing_characters = ", laid out for code page %s: %ld of %ld characters are not in the font (shown as %s)\n",
+    .replaced = "8x%d at 0x%04lX: now %s, %s\n",
     .emptied = "9x%d at 0x%04lX: emptied; the BIOS would draw its %d alternate glyphs over the new font\n",
     .put_done = "%s: %ld bytes written; the byte at 0x%04lX is now %02Xh, so the image sums to 0\n",
     .is_packed = "%s is a packed video BIOS (vbiosfont pack made it, with %s): its font tables lie inside the "
