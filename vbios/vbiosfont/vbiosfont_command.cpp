@@ -22,9 +22,10 @@ struct table_by_hand {
     const char* text;  // as given
     long offset;
     int height;
+    bool list;  // 9xH: a list of 9-dot glyphs
 };
 
-table_by_hand by_hand[max_font_tables];
+table_by_hand by_hand[max_font_tables + max_alternate_tables];
 int by_hand_count = 0;
 bool codepage_given = false;
 bool fast_given = false;
@@ -39,10 +40,11 @@ codepage pages[max_font_tables];
 char32_t characters[font_glyph_count];
 unsigned char packed[max_image_file_bytes];
 
-// "8x16=0x73C0": a height of 1..32 and a hexadecimal offset, 0x optional.
+// "8x16=0x73C0": a height of 1..32 and a hexadecimal offset, 0x optional; "9x16=0x83C0" a list.
 bool parse_at(const char* text, table_by_hand& table)
 {
-    if (std::strncmp(text, "8x", 2) != 0) {
+    bool list = std::strncmp(text, "9x", 2) == 0;
+    if (std::strncmp(text, "8x", 2) != 0 && !list) {
         return false;
     }
     char* end = nullptr;
@@ -62,7 +64,10 @@ bool parse_at(const char* text, table_by_hand& table)
     if (*end != '\0' || errno != 0) {
         return false;
     }
-    table = {text, offset, static_cast<int>(height)};
+    if (list && height != 14 && height != 16) {
+        return false;
+    }
+    table = {text, offset, static_cast<int>(height), list};
     return true;
 }
 
@@ -82,14 +87,54 @@ vbiosfont_status load_image(const char* name)
     return vbiosfont_cannot_read;
 }
 
-// The image's tables: those the search finds, and those given by hand in their place.
+// Says why a table or list given by hand cannot be where it was given.
+vbiosfont_status say_refused(const table_by_hand& given, by_hand_status status)
+{
+    const char* why = nullptr;
+    switch (status) {
+    case by_hand_status::ok: return vbiosfont_ok;
+    case by_hand_status::bad_height: say(vbiosfont_text.bad_at, given.text); return vbiosfont_usage;
+    case by_hand_status::outside_image:
+        say(vbiosfont_text.at_outside, given.text, image.image_bytes);
+        return vbiosfont_bad_place;
+    case by_hand_status::past_64k: why = vbiosfont_text.past_64k; break;
+    case by_hand_status::covers_header: why = vbiosfont_text.covers_header; break;
+    case by_hand_status::covers_init: why = vbiosfont_text.covers_init; break;
+    case by_hand_status::covers_pci: why = vbiosfont_text.covers_pci; break;
+    case by_hand_status::covers_init_flag: why = vbiosfont_text.covers_init_flag; break;
+    case by_hand_status::covers_table: why = vbiosfont_text.covers_table; break;
+    case by_hand_status::covers_list: why = vbiosfont_text.covers_list; break;
+    case by_hand_status::not_a_list: why = vbiosfont_text.not_a_list; break;
+    }
+    say(vbiosfont_text.at_refused, given.text, why);
+    return vbiosfont_bad_place;
+}
+
+// The image's tables and lists: those the search finds, and those given by hand in their place
+// (the lists looked for again beside tables given by hand).
 vbiosfont_status search_tables()
 {
     find_font_tables(image.bytes, image.image_bytes, found);
-    for (int t = 0; t < by_hand_count; ++t) {
-        if (add_table_by_hand(found, by_hand[t].offset, by_hand[t].height, image.image_bytes) != by_hand_status::ok) {
-            say(vbiosfont_text.at_outside, by_hand[t].text, image.image_bytes);
-            return vbiosfont_usage;
+    for (int pass = 0; pass < 2; ++pass) {
+        bool lists = pass == 1;
+        for (int t = 0; t < by_hand_count; ++t) {
+            if (by_hand[t].list == lists) {
+                (lists ? forget_lists_of_height : forget_tables_of_height)(found, by_hand[t].height);
+            }
+        }
+        for (int t = 0; t < by_hand_count; ++t) {
+            const table_by_hand& given = by_hand[t];
+            if (given.list != lists) {
+                continue;
+            }
+            by_hand_status status = lists ? add_list_by_hand(found, image.bytes, given.offset, given.height)
+                                          : add_table_by_hand(found, given.offset, given.height, image.image_bytes);
+            if (status != by_hand_status::ok) {
+                return say_refused(given, status);
+            }
+        }
+        if (!lists && by_hand_count > 0) {
+            find_alternate_lists(image.bytes, found);
         }
     }
     return vbiosfont_ok;
@@ -123,8 +168,17 @@ void say_table(const font_table& table)
     if (table.upper_half_referenced) {
         say(vbiosfont_text.upper_half, table.offset + upper_half_offset);
     }
+    if (table.pointed_to) {
+        say_text(vbiosfont_text.pointed_to);
+    }
     bool cp437 = has_cp437_shapes(image.bytes + table.offset, table.height);
-    say("%s%s", cp437 ? vbiosfont_text.cp437_shapes : vbiosfont_text.other_shapes, vbiosfont_text.line_end);
+    say_text(cp437 ? vbiosfont_text.cp437_shapes : vbiosfont_text.other_shapes);
+    if (!table.by_hand && table.sureness == certainty::one_of_two) {
+        say(vbiosfont_text.one_of_two, table.height);
+    } else if (!table.by_hand && table.sureness == certainty::likely) {
+        say(vbiosfont_text.likely, table.height, table.offset);
+    }
+    say_text(vbiosfont_text.line_end);
 }
 
 void say_alternate(const alternate_table& list)
@@ -135,8 +189,24 @@ void say_alternate(const alternate_table& list)
     } else {
         say(vbiosfont_text.alternate_glyphs, list.entries);
     }
-    say(list.code_references == 1 ? vbiosfont_text.code_reference : vbiosfont_text.code_references,
-        list.code_references);
+    if (list.by_hand) {
+        say_text(vbiosfont_text.by_hand);
+    } else {
+        if (list.entries > 0) {
+            say_text(vbiosfont_text.kept_rows);
+        }
+        say(list.code_references == 1 ? vbiosfont_text.code_reference : vbiosfont_text.code_references,
+            list.code_references);
+    }
+    if (list.pointed_to) {
+        say_text(vbiosfont_text.pointed_to);
+    }
+    if (list.after_table) {
+        say(vbiosfont_text.after_table, list.height);
+    }
+    if (!list.sure) {
+        say(vbiosfont_text.list_one_of_two, list.height);
+    }
     say_text(vbiosfont_text.line_end);
 }
 
@@ -359,6 +429,40 @@ vbiosfont_status read_fonts(const char* name, char** font_names, int font_count)
     return vbiosfont_ok;
 }
 
+// put writes a height's table and empties its lists only when the search is sure of them (or
+// they were given by hand): otherwise it says which to give with --at.
+vbiosfont_status check_sure(const char* name, int height)
+{
+    const font_table* tables[2] = {};
+    int count = 0;
+    for (int t = 0; t < found.table_count; ++t) {
+        const font_table& table = found.tables[t];
+        if (table.height == height && !table.by_hand && table.sureness != certainty::sure && count < 2) {
+            tables[count++] = &table;
+        }
+    }
+    if (count == 2) {
+        say(vbiosfont_text.two_tables, name, height, tables[0]->offset, tables[1]->offset, height);
+        return vbiosfont_unsure;
+    }
+    if (count == 1) {
+        say(vbiosfont_text.likely_table, name, height, tables[0]->offset, height, tables[0]->offset);
+        return vbiosfont_unsure;
+    }
+    const alternate_table* lists[2] = {};
+    for (int a = 0; a < found.alternate_count; ++a) {
+        const alternate_table& list = found.alternates[a];
+        if (list.height == height && !list.sure && count < 2) {
+            lists[count++] = &list;
+        }
+    }
+    if (count == 2) {
+        say(vbiosfont_text.two_lists, name, height, lists[0]->offset, lists[1]->offset, height);
+        return vbiosfont_unsure;
+    }
+    return vbiosfont_ok;
+}
+
 vbiosfont_status run_put(const char* name, const char* output, char** font_names, int font_count)
 {
     if (font_count > max_font_tables) {
@@ -380,9 +484,21 @@ vbiosfont_status run_put(const char* name, const char* output, char** font_names
             return vbiosfont_no_sum_byte;
         }
     }
+    for (int a = 0; a < found.alternate_count; ++a) {
+        if (last_byte < found.alternates[a].offset + alternate_bytes(found.alternates[a])) {
+            say(vbiosfont_text.last_byte_taken, name, last_byte);
+            return vbiosfont_no_sum_byte;
+        }
+    }
     status = read_fonts(name, font_names, font_count);
     if (status != vbiosfont_ok) {
         return status;
+    }
+    for (int f = 0; f < font_count; ++f) {
+        status = check_sure(name, fonts[f].height);
+        if (status != vbiosfont_ok) {
+            return status;
+        }
     }
     for (int f = 0; f < font_count; ++f) {
         if (names_same_file(output, font_names[f])) {
@@ -501,7 +617,8 @@ vbiosfont_status parse_options(int argc, char** argv, int& first)
             return vbiosfont_usage;
         }
         const char* value = argv[first + 1];
-        if (at && (by_hand_count == max_font_tables || !parse_at(value, by_hand[by_hand_count]))) {
+        if (at &&
+            (by_hand_count == max_font_tables + max_alternate_tables || !parse_at(value, by_hand[by_hand_count]))) {
             say(vbiosfont_text.bad_at, value);
             return vbiosfont_usage;
         }
