@@ -1,10 +1,13 @@
 #include "font_file.h"
 
+#include "freetype_font.h"
 #include "open_file.h"
+#include "option_rom.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +16,7 @@
 namespace {
 
 // Which of the problem's numbers a text shows, in the order of its conversions.
-enum class shows { nothing, found, found_beside, reason };
+enum class shows { nothing, found, found_beside, reason, format_found, found_sizes, sizes, found_beside_sizes };
 
 struct status_text {
     font_status status;
@@ -50,7 +53,27 @@ constexpr status_text status_texts[] = {
      shows::found_beside},
     {font_status::truncated_table,
      "the font file ends inside its Unicode table, after the entries of %llu of its %llu glyphs", shows::found_beside},
+    {font_status::table_too_large,
+     "the font's Unicode table gives its glyphs %llu characters; the Linux console takes at most %llu",
+     shows::found_beside},
+    {font_status::option_rom,
+     "the file is an option ROM image (55 AA, a block count of %llu, in a file of %llu bytes), not a font",
+     shows::found_beside},
+    {font_status::not_a_font,
+     "the font file begins as a %s font does, and FreeType does not read it as one (error %llu)", shows::format_found},
+    {font_status::outline_only,
+     "the font is drawn in outlines only, without bitmaps; only bitmap fonts are read (BDF, PCF, FNT, FON, and "
+     "TrueType or OpenType fonts with bitmap strikes)",
+     shows::nothing},
+    {font_status::no_such_size, "the font has no bitmaps %llu pixels high; its sizes: %s", shows::found_sizes},
+    {font_status::choose_size, "the font holds bitmaps of several sizes, so give one with --size; its sizes: %s",
+     shows::sizes},
+    {font_status::not_8_wide_at_size,
+     "the font's glyphs are %llu pixels wide at size %llu; 8 are needed; its sizes: %s", shows::found_beside_sizes},
+    {font_status::bad_strike_height, "the font's bitmaps are %llu pixels high; 1 to 32 are possible", shows::found},
 };
+
+constexpr const char* format_names[] = {"raw glyphs", "PSF1", "PSF2", "BDF", "PCF", "Windows FNT", "TrueType/OpenType"};
 
 constexpr unsigned char gzip_magic[2] = {0x1F, 0x8B};
 constexpr unsigned char psf1_magic[2] = {0x36, 0x04};
@@ -301,16 +324,21 @@ long rest_of_utf8(table_bytes& bytes, unsigned lead)
     return code_point < shortest[more] ? -1 : code_point;
 }
 
-// Keeps one character of glyph's entry, when the glyph is kept and there is room.
-void keep_entry(font_glyphs& out, std::uint64_t glyph, long code_point)
+// Keeps one character of glyph's entry, when the glyph is kept and there is room; past the
+// room it is counted in over, for the refusal.
+void keep_entry(font_glyphs& out, std::uint64_t glyph, long code_point, std::uint64_t& over)
 {
     bool character = code_point >= 0 && code_point <= static_cast<long>(last_code_point) &&
                      (code_point < 0xD800 || code_point > 0xDFFF);
     if (!character) {
         return;
     }
-    if (glyph >= static_cast<std::uint64_t>(out.glyph_count) || out.unicode_count == max_unicode_entries) {
+    if (glyph >= static_cast<std::uint64_t>(out.glyph_count)) {
         ++out.unicode_dropped;
+        return;
+    }
+    if (out.unicode_count == max_unicode_entries) {
+        ++over;
         return;
     }
     out.unicode[out.unicode_count++] = {static_cast<char32_t>(code_point), static_cast<std::uint16_t>(glyph)};
@@ -327,6 +355,7 @@ font_status read_unicode_table(font_format format, std::uint64_t glyph_count, fo
     bytes.at = 0;
     bytes.put_back = -1;
     std::uint64_t glyph = 0;
+    std::uint64_t over = 0;    // characters for kept glyphs past max_unicode_entries
     bool in_sequence = false;  // the rest of an entry after its first sequence mark
     while (glyph < glyph_count) {
         int first = next_byte(bytes);
@@ -355,15 +384,21 @@ font_status read_unicode_table(font_format format, std::uint64_t glyph_count, fo
         } else if (mark == sequence_start) {
             in_sequence = true;
         } else if (!in_sequence) {
-            keep_entry(out, glyph, code_point);
+            keep_entry(out, glyph, code_point, over);
         }
     }
     if (source.status != font_status::ok) {
         return source.status;
     }
     if (glyph < glyph_count) {
-        out.problem = {0, glyph, glyph_count};
+        out.problem.found = glyph;
+        out.problem.beside = glyph_count;
         return font_status::truncated_table;
+    }
+    if (over > 0) {
+        out.problem.found = static_cast<std::uint64_t>(out.unicode_count) + over;
+        out.problem.beside = max_unicode_entries;
+        return font_status::table_too_large;
     }
     after_table = static_cast<std::uint64_t>(bytes.have - bytes.at) + (bytes.put_back >= 0 ? 1 : 0);
     return font_status::ok;
@@ -391,12 +426,13 @@ font_status read_glyph_table(std::uint64_t glyph_count, long height, bool table,
         return source.status;
     }
     if (got < kept_bytes || more_got < more_bytes) {
-        out.problem = {0, (static_cast<std::uint64_t>(got) + more_got) / static_cast<std::uint64_t>(height),
-                       glyph_count};
+        out.problem.found = (static_cast<std::uint64_t>(got) + more_got) / static_cast<std::uint64_t>(height);
+        out.problem.beside = glyph_count;
         return font_status::truncated_glyphs;
     }
     out.height = static_cast<int>(height);
     out.glyph_count = static_cast<int>(kept);
+    out.file_glyphs = static_cast<long>(glyph_count);
     unexplained = 0;
     if (table) {
         font_status status = read_unicode_table(out.format, glyph_count, out, unexplained);
@@ -453,7 +489,8 @@ font_status read_psf2(font_glyphs& out)
         return font_status::bad_height;
     }
     if (glyph_bytes != height) {
-        out.problem = {0, glyph_bytes, height};
+        out.problem.found = glyph_bytes;
+        out.problem.beside = height;
         return font_status::bad_glyph_size;
     }
     if (glyph_count < font_glyph_count) {
@@ -462,7 +499,8 @@ font_status read_psf2(font_glyphs& out)
     }
     // No file of this reader holds such a font, so its header is damaged or not a font's.
     if (header_bytes + glyph_count * glyph_bytes > max_font_file_bytes) {
-        out.problem = {0, glyph_count, header_bytes + glyph_count * glyph_bytes};
+        out.problem.found = glyph_count;
+        out.problem.beside = header_bytes + glyph_count * glyph_bytes;
         return font_status::impossible_header;
     }
     std::uint64_t rest_of_header = header_bytes - psf2_header_bytes;
@@ -478,6 +516,13 @@ font_status read_psf2(font_glyphs& out)
     return read_glyph_table(glyph_count, static_cast<long>(height), (flags & psf2_flag_table) != 0, out, unexplained);
 }
 
+// An option ROM image: the header, and its blocks within the contents' length.
+bool opens_option_rom(const unsigned char* bytes, long got, std::uint64_t length)
+{
+    rom_header_fields header = decode_rom_header(bytes, static_cast<std::size_t>(got));
+    return is_option_rom_header(header) && static_cast<std::uint64_t>(header.block_count) * rom_block_bytes <= length;
+}
+
 // No PSF magic: the contents are the glyphs, 256 of them, so the length gives the height.
 font_status read_raw(font_glyphs& out)
 {
@@ -486,6 +531,11 @@ font_status read_raw(font_glyphs& out)
     if (source.status != font_status::ok) {
         return source.status;
     }
+    if (opens_option_rom(out.bytes, got, length)) {
+        out.problem.found = out.bytes[rom_block_count_offset];
+        out.problem.beside = length;
+        return font_status::option_rom;
+    }
     if (length > static_cast<std::uint64_t>(max_raw_bytes) || got == 0 || got % font_glyph_count != 0) {
         out.problem.found = length;
         return font_status::bad_raw_size;
@@ -493,6 +543,7 @@ font_status read_raw(font_glyphs& out)
     out.format = font_format::raw;
     out.height = static_cast<int>(got / font_glyph_count);
     out.glyph_count = font_glyph_count;
+    out.file_glyphs = font_glyph_count;
     return font_status::ok;
 }
 
@@ -503,13 +554,58 @@ void clear_font(font_glyphs& out)
     std::memset(out.bytes, 0, sizeof out.bytes);
     out.height = 0;
     out.glyph_count = 0;
+    out.file_glyphs = 0;
     out.format = font_format::raw;
     out.unicode_count = 0;
     out.unicode_dropped = 0;
-    out.problem = {0, 0, 0};
+    out.problem = {};
+    out.strike_size = 0;
+    out.clipped_glyphs = 0;
+    out.other_width_glyphs = 0;
 }
 
-font_status read_contents(font_glyphs& out)
+// The whole contents of a font that FreeType reads, which it takes from memory.
+unsigned char whole_contents[max_font_file_bytes];
+
+// A font of a format that FreeType reads: the whole contents to it. Contents of a raw font's
+// length that it does not take as a font are raw glyphs.
+font_status read_through_freetype(font_format format, const font_request& request, font_glyphs& out)
+{
+    std::memcpy(whole_contents, source.head, static_cast<std::size_t>(source.head_bytes));
+    long bytes = source.head_bytes;
+    while (bytes < max_font_file_bytes) {
+        long got = take_from_file(whole_contents + bytes, max_font_file_bytes - bytes);
+        if (got == 0) {
+            break;
+        }
+        bytes += got;
+    }
+    unsigned char beyond = 0;
+    if (source.status == font_status::ok && take_from_file(&beyond, 1) != 0) {
+        fail(font_status::too_large);
+    }
+    if (source.status != font_status::ok) {
+        return source.status;
+    }
+    if (format == font_format::winfnt) {
+        format = freetype_format_of(whole_contents, bytes);  // now that the length is known
+    }
+    bool raw_length = bytes <= max_raw_bytes && bytes % font_glyph_count == 0;
+    if (format == font_format::raw && !raw_length) {
+        out.problem.found = static_cast<std::uint64_t>(bytes);
+        return font_status::bad_raw_size;
+    }
+    font_status status = format == font_format::raw ? font_status::not_a_font
+                                                    : read_freetype_font(whole_contents, bytes, format, request, out);
+    if (status != font_status::not_a_font || !raw_length) {
+        return status;
+    }
+    clear_font(out);
+    source.head_at = 0;  // the whole contents are in head
+    return read_raw(out);
+}
+
+font_status read_contents(const font_request& request, font_glyphs& out)
 {
     source.head_bytes = take_from_file(source.head, sizeof source.head);
     source.head_at = 0;
@@ -518,6 +614,12 @@ font_status read_contents(font_glyphs& out)
     }
     const unsigned char* start = source.head;
     long got = source.head_bytes;
+    font_format bitmap_format = freetype_format_of(start, got);
+    // A Windows FNT's version and size begin it; the size is checked once the length is known.
+    bool maybe_winfnt = got >= 2 && start[0] == 0x00 && (start[1] == 0x02 || start[1] == 0x03);
+    if (bitmap_format != font_format::raw || maybe_winfnt) {
+        return read_through_freetype(maybe_winfnt ? font_format::winfnt : bitmap_format, request, out);
+    }
     if (got >= 4 && std::memcmp(start, psf2_magic, sizeof psf2_magic) == 0) {
         return read_psf2(out);
     }
@@ -552,6 +654,17 @@ int glyph_of(const font_glyphs& font, char32_t code_point)
 }
 
 font_status read_font_file(const char* path, font_glyphs& out)
+{
+    return read_font_file(path, font_request{}, out);
+}
+
+const char* font_format_name(font_format format)
+{
+    auto index = static_cast<std::size_t>(format);
+    return index < std::size(format_names) ? format_names[index] : "unknown";
+}
+
+font_status read_font_file(const char* path, const font_request& request, font_glyphs& out)
 {
     clear_font(out);
     out.compressed = false;
@@ -593,7 +706,7 @@ font_status read_font_file(const char* path, font_glyphs& out)
             fail(font_status::read_failed, ENOMEM);
         }
     }
-    font_status status = source.status == font_status::ok ? read_contents(out) : source.status;
+    font_status status = source.status == font_status::ok ? read_contents(request, out) : source.status;
     if (source.gzip) {
         static_cast<void>(inflateEnd(&source.z));
     }
@@ -606,14 +719,14 @@ font_status read_font_file(const char* path, font_glyphs& out)
         clear_font(out);
         out.problem = problem;
     } else {
-        out.problem = {0, 0, 0};
+        out.problem = {};
     }
     return status;
 }
 
 const char* font_status_text(font_status status, const font_glyphs& font)
 {
-    static char text[256];
+    static char text[512];
     const status_text* entry = nullptr;
     for (const auto& candidate : status_texts) {
         if (candidate.status == status) {
@@ -631,6 +744,17 @@ const char* font_status_text(font_status status, const font_glyphs& font)
     case shows::found_beside: static_cast<void>(std::snprintf(text, sizeof text, entry->text, found, beside)); break;
     case shows::reason:
         static_cast<void>(std::snprintf(text, sizeof text, entry->text, std::strerror(font.problem.system_error)));
+        break;
+    case shows::format_found:
+        static_cast<void>(
+            std::snprintf(text, sizeof text, entry->text, font_format_name(static_cast<font_format>(beside)), found));
+        break;
+    case shows::found_sizes:
+        static_cast<void>(std::snprintf(text, sizeof text, entry->text, found, font.problem.sizes));
+        break;
+    case shows::sizes: static_cast<void>(std::snprintf(text, sizeof text, entry->text, font.problem.sizes)); break;
+    case shows::found_beside_sizes:
+        static_cast<void>(std::snprintf(text, sizeof text, entry->text, found, beside, font.problem.sizes));
         break;
     }
     return text;

@@ -1,4 +1,4 @@
-// The video BIOS font tool: `vbiosfont find | show | get | put | pack`, from the arguments to
+// The video BIOS font tool: `vbiosfont find | show | get | put | pack | unpack`, from the arguments to
 // the closed output file.
 #pragma once
 
@@ -21,8 +21,11 @@ enum vbiosfont_status : int {
     vbiosfont_pci_length = 14,     // pack: the PCI data structure gives another length than the header
     vbiosfont_not_smaller = 15,    // pack: packed, the image would not take fewer blocks
     vbiosfont_pack_failed = 16,    // pack: the packed stream did not read back as the image
-    vbiosfont_unsure = 17,         // put: two tables or lists of a height, or one only likely: give it with --at
-    vbiosfont_bad_place = 18,      // --at: outside the image, past FFFFh, over the ROM's structures, a table or a list
+    vbiosfont_packed = 17,         // find, show, get, put, pack: the image is one that pack made
+    vbiosfont_not_packed = 18,     // unpack: not an image pack made, or its stream does not read back
+    vbiosfont_cannot_pack = 19,    // pack: not x86 code, or a PCI 3.0 structure the packed image cannot keep
+    vbiosfont_unsure = 20,         // put: two tables or lists of a height, or one only likely: give it with --at
+    vbiosfont_bad_place = 21,      // --at: outside the image, past FFFFh, over the ROM's structures, a table or a list
 };
 
 // The whole run; every message goes to standard output.
