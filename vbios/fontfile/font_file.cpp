@@ -1,8 +1,10 @@
 #include "font_file.h"
 
+#include "cpi_font.h"
 #include "freetype_font.h"
 #include "open_file.h"
 #include "option_rom.h"
+#include "psf.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -71,23 +73,19 @@ constexpr status_text status_texts[] = {
     {font_status::not_8_wide_at_size,
      "the font's glyphs are %llu pixels wide at size %llu; 8 are needed; its sizes: %s", shows::found_beside_sizes},
     {font_status::bad_strike_height, "the font's bitmaps are %llu pixels high; 1 to 32 are possible", shows::found},
+    {font_status::no_such_codepage, "the code page file has no screen fonts for code page %llu; it holds %s",
+     shows::found_sizes},
+    {font_status::choose_codepage,
+     "the code page file holds screen fonts of several code pages, so give one with --codepage; it holds %s",
+     shows::sizes},
+    {font_status::cpi_damaged, "the code page file is damaged: its tables point at byte %llu, outside it",
+     shows::found},
 };
 
-constexpr const char* format_names[] = {"raw glyphs", "PSF1", "PSF2", "BDF", "PCF", "Windows FNT", "TrueType/OpenType"};
+constexpr const char* format_names[] = {"raw glyphs",        "PSF1",         "PSF2", "BDF", "PCF", "Windows FNT",
+                                        "TrueType/OpenType", "DOS code page"};
 
 constexpr unsigned char gzip_magic[2] = {0x1F, 0x8B};
-constexpr unsigned char psf1_magic[2] = {0x36, 0x04};
-constexpr unsigned char psf2_magic[4] = {0x72, 0xB5, 0x4A, 0x86};
-constexpr unsigned psf1_mode_512 = 0x01;        // 512 glyphs in place of 256
-constexpr unsigned psf1_mode_table = 0x02;      // a Unicode table follows the glyphs
-constexpr unsigned psf1_mode_sequences = 0x04;  // the table holds sequences, so it is there too
-constexpr unsigned psf1_entry_end = 0xFFFF;
-constexpr unsigned psf1_sequence_start = 0xFFFE;
-constexpr unsigned psf2_flag_table = 0x01;
-constexpr unsigned psf2_entry_end = 0xFF;
-constexpr unsigned psf2_sequence_start = 0xFE;
-constexpr long psf1_header_bytes = 4;
-constexpr long psf2_header_bytes = 32;  // the fields; the header's own size field may say more
 constexpr std::uint64_t glyph_width_pixels = 8;
 constexpr long max_raw_bytes = font_glyph_count * max_glyph_height;
 constexpr char32_t last_code_point = 0x10FFFF;
@@ -560,6 +558,7 @@ void clear_font(font_glyphs& out)
     out.unicode_dropped = 0;
     out.problem = {};
     out.strike_size = 0;
+    out.file_codepage = 0;
     out.clipped_glyphs = 0;
     out.other_width_glyphs = 0;
 }
@@ -567,9 +566,10 @@ void clear_font(font_glyphs& out)
 // The whole contents of a font that FreeType reads, which it takes from memory.
 unsigned char whole_contents[max_font_file_bytes];
 
-// A font of a format that FreeType reads: the whole contents to it. Contents of a raw font's
-// length that it does not take as a font are raw glyphs.
-font_status read_through_freetype(font_format format, const font_request& request, font_glyphs& out)
+// A font of a format read from memory (a DOS code page file, or one that FreeType reads): the
+// whole contents to its reader. Contents of a raw font's length that FreeType does not take as
+// a font are raw glyphs.
+font_status read_whole_contents(font_format format, const font_request& request, font_glyphs& out)
 {
     std::memcpy(whole_contents, source.head, static_cast<std::size_t>(source.head_bytes));
     long bytes = source.head_bytes;
@@ -586,6 +586,9 @@ font_status read_through_freetype(font_format format, const font_request& reques
     }
     if (source.status != font_status::ok) {
         return source.status;
+    }
+    if (format == font_format::cpi) {
+        return read_cpi_font(whole_contents, bytes, request, out);
     }
     if (format == font_format::winfnt) {
         format = freetype_format_of(whole_contents, bytes);  // now that the length is known
@@ -614,11 +617,11 @@ font_status read_contents(const font_request& request, font_glyphs& out)
     }
     const unsigned char* start = source.head;
     long got = source.head_bytes;
-    font_format bitmap_format = freetype_format_of(start, got);
+    font_format bitmap_format = is_cpi_file(start, got) ? font_format::cpi : freetype_format_of(start, got);
     // A Windows FNT's version and size begin it; the size is checked once the length is known.
     bool maybe_winfnt = got >= 2 && start[0] == 0x00 && (start[1] == 0x02 || start[1] == 0x03);
     if (bitmap_format != font_format::raw || maybe_winfnt) {
-        return read_through_freetype(maybe_winfnt ? font_format::winfnt : bitmap_format, request, out);
+        return read_whole_contents(maybe_winfnt ? font_format::winfnt : bitmap_format, request, out);
     }
     if (got >= 4 && std::memcmp(start, psf2_magic, sizeof psf2_magic) == 0) {
         return read_psf2(out);

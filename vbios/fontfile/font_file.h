@@ -38,9 +38,12 @@ enum class font_status {
     choose_size,         // strikes of several sizes, and no size asked for
     not_8_wide_at_size,  // the strike's glyphs are not 8 pixels wide
     bad_strike_height,   // the strike is more than 32 pixels high
+    no_such_codepage,    // a code page file without fonts for the page asked for
+    choose_codepage,     // a code page file of several pages, and none asked for
+    cpi_damaged,         // a code page file whose tables point outside it
 };
 
-enum class font_format { raw, psf1, psf2, bdf, pcf, winfnt, sfnt };
+enum class font_format { raw, psf1, psf2, bdf, pcf, winfnt, sfnt, cpi };
 
 // What a caller asks of a font that holds more than one of what it takes.
 struct font_request {
@@ -49,6 +52,9 @@ struct font_request {
     // than are kept (the characters of the code page it will be laid out for).
     const char32_t* characters = nullptr;
     int character_count = 0;
+    // Of a DOS code page file: the page's number (866), and another it goes by (Kamenicky is
+    // 895 and 867); 0: none.
+    int cpi_codepages[2] = {0, 0};
 };
 
 constexpr int font_glyph_count = 256;  // the glyphs of codes 00h..FFh
@@ -97,6 +103,7 @@ struct font_glyphs {
     // Of a bitmap font's strike: its height in pixels, the glyphs taken that had pixels outside
     // the 8 x H cell (left out), and the glyphs of another width, not taken.
     int strike_size;
+    int file_codepage;  // a DOS code page file's page that the glyphs are of
     int clipped_glyphs;
     int other_width_glyphs;
     font_problem problem;

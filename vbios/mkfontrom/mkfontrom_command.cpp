@@ -7,6 +7,7 @@
 #include "codepage.h"
 #include "file_stream.h"
 #include "font_file.h"
+#include "font_layout.h"
 #include "font_rom.h"
 #include "command_line.h"
 #include "mkfontrom_messages.h"
@@ -15,10 +16,7 @@
 
 namespace {
 
-font_glyphs loaded;
-unsigned char laid_out[font_glyph_count * max_glyph_height];  // the 256 glyphs the ROM holds
-codepage_report layout;
-char32_t wanted[font_glyph_count];  // the characters a bitmap font's glyphs are kept for
+font_layout layout;  // the font read, and the 256 glyphs the ROM holds
 
 // The options, from which the parser, the usage lines and --help are made.
 constexpr option_row options[] = {
@@ -96,48 +94,7 @@ command_line_status read_command_line(int argc, char** argv, command_line_read& 
     return command_line_status::run;
 }
 
-// Says how the glyphs were laid out: what the codes whose character the font lacks show, and
-// which codes they are when they are few.
-void say_layout(const command_line_read& line, codepage page)
-{
-    if (page == codepage::font && loaded.file_glyphs > font_glyph_count) {
-        // The glyphs past the 256 codes are never shown: say so, the font has more.
-        say(line.codepage_given ? mkfontrom_text.own_order_first : mkfontrom_text.own_order_first_no_table,
-            loaded.file_glyphs);
-        return;
-    }
-    if (page == codepage::font) {
-        say("%s", line.codepage_given ? mkfontrom_text.own_order : mkfontrom_text.own_order_no_table);
-        return;
-    }
-    if (layout.missing == 0) {
-        say(mkfontrom_text.all_characters, codepage_name(page), long{layout.characters});
-        return;
-    }
-    constexpr int listed_at_most = 8;
-    char list[listed_at_most * 16 + 1] = "";
-    if (layout.missing <= listed_at_most) {
-        std::size_t used = 0;
-        for (int code = 0; code < font_glyph_count; ++code) {
-            if (layout.is_missing[code]) {
-                int n =
-                    std::snprintf(list + used, sizeof list - used, mkfontrom_text.missing_code, used == 0 ? ": " : ", ",
-                                  static_cast<unsigned>(code), static_cast<unsigned long>(layout.character[code]));
-                used += n > 0 ? static_cast<std::size_t>(n) : 0;
-                used = used < sizeof list ? used : sizeof list - 1;
-            }
-        }
-    }
-    say(mkfontrom_text.missing_characters, codepage_name(page), long{layout.missing}, long{layout.characters},
-        codepage_fallback_text(layout.fallback), list);
-}
-
 }  // namespace
-
-codepage default_codepage(const font_glyphs& font)
-{
-    return has_unicode_table(font) ? codepage::cp437 : codepage::font;
-}
 
 mkfontrom_status run_mkfontrom(int argc, char** argv)
 {
@@ -148,35 +105,21 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     case command_line_status::usage_error: return mkfontrom_usage;
     }
 
-    // A font with a Unicode table is laid out for 437 unless told otherwise.
-    font_request request = codepage_request(line.codepage_given ? line.page : codepage::cp437, 0, wanted);
-    font_status status = read_font_file(line.font_name, request, loaded);
-    if (status != font_status::ok) {
-        // Names swapped on the command line: the ROM stands where the font belongs.
-        say(status == font_status::option_rom ? mkfontrom_text.rom_for_font : mkfontrom_text.bad_font, line.font_name,
-            font_status_text(status, loaded));
-        return mkfontrom_bad_font;
-    }
-    codepage page = line.codepage_given ? line.page : default_codepage(loaded);
-    switch (map_font_to_codepage(loaded, page, laid_out, layout)) {
-    case codepage_status::ok: break;
-    case codepage_status::no_unicode_table:
-        say(mkfontrom_text.no_unicode_table, line.font_name, codepage_name(page));
-        return mkfontrom_bad_font;
-    case codepage_status::no_conversion:
-        say(mkfontrom_text.no_conversion, codepage_name(page));
-        return mkfontrom_no_conversion;
+    layout_status laid = lay_out_font(line.font_name, {.page_named = line.codepage_given, .page = line.page}, layout);
+    if (laid != layout_status::ok) {
+        say_text(layout_refusal_text(laid, layout, line.font_name, mkfontrom_text.swapped_hint));
+        return laid == layout_status::no_conversion ? mkfontrom_no_conversion : mkfontrom_bad_font;
     }
     // Opening the output for writing would empty the font.
     if (names_same_file(line.output_name, line.font_name)) {
         say(mkfontrom_text.same_file, line.output_name);
         return mkfontrom_same_file;
     }
-    long height = loaded.height;
+    long height = layout.font.height;
     // A resident block for a font that no mode set lets it load again would be memory lost:
     // the ROM made is the load-once ROM then.
     font_rom rom =
-        build_font_rom(laid_out, height, line.once ? font_rom_kind::once : font_rom_kind::resident, line.show);
+        build_font_rom(layout.glyphs, height, line.once ? font_rom_kind::once : font_rom_kind::resident, line.show);
     if (rom.image_bytes == 0) {
         say("%s", mkfontrom_text.pack_failed);
         return mkfontrom_write_failed;
@@ -201,7 +144,7 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     } else {
         say("%s", mkfontrom_text.made_once);
     }
-    say_layout(line, page);
+    say(mkfontrom_text.layout, layout_text(layout));
     if (!bios_has_height(height)) {
         say(mkfontrom_text.no_bios_font, height);
     }

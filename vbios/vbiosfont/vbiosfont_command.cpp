@@ -7,10 +7,11 @@
 #include "codepage.h"
 #include "file_stream.h"
 #include "font_file.h"
+#include "font_layout.h"
 #include "font_picture.h"
 #include "font_tables.h"
 #include "command_line.h"
-#include "psf_font.h"
+#include "psf.h"
 #include "say.h"
 #include "vbios_image.h"
 #include "vbios_pack.h"
@@ -36,13 +37,8 @@ struct vbiosfont_run {
     bool fast;
     vbios_image image;
     font_search found;
-    font_glyphs fonts[max_font_tables];
-    // Each font's 256 glyphs as they go into its table, and how they were laid out.
-    unsigned char laid_out[max_font_tables][font_glyph_count * max_glyph_height];
-    codepage_report layouts[max_font_tables];
-    codepage pages[max_font_tables];
+    font_layout layouts[max_font_tables];  // each font read, and its 256 glyphs as they go into its table
     char32_t characters[font_glyph_count];
-    char32_t wanted[font_glyph_count];  // the characters a bitmap font's glyphs are kept for
     // pack's output, or unpack's: the first image grows by at most max_rom_bytes.
     unsigned char packed[max_image_file_bytes + max_rom_bytes];
 };
@@ -432,42 +428,6 @@ vbiosfont_status run_get(const char* name, const char* height_text, const char* 
     return vbiosfont_ok;
 }
 
-// Lays out the font's glyphs for the table, code by code: for the code page named, or the PC's
-// own for a font that says which characters its glyphs draw, as mkfontrom does.
-vbiosfont_status prepare_for_rom(const char* font_name, int f)
-{
-    run.pages[f] = run.codepage_given                ? run.named_page
-                   : has_unicode_table(run.fonts[f]) ? codepage::cp437
-                                                     : codepage::font;
-    switch (map_font_to_codepage(run.fonts[f], run.pages[f], run.laid_out[f], run.layouts[f])) {
-    case codepage_status::ok: return vbiosfont_ok;
-    case codepage_status::no_unicode_table:
-        say(vbiosfont_text.no_unicode_table, font_name, codepage_name(run.pages[f]));
-        return vbiosfont_bad_font;
-    case codepage_status::no_conversion: break;
-    }
-    say(vbiosfont_text.no_conversion, codepage_name(run.pages[f]));
-    return vbiosfont_no_conversion;
-}
-
-// The end of a table's line: how its glyphs were laid out.
-void say_layout(int f)
-{
-    const codepage_report& layout = run.layouts[f];
-    if (run.pages[f] == codepage::font && run.fonts[f].file_glyphs > font_glyph_count) {
-        // The glyphs past the table's 256 are left out: say so, the font has more.
-        say(run.codepage_given ? vbiosfont_text.own_order_first : vbiosfont_text.own_order_first_no_table,
-            run.fonts[f].file_glyphs);
-    } else if (run.pages[f] == codepage::font) {
-        say_text(run.codepage_given ? vbiosfont_text.own_order : vbiosfont_text.own_order_no_table);
-    } else if (layout.missing == 0) {
-        say(vbiosfont_text.all_characters, codepage_name(run.pages[f]));
-    } else {
-        say(vbiosfont_text.missing_characters, codepage_name(run.pages[f]), long{layout.missing},
-            long{layout.characters}, codepage_fallback_text(layout.fallback));
-    }
-}
-
 // The image as flashed, or a refusal with its message: a copy after init never initialises
 // again, and no BIOS runs an image whose bytes do not sum to 0.
 vbiosfont_status check_as_flashed(const char* name)
@@ -485,29 +445,31 @@ vbiosfont_status check_as_flashed(const char* name)
     return vbiosfont_ok;
 }
 
+// Reads each font and lays it out for its table, code by code: for the code page named, or as
+// mkfontrom does without one.
 vbiosfont_status read_fonts(const char* name, const char* const* font_names, int font_count)
 {
     for (int f = 0; f < font_count; ++f) {
-        font_request request = codepage_request(run.codepage_given ? run.named_page : codepage::cp437, 0, run.wanted);
-        font_status status = read_font_file(font_names[f], request, run.fonts[f]);
-        if (status != font_status::ok) {
-            say(status == font_status::option_rom ? vbiosfont_text.rom_for_font : vbiosfont_text.bad_font,
-                font_names[f], font_status_text(status, run.fonts[f]));
+        font_layout& layout = run.layouts[f];
+        layout_status laid =
+            lay_out_font(font_names[f], {.page_named = run.codepage_given, .page = run.named_page}, layout);
+        if (laid == layout_status::bad_font) {
+            say_text(layout_refusal_text(laid, layout, font_names[f], vbiosfont_text.swapped_hint));
             return vbiosfont_bad_font;
         }
         for (int before = 0; before < f; ++before) {
-            if (run.fonts[before].height == run.fonts[f].height) {
-                say(vbiosfont_text.two_fonts, font_names[before], font_names[f], run.fonts[f].height);
+            if (run.layouts[before].font.height == layout.font.height) {
+                say(vbiosfont_text.two_fonts, font_names[before], font_names[f], layout.font.height);
                 return vbiosfont_two_fonts;
             }
         }
-        if (table_of(run.fonts[f].height) == nullptr) {
-            say(vbiosfont_text.no_table_of, name, run.fonts[f].height);
+        if (table_of(layout.font.height) == nullptr) {
+            say(vbiosfont_text.no_table_of, name, layout.font.height);
             return vbiosfont_no_table;
         }
-        vbiosfont_status prepared = prepare_for_rom(font_names[f], f);
-        if (prepared != vbiosfont_ok) {
-            return prepared;
+        if (laid != layout_status::ok) {
+            say_text(layout_refusal_text(laid, layout, font_names[f], vbiosfont_text.swapped_hint));
+            return laid == layout_status::no_conversion ? vbiosfont_no_conversion : vbiosfont_bad_font;
         }
     }
     return vbiosfont_ok;
@@ -592,14 +554,13 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
     }
     unsigned char* bytes = vbios_image_bytes();
     for (int f = 0; f < font_count; ++f) {
-        int height = run.fonts[f].height;
+        int height = run.layouts[f].font.height;
         for (int t = 0; t < run.found.table_count; ++t) {
             const font_table& table = run.found.tables[t];
             if (table.height == height) {
-                std::memcpy(bytes + table.offset, run.laid_out[f],
+                std::memcpy(bytes + table.offset, run.layouts[f].glyphs,
                             static_cast<std::size_t>(table_glyphs) * static_cast<std::size_t>(height));
-                say(vbiosfont_text.replaced, height, table.offset, font_names[f]);
-                say_layout(f);
+                say(vbiosfont_text.replaced, height, table.offset, font_names[f], layout_text(run.layouts[f]));
             }
         }
         // The BIOS would draw the old alternates over the new glyphs in 9-dot modes.

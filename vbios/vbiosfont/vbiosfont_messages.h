@@ -59,22 +59,14 @@ struct vbiosfont_texts {
     const char* got_table;           // %s: the font's name; %d: height; %04lX: offset; %s: the code page
     const char* got_own_order;       // %s: the font's name; %d: height; %04lX: offset
     const char* got_no_conversion;   // %s: the font's name; %d: height; %04lX: offset; %s: the code page
-    const char* no_conversion;       // %s: the code page
-    const char* no_unicode_table;    // %s, %s: the font's name, the code page
-    const char* bad_font;            // %s, %s: the font's name, what is wrong
-    const char* rom_for_font;        // %s, %s: the same, for an option ROM given as a font
+    const char* no_conversion;       // get: %s: the code page named
+    const char* swapped_hint;        // after the reason when a font is an option ROM
     const char* two_fonts;           // %s, %s: two fonts' names; %d: their height
     const char* post_init;           // %s: the image's name; %04lX: the flag's offset
     const char* not_summed;          // %s: the image's name; %02X: the sum
     const char* start_from;          // after flag_set, post_init and not_summed
     const char* last_byte_taken;     // %s: the image's name; %04lX: the last byte's offset
-    const char* replaced;            // %d: height; %04lX: offset; %s: the font's name
-    const char* own_order;           // the line's end: the font's own order, as told
-    const char* own_order_no_table;  // the same, for a font without a Unicode table
-    const char* own_order_first;     // the same two for a font of more than 256 glyphs; %ld: its glyphs
-    const char* own_order_first_no_table;
-    const char* all_characters;      // %s: the code page
-    const char* missing_characters;  // %s, %ld, %ld, %s: code page, missing, characters, what shows
+    const char* replaced;            // %d: height; %04lX: offset; %s, %s: the font's name, how it was laid out
     const char* emptied;             // %d: height; %04lX: offset; %d: entries
     const char* two_tables;          // %s: the image's name; %d: height; %04lX, %04lX: offsets; %d: height
     const char* likely_table;        // %s: the image's name; %d, %04lX, %d, %04lX: height, offset, height, offset
@@ -152,11 +144,7 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .got_no_conversion = "%s: 8x%d at 0x%04lX as a PSF1 console font of 256 glyphs, without a Unicode table: the "
                          "glyphs have the shapes of code page %s, but the system's iconv cannot convert from it\n",
     .no_conversion = "The system's iconv cannot convert from code page %s\n",
-    .no_unicode_table = "%s: the font has no Unicode table, so its glyphs cannot be laid out for code page %s; "
-                        "without --codepage they keep their own order\n",
-    .bad_font = "%s: %s\n",
-    .rom_for_font = "%s: %s; the image comes first, then the output, then the fonts: vbiosfont put <image> <out> "
-                    "<font>...\n",
+    .swapped_hint = "the image comes first, then the output, then the fonts: vbiosfont put <image> <out> <font>...",
     .two_fonts = "%s and %s are both 8x%d fonts: give one font for each height\n",
     .post_init = "%s is a copy taken after the BIOS ran: the flag at 0x%04lX that says the init has run is set, "
                  "so it would never initialise again. ",
@@ -164,13 +152,7 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .start_from = "Start from the vendor's file, or the ROM as read from the card's chip\n",
     .last_byte_taken = "%s: the image's last byte, at 0x%04lX, lies in a font table, so no byte can correct "
                        "the sum\n",
-    .replaced = "8x%d at 0x%04lX: now %s",
-    .own_order = ", in its own order\n",
-    .own_order_no_table = ", in its own order (it has no Unicode table)\n",
-    .own_order_first = ", in its own order: the first 256 of its %ld glyphs\n",
-    .own_order_first_no_table = ", in its own order (it has no Unicode table): the first 256 of its %ld glyphs\n",
-    .all_characters = ", laid out for code page %s\n",
-    .missing_characters = ", laid out for code page %s: %ld of %ld characters are not in the font (shown as %s)\n",
+    .replaced = "8x%d at 0x%04lX: now %s, %s\n",
     .emptied = "9x%d at 0x%04lX: emptied; the BIOS would draw its %d alternate glyphs over the new font\n",
     .two_tables = "%s has two 8x%d tables, at 0x%04lX and 0x%04lX: give the one to write with --at 8x%d=0xOFF\n",
     .likely_table = "%s: the 8x%d table at 0x%04lX is only likely, as nothing in the BIOS points at it: give it with "

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "font_builders.h"
 #include "run_program.h"
 #include "temp_dir.h"
 
@@ -170,6 +171,36 @@ std::string fnt_of(const std::string& glyphs, int height, int charset)
     }
     font += glyphs.substr(0, codes * static_cast<std::size_t>(height));
     return font + face + '\0';
+}
+
+std::string cpi_glyphs(int number, int height)
+{
+    return glyph_table(256, height, number * 40 + height);
+}
+
+std::string cpi_of(const std::vector<cpi_page_fonts>& pages, bool nt)
+{
+    constexpr unsigned file_header = 23;
+    constexpr unsigned entry_bytes = 28;
+    std::string file = std::string("\xFF") + (nt ? "FONT.NT" : "FONT   ") + std::string(8, '\0') + le16(1) + '\x01' +
+                       le32(file_header);
+    file += le16(static_cast<unsigned>(pages.size()));
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        auto entry = static_cast<unsigned>(file.size());
+        std::string fonts;
+        for (int height : pages[p].heights) {
+            fonts += std::string{static_cast<char>(height), 8, 0, 0} + le16(256) + cpi_glyphs(pages[p].number, height);
+        }
+        unsigned info = entry + entry_bytes;
+        unsigned next = info + 6 + static_cast<unsigned>(fonts.size());
+        unsigned base = nt ? entry : 0;
+        file += le16(entry_bytes) + le32(p + 1 < pages.size() ? next - base : 0) + le16(1) + "EGA     " +
+                le16(static_cast<unsigned>(pages[p].number)) + std::string(6, '\0') + le32(info - base);
+        file +=
+            le16(1) + le16(static_cast<unsigned>(pages[p].heights.size())) + le16(static_cast<unsigned>(fonts.size()));
+        file += fonts;
+    }
+    return file;
 }
 
 std::string pcf_of_bdf(const std::string& bdf)

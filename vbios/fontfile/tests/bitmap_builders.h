@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 // Each character's glyph, height bytes, top row first, bit 7 the leftmost pixel.
 using glyph_map = std::map<char32_t, std::string>;
@@ -27,6 +28,15 @@ std::string bdf_of(const glyph_map& glyphs, const bdf_shape& shape);
 // A Windows FNT (version 2.00) of 256 glyphs of the given height, codes 00h..FFh, in the
 // character set given (255: the OEM one, the PC's own).
 std::string fnt_of(const std::string& glyphs, int height, int charset = 255);
+
+// A DOS code page file of the pages, each of its fonts' heights: glyph_table's glyphs of a seed
+// of the page's number and the height. nt: the FONT.NT form, its offsets counted from each entry.
+struct cpi_page_fonts {
+    int number;
+    std::vector<int> heights;
+};
+std::string cpi_of(const std::vector<cpi_page_fonts>& pages, bool nt = false);
+std::string cpi_glyphs(int number, int height);
 
 // A tool's output for input, through files in a folder of its own: bdftopcf, or fonttosfnt
 // with -b (bitmaps only). "" when the tool failed.

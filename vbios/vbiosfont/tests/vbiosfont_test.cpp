@@ -421,7 +421,7 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
         {{"put", "vga.rom", "folder", f16}, "Cannot create folder: Is a directory\n", vbiosfont_cannot_create},
         // A write that fails shows at the close at the latest.
         {{"put", "--codepage", "font", "vga.rom", "/dev/full", f16},
-         "8x16 at 0x73C0: now " + f16 + ", in its own order\nCannot write /dev/full\n",
+         "8x16 at 0x73C0: now " + f16 + ", in the font's own order\nCannot write /dev/full\n",
          vbiosfont_write_failed},
         {{"show", "vga.rom", "/dev/full"}, "Cannot write /dev/full\n", vbiosfont_write_failed},
         {{"get", "vga.rom", "8", "/dev/full"}, "Cannot write /dev/full\n", vbiosfont_write_failed},
@@ -470,9 +470,9 @@ TEST(VbiosfontPut, TheTablesAndTheLastByteChangeAndNothingElse)
     expected.replace(0, first.size(), first);
     char last[8];
     static_cast<void>(std::snprintf(last, sizeof last, "%02Xh", static_cast<unsigned char>(expected[39935])));
-    EXPECT_EQ(run.out, "8x8 at 0x91C0: now " + fonts[0] + ", in its own order\n8x14 at 0x83C0: now " + fonts[1] +
-                           ", in its own order\n8x16 at 0x73C0: now " + fonts[2] +
-                           ", in its own order\nnew.rom: " + std::to_string(image.size()) +
+    EXPECT_EQ(run.out, "8x8 at 0x91C0: now " + fonts[0] + ", in the font's own order\n8x14 at 0x83C0: now " + fonts[1] +
+                           ", in the font's own order\n8x16 at 0x73C0: now " + fonts[2] +
+                           ", in the font's own order\nnew.rom: " + std::to_string(image.size()) +
                            " bytes written; the byte at 0x9BFF is now " + last + ", so the image sums to 0\n");
     std::string made = read_file(dir.file("new.rom"));
     EXPECT_EQ(made, expected);
@@ -490,7 +490,7 @@ TEST(VbiosfontPut, TheTablesAndTheLastByteChangeAndNothingElse)
     EXPECT_EQ(read_file(dir.file("again.rom")).substr(39936), efi);
 }
 
-// A table holds 256 glyphs: put says so when the font has more and they go in in its own order.
+// A table holds 256 glyphs: put says so when the font has more and they go in in the font's own order.
 TEST(VbiosfontPut, SaysThatATableTakesTheFirst256OfAFontsGlyphs)
 {
     temp_dir dir;
@@ -502,9 +502,9 @@ TEST(VbiosfontPut, SaysThatATableTakesTheFirst256OfAFontsGlyphs)
         std::string said;
     } cases[] = {
         {{"put", "vga.rom", "new.rom", "512.psf"},
-         "8x16 at 0x73C0: now 512.psf, in its own order (it has no Unicode table): the first 256 of its 512 glyphs\n"},
+         "8x16 at 0x73C0: now 512.psf, in the font's own order: it has no Unicode table, so codes 00h to FFh show the first 256 of its 512 glyphs\n"},
         {{"put", "--codepage", "font", "vga.rom", "new.rom", uni2},
-         "8x16 at 0x73C0: now " + uni2 + ", in its own order: the first 256 of its 512 glyphs\n"},
+         "8x16 at 0x73C0: now " + uni2 + ", in the font's own order: codes 00h to FFh show the first 256 of its 512 glyphs\n"},
     };
     write_file(dir.file("vga.rom"), read_file(stdvga));
     for (const auto& c : cases) {
@@ -542,7 +542,7 @@ TEST(VbiosfontPut, ConsoleFontsLaidOutForTheCodePageThePcExpects)
             EXPECT_EQ(made.substr(static_cast<std::size_t>(offsets[i]), layout.glyphs.size()), layout.glyphs);
             std::string line = std::string(places[i]) + ": now " + cyrillic[i] + ", laid out for code page " + page +
                                ": " + std::to_string(layout.missing) + " of " + std::to_string(layout.characters) +
-                               " characters are not in the font (shown as the font's replacement glyph)\n";
+                               " characters are not in the font (shown as the font's replacement glyph)";
             EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
         }
         EXPECT_EQ(rom_byte_sum(made), 0U);
@@ -642,7 +642,7 @@ TEST(VbiosfontPut, EmptiesTheListOfAlternateGlyphsOfTheHeightItReplaces)
     EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
     EXPECT_EQ(run.out.substr(0, run.out.find("new.rom: ")),
               "8x14 at 0x2000: now " + f14 +
-                  ", in its own order\n9x14 at 0x2E00: emptied; the BIOS would draw its 3 alternate glyphs over the "
+                  ", in the font's own order\n9x14 at 0x2E00: emptied; the BIOS would draw its 3 alternate glyphs over the "
                   "new font\n");
     std::string expected = bios.file();
     std::string glyphs = glyphs_of(f14);
