@@ -537,7 +537,7 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
         return status;
     }
     for (int f = 0; f < font_count; ++f) {
-        status = check_sure(name, run.fonts[f].height);
+        status = check_sure(name, run.layouts[f].font.height);
         if (status != vbiosfont_ok) {
             return status;
         }
