@@ -29,7 +29,7 @@ memory=$work/mem
   head -c $((0x100000 - 0xC0000 - $(stat -c %s "$shadow"))) /dev/zero
 } > "$memory"
 cp "$build/samples/font8x16.bin" "$work/font8x16.bin"
-export PATH="$build/packer:$build/romdump:$build/romsum:$build/vbios/mkfontrom:$build/vbios/vbiosfont:$PATH"
+export PATH="$build/packer:$build/romdump:$build/romsum:$build/romchip:$build/vbios/mkfontrom:$build/vbios/vbiosfont:$PATH"
 export ROMDUMP_MEM=$memory
 
 commands=$(sed -n '/<!-- worked session -->/,/<!-- end of worked session -->/p' "$readme" |

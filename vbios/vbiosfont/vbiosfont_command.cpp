@@ -1,6 +1,7 @@
 #include "vbiosfont_command.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -35,7 +36,10 @@ struct vbiosfont_run {
     bool codepage_given;
     codepage named_page;
     bool fast;
-    vbios_image image;
+    unsigned char bytes[max_image_file_bytes];  // the image file, read whole
+    file_identity image_file;                   // the file it was read from, which no output may be
+    bool image_known;
+    vbios_image image;  // what its bytes hold
     font_search found;
     font_layout layouts[max_font_tables];  // each font read, and its 256 glyphs as they go into its table
     char32_t characters[font_glyph_count];
@@ -130,20 +134,39 @@ constexpr command_syntax syntax = {
     .help_column = 21,
 };
 
+// Reads the image file whole through the checked open, and looks at it.
 vbiosfont_status load_image(const char* name)
 {
-    switch (read_vbios_image(name, run.image)) {
+    file_open opened = file_open::ok;
+    std::FILE* in = open_input(name, opened);
+    if (in == nullptr) {
+        if (opened == file_open::wrong_kind) {
+            say(vbiosfont_text.not_regular, name);
+        } else {
+            say(vbiosfont_text.cannot_read, name, std::strerror(errno));
+        }
+        return vbiosfont_cannot_read;
+    }
+    run.image_known = identity_of(in, run.image_file);
+    long length = file_length(in);
+    long count = length > max_image_file_bytes ? -1 : read_whole(in, run.bytes, max_image_file_bytes);
+    static_cast<void>(std::fclose(in));  // read whole, or refused: nothing more comes of it
+    if (length > max_image_file_bytes) {
+        say(vbiosfont_text.too_large, name);
+        return vbiosfont_cannot_read;
+    }
+    if (count < 0) {
+        say(vbiosfont_text.read_failed, name);
+        return vbiosfont_cannot_read;
+    }
+    switch (examine_vbios_image(run.bytes, count, run.image)) {
     case image_status::ok: return vbiosfont_ok;
-    case image_status::cannot_open: say(vbiosfont_text.cannot_read, name, std::strerror(errno)); break;
-    case image_status::read_failed: say(vbiosfont_text.read_failed, name); break;
-    case image_status::not_regular_file: say(vbiosfont_text.not_regular, name); break;
-    case image_status::too_large: say(vbiosfont_text.too_large, name); break;
-    case image_status::not_option_rom: say(vbiosfont_text.not_option_rom, name); return vbiosfont_not_a_rom;
+    case image_status::not_option_rom: say(vbiosfont_text.not_option_rom, name); break;
     case image_status::cut_short:
         say(vbiosfont_text.cut_short, name, run.image.image_bytes, run.image.file_bytes);
-        return vbiosfont_not_a_rom;
+        break;
     }
-    return vbiosfont_cannot_read;
+    return vbiosfont_not_a_rom;
 }
 
 // Says why a table or list given by hand cannot be where it was given.
@@ -322,31 +345,40 @@ vbiosfont_status run_find(const char* name)
     return vbiosfont_ok;
 }
 
-// Says what went wrong with the output, and gives the status for it.
-vbiosfont_status say_output_status(output_status status, const char* output)
-{
-    switch (status) {
-    case output_status::ok: return vbiosfont_ok;
-    case output_status::same_file: say(vbiosfont_text.same_as_image, output); return vbiosfont_same_file;
-    case output_status::standard_output:
-        say(vbiosfont_text.cannot_create, output, vbiosfont_text.is_standard_output);
-        return vbiosfont_cannot_create;
-    case output_status::cannot_create:
-        say(vbiosfont_text.cannot_create, output, std::strerror(errno));
-        return vbiosfont_cannot_create;
-    case output_status::write_failed: break;
-    }
-    say(vbiosfont_text.write_failed, output);
-    return vbiosfont_write_failed;
-}
-
-// Creates the output, or says why not; nullptr and the status then.
+// Creates the output, once it is known to be neither the image read nor standard output, or
+// says why not; nullptr and the status then.
 std::FILE* open_output(const char* path, vbiosfont_status& status)
 {
-    output_status created = output_status::ok;
-    std::FILE* out = create_vbios_output(path, created);
-    status = say_output_status(created, path);
+    file_create created = file_create::ok;
+    std::FILE* out = create_output(path, run.image_known ? &run.image_file : nullptr, created);
+    status = vbiosfont_ok;
+    switch (created) {
+    case file_create::ok: break;
+    case file_create::kept:
+        say(vbiosfont_text.same_as_image, path);
+        status = vbiosfont_same_file;
+        break;
+    case file_create::standard_output:
+        say(vbiosfont_text.cannot_create, path, vbiosfont_text.is_standard_output);
+        status = vbiosfont_cannot_create;
+        break;
+    case file_create::cannot_create:
+    case file_create::failed:
+        say(vbiosfont_text.cannot_create, path, std::strerror(errno));
+        status = vbiosfont_cannot_create;
+        break;
+    }
     return out;
+}
+
+// Closes the output; written is false when a write to it failed. Says a failure.
+vbiosfont_status finish_output(std::FILE* out, bool written, const char* path)
+{
+    if (close_output(out, written)) {
+        return vbiosfont_ok;
+    }
+    say(vbiosfont_text.write_failed, path);
+    return vbiosfont_write_failed;
 }
 
 vbiosfont_status run_show(const char* name, const char* picture)
@@ -364,7 +396,7 @@ vbiosfont_status run_show(const char* name, const char* picture)
         return status;
     }
     bool drawn = write_font_picture(out, run.image.bytes, run.found.tables, run.found.table_count);
-    status = say_output_status(close_vbios_output(out, drawn), picture);
+    status = finish_output(out, drawn, picture);
     if (status != vbiosfont_ok) {
         return status;
     }
@@ -412,7 +444,7 @@ vbiosfont_status run_get(const char* name, const char* height_text, const char* 
         return status;
     }
     bool written = write_psf1(out, glyphs, height, mapped ? run.characters : nullptr);
-    status = say_output_status(close_vbios_output(out, written), font_name);
+    status = finish_output(out, written, font_name);
     if (status != vbiosfont_ok) {
         return status;
     }
@@ -552,7 +584,7 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
     if (out == nullptr) {
         return status;
     }
-    unsigned char* bytes = vbios_image_bytes();
+    unsigned char* bytes = run.bytes;
     for (int f = 0; f < font_count; ++f) {
         int height = run.layouts[f].font.height;
         for (int t = 0; t < run.found.table_count; ++t) {
@@ -575,7 +607,7 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
     put_correction_byte(bytes, run.image.image_bytes);
     auto file_bytes = static_cast<std::size_t>(run.image.file_bytes);
     bool written = std::fwrite(bytes, 1, file_bytes, out) == file_bytes;
-    status = say_output_status(close_vbios_output(out, written), output);
+    status = finish_output(out, written, output);
     if (status == vbiosfont_ok) {
         say(vbiosfont_text.put_done, output, run.image.file_bytes, last_byte, static_cast<unsigned>(bytes[last_byte]));
     }
@@ -627,7 +659,7 @@ vbiosfont_status run_pack(const char* name, const char* output)
     }
     auto bytes = static_cast<std::size_t>(result.output_bytes);
     bool written = std::fwrite(run.packed, 1, bytes, out) == bytes;
-    status = say_output_status(close_vbios_output(out, written), output);
+    status = finish_output(out, written, output);
     if (status == vbiosfont_ok) {
         say(vbiosfont_text.packed, output, result.original_blocks, result.packed_blocks, result.stream_bytes,
             result.code_bytes, run.fast ? "unpack_fast" : "unpack_small", result.output_bytes);
@@ -653,7 +685,7 @@ vbiosfont_status run_unpack(const char* name, const char* output)
     }
     auto bytes = static_cast<std::size_t>(result.output_bytes);
     bool written = std::fwrite(run.packed, 1, bytes, out) == bytes;
-    status = say_output_status(close_vbios_output(out, written), output);
+    status = finish_output(out, written, output);
     if (status == vbiosfont_ok) {
         say(vbiosfont_text.unpacked, output, run.image.image_bytes / rom_block_bytes,
             long{run.packed[rom_block_count_offset]}, result.output_bytes);
