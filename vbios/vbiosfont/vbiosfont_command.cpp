@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "codepage.h"
 #include "file_stream.h"
@@ -23,11 +24,14 @@ struct table_by_hand {
     const char* text;  // as given
     long offset;
     int height;
+    bool list;  // 9xH: a list of 9-dot glyphs
 };
+
+constexpr int max_by_hand = max_font_tables + max_alternate_tables;
 
 // Everything one run of the program holds, from the command line to the output.
 struct vbiosfont_run {
-    table_by_hand by_hand[max_font_tables];
+    table_by_hand by_hand[max_by_hand];
     int by_hand_count;
     bool codepage_given;
     codepage named_page;
@@ -45,13 +49,15 @@ struct vbiosfont_run {
 
 vbiosfont_run run;  // one run a process
 
-// "8x16=0x73C0": a height of 1..32 and a hexadecimal offset, 0x optional.
+// "8x16=0x73C0": a height of 1..32 and a hexadecimal offset, 0x optional; "9x16=0x83C0" a list
+// of 9-dot glyphs, of 14 or 16 rows.
 bool parse_at(const char* text, table_by_hand& table)
 {
     const char* equals = std::strchr(text, '=');
     long height = 0;
     long offset = 0;
-    if (std::strncmp(text, "8x", 2) != 0 || equals == nullptr ||
+    bool list = std::strncmp(text, "9x", 2) == 0;
+    if ((std::strncmp(text, "8x", 2) != 0 && !list) || equals == nullptr ||
         !read_number(text + 2, static_cast<std::size_t>(equals - text - 2), 10, 1, max_glyph_height, height)) {
         return false;
     }
@@ -62,7 +68,10 @@ bool parse_at(const char* text, table_by_hand& table)
     if (!read_number(hex, 16, 0, max_image_file_bytes, offset)) {
         return false;
     }
-    table = {text, offset, static_cast<int>(height)};
+    if (list && height != 14 && height != 16) {
+        return false;
+    }
+    table = {text, offset, static_cast<int>(height), list};
     return true;
 }
 
@@ -92,10 +101,12 @@ constexpr option_row options[] = {
      .value_name = "8xH=0xOFF",
      .value_what = "a table",
      .accepts = is_table_by_hand,
-     .value_hint = "give a table as 8xH=0xOFF, H from 1 to 32, for example --at 8x16=0x73C0",
-     .most = max_font_tables,
+     .value_hint = "give a table as 8xH=0xOFF, H from 1 to 32, or a 9-dot list as 9x14=0xOFF or 9x16=0xOFF, for "
+                   "example --at 8x16=0x73C0",
+     .most = max_by_hand,
      .verbs = verb_bit(verb_find) | verb_bit(verb_show) | verb_bit(verb_get) | verb_bit(verb_put),
-     .help = "a table the search does not find, by hand"},
+     .help = "a table the search does not find or is not sure of, by hand; 9x14=0xOFF or 9x16=0xOFF a list of "
+             "9-dot glyphs"},
     {.name = "--codepage",
      .value_name = "CP",
      .value_what = "a code page",
@@ -158,15 +169,54 @@ vbiosfont_status load_image(const char* name)
     return vbiosfont_not_a_rom;
 }
 
-// The image's tables: those the search finds, and those given by hand in their place.
+// Says why a table or list given by hand cannot be where it was given.
+vbiosfont_status say_refused(const table_by_hand& given, by_hand_status status)
+{
+    const char* why = nullptr;
+    switch (status) {
+    case by_hand_status::ok: return vbiosfont_ok;
+    case by_hand_status::bad_height: say_usage_error(syntax, vbiosfont_text.bad_at, given.text); return vbiosfont_usage;
+    case by_hand_status::outside_image:
+        say(vbiosfont_text.at_outside, given.text, run.image.image_bytes);
+        return vbiosfont_bad_place;
+    case by_hand_status::past_64k: why = vbiosfont_text.past_64k; break;
+    case by_hand_status::covers_header: why = vbiosfont_text.covers_header; break;
+    case by_hand_status::covers_init: why = vbiosfont_text.covers_init; break;
+    case by_hand_status::covers_pci: why = vbiosfont_text.covers_pci; break;
+    case by_hand_status::covers_init_flag: why = vbiosfont_text.covers_init_flag; break;
+    case by_hand_status::covers_table: why = vbiosfont_text.covers_table; break;
+    case by_hand_status::covers_list: why = vbiosfont_text.covers_list; break;
+    case by_hand_status::not_a_list: why = vbiosfont_text.not_a_list; break;
+    }
+    say(vbiosfont_text.at_refused, given.text, why);
+    return vbiosfont_bad_place;
+}
+
+// The image's tables and lists: those the search finds, and those given by hand in their place
+// (the lists looked for again beside the tables given by hand).
 vbiosfont_status search_tables()
 {
     find_font_tables(run.image.bytes, run.image.image_bytes, run.found);
-    for (int t = 0; t < run.by_hand_count; ++t) {
-        if (add_table_by_hand(run.found, run.by_hand[t].offset, run.by_hand[t].height, run.image.image_bytes) !=
-            by_hand_status::ok) {
-            say_usage_error(syntax, vbiosfont_text.at_outside, run.by_hand[t].text, run.image.image_bytes);
-            return vbiosfont_usage;
+    for (bool lists : {false, true}) {
+        for (int t = 0; t < run.by_hand_count; ++t) {
+            if (run.by_hand[t].list == lists) {
+                (lists ? forget_lists_of_height : forget_tables_of_height)(run.found, run.by_hand[t].height);
+            }
+        }
+        for (int t = 0; t < run.by_hand_count; ++t) {
+            const table_by_hand& given = run.by_hand[t];
+            if (given.list != lists) {
+                continue;
+            }
+            by_hand_status status =
+                lists ? add_list_by_hand(run.found, run.image.bytes, given.offset, given.height)
+                      : add_table_by_hand(run.found, given.offset, given.height, run.image.image_bytes);
+            if (status != by_hand_status::ok) {
+                return say_refused(given, status);
+            }
+        }
+        if (!lists && run.by_hand_count > 0) {
+            find_alternate_lists(run.image.bytes, run.found);
         }
     }
     return vbiosfont_ok;
@@ -204,8 +254,17 @@ void say_table(const font_table& table)
     if (table.upper_half_referenced) {
         say(vbiosfont_text.upper_half, table.offset + upper_half_offset);
     }
+    if (table.pointed_to) {
+        say_text(vbiosfont_text.pointed_to);
+    }
     bool cp437 = has_cp437_shapes(run.image.bytes + table.offset, table.height);
-    say("%s%s", cp437 ? vbiosfont_text.cp437_shapes : vbiosfont_text.other_shapes, vbiosfont_text.line_end);
+    say_text(cp437 ? vbiosfont_text.cp437_shapes : vbiosfont_text.other_shapes);
+    if (!table.by_hand && table.sureness == certainty::one_of_two) {
+        say(vbiosfont_text.one_of_two, table.height);
+    } else if (!table.by_hand && table.sureness == certainty::likely) {
+        say(vbiosfont_text.likely, table.height, table.offset);
+    }
+    say_text(vbiosfont_text.line_end);
 }
 
 void say_alternate(const alternate_table& list)
@@ -216,8 +275,24 @@ void say_alternate(const alternate_table& list)
     } else {
         say(vbiosfont_text.alternate_glyphs, list.entries);
     }
-    say(list.code_references == 1 ? vbiosfont_text.code_reference : vbiosfont_text.code_references,
-        list.code_references);
+    if (list.by_hand) {
+        say_text(vbiosfont_text.by_hand);
+    } else {
+        if (list.entries > 0) {
+            say_text(vbiosfont_text.kept_rows);
+        }
+        say(list.code_references == 1 ? vbiosfont_text.code_reference : vbiosfont_text.code_references,
+            list.code_references);
+    }
+    if (list.pointed_to) {
+        say_text(vbiosfont_text.pointed_to);
+    }
+    if (list.after_table) {
+        say(vbiosfont_text.after_table, list.height);
+    }
+    if (!list.sure) {
+        say(vbiosfont_text.list_one_of_two, list.height);
+    }
     say_text(vbiosfont_text.line_end);
 }
 
@@ -422,6 +497,40 @@ vbiosfont_status read_fonts(const char* name, const char* const* font_names, int
     return vbiosfont_ok;
 }
 
+// put writes a height's table and empties its lists only when the search is sure of them (or
+// they were given by hand): otherwise it says which to give with --at.
+vbiosfont_status check_sure(const char* name, int height)
+{
+    const font_table* tables[2] = {};
+    int count = 0;
+    for (int t = 0; t < run.found.table_count; ++t) {
+        const font_table& table = run.found.tables[t];
+        if (table.height == height && !table.by_hand && table.sureness != certainty::sure && count < 2) {
+            tables[count++] = &table;
+        }
+    }
+    if (count == 2) {
+        say(vbiosfont_text.two_tables, name, height, tables[0]->offset, tables[1]->offset, height);
+        return vbiosfont_unsure;
+    }
+    if (count == 1) {
+        say(vbiosfont_text.likely_table, name, height, tables[0]->offset, height, tables[0]->offset);
+        return vbiosfont_unsure;
+    }
+    const alternate_table* lists[2] = {};
+    for (int a = 0; a < run.found.alternate_count; ++a) {
+        const alternate_table& list = run.found.alternates[a];
+        if (list.height == height && !list.sure && count < 2) {
+            lists[count++] = &list;
+        }
+    }
+    if (count == 2) {
+        say(vbiosfont_text.two_lists, name, height, lists[0]->offset, lists[1]->offset, height);
+        return vbiosfont_unsure;
+    }
+    return vbiosfont_ok;
+}
+
 vbiosfont_status run_put(const char* name, const char* output, const char* const* font_names, int font_count)
 {
     vbiosfont_status status = read_and_search(name);
@@ -439,9 +548,21 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
             return vbiosfont_no_sum_byte;
         }
     }
+    for (int a = 0; a < run.found.alternate_count; ++a) {
+        if (last_byte < run.found.alternates[a].offset + alternate_bytes(run.found.alternates[a])) {
+            say(vbiosfont_text.last_byte_taken, name, last_byte);
+            return vbiosfont_no_sum_byte;
+        }
+    }
     status = read_fonts(name, font_names, font_count);
     if (status != vbiosfont_ok) {
         return status;
+    }
+    for (int f = 0; f < font_count; ++f) {
+        status = check_sure(name, run.layouts[f].font.height);
+        if (status != vbiosfont_ok) {
+            return status;
+        }
     }
     for (int f = 0; f < font_count; ++f) {
         if (names_same_file(output, font_names[f])) {

@@ -64,6 +64,18 @@ std::vector<table_place> places_of(const font_search& search)
     return places;
 }
 
+// The tables the search is so sure of.
+std::vector<table_place> places_of(const font_search& search, certainty sureness)
+{
+    std::vector<table_place> places;
+    for (int t = 0; t < search.table_count; ++t) {
+        if (search.tables[t].sureness == sureness) {
+            places.push_back({search.tables[t].offset, search.tables[t].height});
+        }
+    }
+    return places;
+}
+
 std::string describe(const std::vector<table_place>& places)
 {
     std::string text;
@@ -228,16 +240,19 @@ TEST(FontTables, An8086BiosWithListsOfAlternateGlyphs)
     EXPECT_EQ(found.alternates[1].height, 16);
     EXPECT_EQ(found.alternates[1].entries, 2);
 
-    // A table the code loads once is not taken: one load may be any constant. (The 8x8 table's
-    // upper half counts as a load.)
+    // A table the code loads once is not sure: one load may be any constant. (The 8x8 table's
+    // upper half counts as a load.) Its glyphs alone make it likely, at its place, but put writes
+    // it only when given by hand.
     for (long at : {synthetic_bios::loads_14[1], synthetic_bios::loads_16[1], synthetic_bios::vector_43}) {
         bios.put_word(at, 0x7777);
     }
     search();
-    EXPECT_EQ(describe(places_of(found)), describe({{at_8, 8}}));
+    EXPECT_EQ(describe(places_of(found, certainty::sure)), describe({{at_8, 8}}));
+    EXPECT_EQ(describe(places_of(found, certainty::likely)), describe({{at_14, 14}, {at_16, 16}}));
     bios.put_word(synthetic_bios::load_8_upper, 0x7777);
     search();
-    EXPECT_EQ(describe(places_of(found)), "");
+    EXPECT_EQ(describe(places_of(found, certainty::sure)), "");
+    EXPECT_EQ(describe(places_of(found, certainty::likely)), describe({{at_8, 8}, {at_14, 14}, {at_16, 16}}));
 }
 
 TEST(FontTables, TablesGivenByHand)
@@ -252,16 +267,17 @@ TEST(FontTables, TablesGivenByHand)
     } cases[] = {
         // In place of the found table of its height.
         {0x1000, 16, by_hand_status::ok, "8x8 at 0x91C0; 8x14 at 0x83C0; 8x16 at 0x1000; "},
-        // Overlapping the 8x14 table too, which goes.
-        {0x8000, 16, by_hand_status::ok, "8x8 at 0x91C0; 8x16 at 0x8000; "},
+        // Never over another table, a list or the ROM's own structures.
+        {0x8000, 16, by_hand_status::covers_table, ""},
+        {0x73A0, 16, by_hand_status::covers_list, ""},
+        {0x89D4, 16, by_hand_status::covers_init_flag, ""},
+        {0x0000, 8, by_hand_status::covers_header, ""},
         // A height the search never finds, beside the others.
         {0x1000, 12, by_hand_status::ok, "8x8 at 0x91C0; 8x12 at 0x1000; 8x14 at 0x83C0; 8x16 at 0x73C0; "},
         {0x1000, 0, by_hand_status::bad_height, ""},
         {0x1000, 33, by_hand_status::bad_height, ""},
         {-1, 16, by_hand_status::outside_image, ""},
         {39936 - 4095, 16, by_hand_status::outside_image, ""},
-        // At the very end of the image, over both other tables.
-        {39936 - 4096, 16, by_hand_status::ok, "8x16 at 0x8C00; "},
     };
     for (const by_hand_case& c : cases) {
         SCOPED_TRACE(std::to_string(c.height) + " at " + std::to_string(c.offset));
@@ -271,8 +287,14 @@ TEST(FontTables, TablesGivenByHand)
             EXPECT_EQ(describe(places_of(found)), c.tables);
         }
     }
-    // Past 64 KB a table cannot be reached with a 16-bit offset.
-    EXPECT_EQ(add_table_by_hand(found, 0x10000, 8, 130560), by_hand_status::outside_image);
+    // A table must end within 64 KB, where a 16-bit offset reaches.
+    std::vector<unsigned char> large(130560, 0x90);
+    large[0] = 0x55;
+    large[1] = 0xAA;
+    large[2] = 255;
+    find_font_tables(large.data(), 130560, found);
+    EXPECT_EQ(add_table_by_hand(found, 0xF800, 16, 130560), by_hand_status::past_64k);
+    EXPECT_EQ(add_table_by_hand(found, 0xF000, 16, 130560), by_hand_status::ok);
 }
 
 TEST(FontTables, CodePage437Shapes)
