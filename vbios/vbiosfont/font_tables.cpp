@@ -1018,7 +1018,8 @@ by_hand_status check_placement(const font_search& found, long offset, long bytes
         const alternate_table& list = found.alternates[a];
         // Its entries, and its ending 00h unless that is where a table begins.
         long end = list.offset + alternate_bytes(list) - 1;
-        if (overlaps(offset, offset + bytes, list.offset, end) || (end != offset && overlaps(offset, offset + bytes, end, end + 1))) {
+        if (overlaps(offset, offset + bytes, list.offset, end) ||
+            (end != offset && overlaps(offset, offset + bytes, end, end + 1))) {
             return by_hand_status::covers_list;
         }
     }
