@@ -180,7 +180,7 @@ TEST(VendorBios, PutChangesOnlyTheTablesTheListsAndTheCorrectionByte)
                 continue;
             }
             arguments.push_back(fonts[h]);
-            for (long at = table.offset; at < table.offset + table_glyphs * table.height; ++at) {
+            for (long at = table.offset; at < table.offset + font_glyph_count * table.height; ++at) {
                 changeable[static_cast<std::size_t>(at)] = true;
             }
         }
