@@ -26,9 +26,8 @@
 
 #include <cstdint>
 
-constexpr int table_glyphs = 256;
-constexpr int searched_heights[] = {8, 14, 16};
-constexpr int max_table_height = 32;
+#include "font_file.h"  // font_glyph_count, max_glyph_height, bios_font_heights
+
 constexpr long max_font_tables = 8;
 // The 8x8 table's second half, the glyphs of codes 80h..FFh (INT 1Fh's table).
 constexpr long upper_half_offset = 128 * 8;
@@ -94,6 +93,9 @@ void find_font_tables(const unsigned char* image, long image_bytes, font_search&
 // The lists again, for the tables in found now (after tables given by hand): the image is the
 // one the last find_font_tables searched. Lists given by hand stay.
 void find_alternate_lists(const unsigned char* image, font_search& found);
+
+// The first table of that height, or nullptr.
+const font_table* table_of_height(const font_search& found, int height);
 
 // Why a table or list cannot lie where it was found or given.
 enum class by_hand_status {

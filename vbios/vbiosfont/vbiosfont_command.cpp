@@ -58,7 +58,7 @@ bool parse_at(const char* text, table_by_hand& table)
     long offset = 0;
     bool list = std::strncmp(text, "9x", 2) == 0;
     if ((std::strncmp(text, "8x", 2) != 0 && !list) || equals == nullptr ||
-        !read_number(text + 2, static_cast<std::size_t>(equals - text - 2), 10, 1, max_table_height, height)) {
+        !read_number(text + 2, static_cast<std::size_t>(equals - text - 2), 10, 1, max_glyph_height, height)) {
         return false;
     }
     const char* hex = equals + 1;
@@ -242,19 +242,9 @@ vbiosfont_status read_and_search(const char* name)
     return status != vbiosfont_ok ? status : search_tables();
 }
 
-const font_table* table_of(int height)
-{
-    for (int t = 0; t < run.found.table_count; ++t) {
-        if (run.found.tables[t].height == height) {
-            return &run.found.tables[t];
-        }
-    }
-    return nullptr;
-}
-
 void say_table(const font_table& table)
 {
-    say(vbiosfont_text.table, table.height, table.offset, table_glyphs);
+    say(vbiosfont_text.table, table.height, table.offset, font_glyph_count);
     if (table.by_hand) {
         say_text(vbiosfont_text.by_hand);
     } else {
@@ -410,7 +400,7 @@ int parse_height(const char* text)
 {
     long height = 0;
     const char* digits = std::strncmp(text, "8x", 2) == 0 ? text + 2 : text;
-    return read_number(digits, 10, 1, max_table_height, height) ? static_cast<int>(height) : 0;
+    return read_number(digits, 10, 1, max_glyph_height, height) ? static_cast<int>(height) : 0;
 }
 
 vbiosfont_status run_get(const char* name, const char* height_text, const char* font_name)
@@ -424,7 +414,7 @@ vbiosfont_status run_get(const char* name, const char* height_text, const char* 
     if (status != vbiosfont_ok) {
         return status;
     }
-    const font_table* table = table_of(height);
+    const font_table* table = table_of_height(run.found, height);
     if (table == nullptr) {
         say(vbiosfont_text.no_table_of, name, height);
         return vbiosfont_no_table;
@@ -495,7 +485,7 @@ vbiosfont_status read_fonts(const char* name, const char* const* font_names, int
                 return vbiosfont_two_fonts;
             }
         }
-        if (table_of(layout.font.height) == nullptr) {
+        if (table_of_height(run.found, layout.font.height) == nullptr) {
             say(vbiosfont_text.no_table_of, name, layout.font.height);
             return vbiosfont_no_table;
         }
@@ -553,7 +543,7 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
     }
     long last_byte = run.image.image_bytes - 1;
     for (int t = 0; t < run.found.table_count; ++t) {
-        if (last_byte < run.found.tables[t].offset + table_glyphs * run.found.tables[t].height) {
+        if (last_byte < run.found.tables[t].offset + font_glyph_count * run.found.tables[t].height) {
             say(vbiosfont_text.last_byte_taken, name, last_byte);
             return vbiosfont_no_sum_byte;
         }
@@ -591,7 +581,7 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
             const font_table& table = run.found.tables[t];
             if (table.height == height) {
                 std::memcpy(bytes + table.offset, run.layouts[f].glyphs,
-                            static_cast<std::size_t>(table_glyphs) * static_cast<std::size_t>(height));
+                            static_cast<std::size_t>(font_glyph_count) * static_cast<std::size_t>(height));
                 say(vbiosfont_text.replaced, height, table.offset, font_names[f], layout_text(run.layouts[f]));
             }
         }

@@ -46,7 +46,7 @@ std::string console_font(const std::string& name)
 {
     std::string path = "/usr/share/consolefonts/" + name + ".psf.gz";
     EXPECT_EQ(read_font_file(path.c_str(), font), font_status::ok) << path;
-    return {reinterpret_cast<const char*>(font.bytes), static_cast<std::size_t>(table_glyphs * font.height)};
+    return {reinterpret_cast<const char*>(font.bytes), static_cast<std::size_t>(font_glyph_count * font.height)};
 }
 
 struct table_place {
@@ -120,8 +120,8 @@ TEST(FontTables, EveryVgaBiosOfDebianWhereTheBiosPutsThem)
 // The glyphs of a font in another order: a fixed shuffle of the 256.
 std::string shuffled(const std::string& glyphs, int height, unsigned seed)
 {
-    std::vector<int> order(table_glyphs);
-    for (int c = 0; c < table_glyphs; ++c) {
+    std::vector<int> order(font_glyph_count);
+    for (int c = 0; c < font_glyph_count; ++c) {
         order[static_cast<std::size_t>(c)] = c;
     }
     std::mt19937 random(seed);
