@@ -45,10 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(data[list.offset + alternate_bytes(list) - 1] == 0);
         for (int t = 0; t < found.table_count; ++t) {
             const font_table& table = found.tables[t];
-            bool apart = list.offset + alternate_bytes(list) <= table.offset ||
-                         table.offset + font_glyph_count * table.height <= list.offset;
-            // An empty list may be a table's first byte, a 00h, as some BIOSes point at it.
-            check(apart || (list.entries == 0 && list.offset == table.offset));
+            // The 00h that ends a list may be a table's first byte, as some BIOSes save it.
+            check(list.offset + alternate_bytes(list) - 1 <= table.offset ||
+                  table.offset + font_glyph_count * table.height <= list.offset);
         }
     }
     init_flag flag = find_init_flag(data, bytes);

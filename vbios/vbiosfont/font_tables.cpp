@@ -495,6 +495,25 @@ rom_structures structures_of(const unsigned char* b, long n)
     return rs;
 }
 
+// Where a list's entries (entry_bytes of them) and its ending 00h may lie: the entries over
+// nothing of the ROM's and no table or other list, the 00h over nothing of the ROM's (it may be a
+// table's first byte, as a BIOS saves a byte that way).
+by_hand_status list_placement(const font_search& found, long offset, long entry_bytes)
+{
+    by_hand_status status = structure_overlap(found.structures, offset, entry_bytes + 1);
+    if (status == by_hand_status::ok && entry_bytes > 0) {
+        status = check_placement(found, offset, entry_bytes);
+    }
+    long end = offset + entry_bytes;
+    for (int t = 0; t < found.table_count && status == by_hand_status::ok; ++t) {
+        const font_table& table = found.tables[t];
+        if (end != table.offset && overlaps(end, end + 1, table.offset, table_end(table.offset, table.height))) {
+            status = by_hand_status::covers_table;
+        }
+    }
+    return status;
+}
+
 // Reading the glyphs at offset - 400h as an 8x8 table that the BIOS points at: then offset is
 // that table's upper half, whatever height it reads as.
 bool upper_half_of_8x8(long offset)
@@ -573,7 +592,7 @@ int checked_entries(const unsigned char* b, const font_search& found, long offse
     if (at >= found.structures.image_bytes) {
         return -1;
     }
-    return check_placement(found, offset, at + 1 - offset) == by_hand_status::ok ? entries : -1;
+    return list_placement(found, offset, at - offset) == by_hand_status::ok ? entries : -1;
 }
 
 struct list_candidate {
@@ -1002,7 +1021,10 @@ by_hand_status check_placement(const font_search& found, long offset, long bytes
     }
     for (int a = 0; a < found.alternate_count; ++a) {
         const alternate_table& list = found.alternates[a];
-        if (overlaps(offset, offset + bytes, list.offset, list.offset + alternate_bytes(list))) {
+        // Its entries, and its ending 00h unless that is where a table begins.
+        long end = list.offset + alternate_bytes(list) - 1;
+        if (overlaps(offset, offset + bytes, list.offset, end) ||
+            (end != offset && overlaps(offset, offset + bytes, end, end + 1))) {
             return by_hand_status::covers_list;
         }
     }
@@ -1069,7 +1091,7 @@ by_hand_status add_list_by_hand(font_search& found, const unsigned char* image, 
     if (at >= n || image[at] != 0) {
         return by_hand_status::not_a_list;
     }
-    by_hand_status status = check_placement(found, offset, at + 1 - offset);
+    by_hand_status status = list_placement(found, offset, at - offset);
     if (status != by_hand_status::ok) {
         return status;
     }

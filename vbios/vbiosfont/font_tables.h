@@ -126,7 +126,8 @@ by_hand_status add_table_by_hand(font_search& found, long offset, int height, lo
 // Takes a 9-dot list given by hand: entries of a code and height rows up to a 00h code.
 by_hand_status add_list_by_hand(font_search& found, const unsigned char* image, long offset, int height);
 
-// The bytes of the list at offset: its entries and the 00h code that ends it.
+// The bytes of the list at offset: its entries and the 00h code that ends it (which may be a
+// table's first byte; no other table or list covers the entries).
 long alternate_bytes(const alternate_table& list);
 
 // True when the glyphs have the shapes of code page 437, the PC's own order that every VGA

@@ -585,10 +585,12 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
                 say(vbiosfont_text.replaced, height, table.offset, font_names[f], layout_text(run.layouts[f]));
             }
         }
-        // The BIOS would draw the old alternates over the new glyphs in 9-dot modes.
+        // The BIOS would draw the old alternates over the new glyphs in 9-dot modes; and a list
+        // whose ending 00h was a table's first byte, now another, would run on into the glyphs.
         for (int a = 0; a < run.found.alternate_count; ++a) {
             const alternate_table& list = run.found.alternates[a];
-            if (list.height == height && list.entries > 0) {
+            long list_end = list.offset + alternate_bytes(list) - 1;
+            if (list.entries > 0 && bytes[list.offset] != 0 && (list.height == height || bytes[list_end] != 0)) {
                 bytes[list.offset] = 0;
                 say(vbiosfont_text.emptied, list.height, list.offset, list.entries);
             }
