@@ -181,8 +181,8 @@ struct page_number {
     int numbers[2];
 };
 constexpr page_number page_numbers[] = {
-    {codepage::koi8_r, {878, 0}},         {codepage::koi8_u, {1168, 0}},      {codepage::mik, {3021, 0}},
-    {codepage::mazovia, {667, 790}},      {codepage::kamenicky, {895, 867}},
+    {codepage::koi8_r, {878, 0}},    {codepage::koi8_u, {1168, 0}},     {codepage::mik, {3021, 0}},
+    {codepage::mazovia, {667, 790}}, {codepage::kamenicky, {895, 867}},
 };
 
 void codepage_numbers(codepage page, int (&numbers)[2])

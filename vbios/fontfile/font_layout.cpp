@@ -96,7 +96,8 @@ bool is_strike_size(const char* text)
 layout_request layout_request_of(const command_line& line)
 {
     layout_request request;
-    request.page_named = option_given(line, "--codepage") > 0 && parse_codepage_name(option_value(line, "--codepage"), request.page);
+    request.page_named =
+        option_given(line, "--codepage") > 0 && parse_codepage_name(option_value(line, "--codepage"), request.page);
     request.font_page_named = option_given(line, "--font-codepage") > 0 &&
                               parse_codepage_name(option_value(line, "--font-codepage"), request.font_page);
     long size = 0;

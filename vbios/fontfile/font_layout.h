@@ -65,10 +65,10 @@ inline constexpr option_row font_codepage_row = {
     .choices = codepage_choices,
     .help = "the code page that a font without a Unicode table (raw glyphs, a PNG sheet, a Windows FNT) is laid "
             "out in, so that --codepage can lay it out for another"};
-inline constexpr option_row fill_from_row = {
-    .name = "--fill-from",
-    .value_name = "FONT",
-    .help = "takes each character the font lacks from this font of its height"};
+inline constexpr option_row fill_from_row = {.name = "--fill-from",
+                                             .value_name = "FONT",
+                                             .help =
+                                                 "takes each character the font lacks from this font of its height"};
 inline constexpr option_row missing_row = {.name = "--missing",
                                            .help = "lists every character of the code page that the font lacks"};
 layout_request layout_request_of(const command_line& line);

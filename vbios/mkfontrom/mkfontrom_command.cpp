@@ -108,7 +108,8 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     }
     // Opening the output for writing would empty the font.
     const char* fill = line.request.fill_from;
-    if (names_same_file(line.output_name, line.font_name) || (fill != nullptr && names_same_file(line.output_name, fill))) {
+    if (names_same_file(line.output_name, line.font_name) ||
+        (fill != nullptr && names_same_file(line.output_name, fill))) {
         say(mkfontrom_text.same_file, line.output_name);
         return mkfontrom_same_file;
     }

@@ -184,12 +184,15 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
     const std::string f16 = fonts_folder + "Lat15-VGA16.psf.gz";
     const std::string f14 = fonts_folder + "Lat15-VGA14.psf.gz";
     const std::string pxe = "/usr/lib/ipxe/qemu/pxe-e1000.rom";
-    const std::string usage = "Usage: vbiosfont find [--at 8xH=0xOFF]... <image>\n"
-                              "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
-                              "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
-                              "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
-                              "       vbiosfont pack [--fast] <image> <out>\n"
-                              "       vbiosfont unpack <packed> <out>\n";
+    const std::string usage =
+        "Usage: vbiosfont find [--at 8xH=0xOFF]... <image>\n"
+        "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
+        "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] [--raw | --png] <image> <H> "
+        "<font.psf>\n"
+        "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] [--font-codepage CP] [--size N] "
+        "[--fill-from FONT] [--missing] <image> <out> <font>...\n"
+        "       vbiosfont pack [--fast] <image> <out>\n"
+        "       vbiosfont unpack <packed> <out>\n";
     const std::string pages =
         "437, 737, 775, 808, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866, 869, 874, 1125, "
         "koi8-r, koi8-u, mik, mazovia, kamenicky or font";
@@ -469,9 +472,11 @@ TEST(VbiosfontPut, SaysThatATableTakesTheFirst256OfAFontsGlyphs)
         std::string said;
     } cases[] = {
         {{"put", "vga.rom", "new.rom", "512.psf"},
-         "8x16 at 0x73C0: now 512.psf, in the font's own order: it has no Unicode table, so codes 00h to FFh show the first 256 of its 512 glyphs\n"},
+         "8x16 at 0x73C0: now 512.psf, in the font's own order: it has no Unicode table, so codes 00h to FFh show the "
+         "first 256 of its 512 glyphs\n"},
         {{"put", "--codepage", "font", "vga.rom", "new.rom", uni2},
-         "8x16 at 0x73C0: now " + uni2 + ", in the font's own order: codes 00h to FFh show the first 256 of its 512 glyphs\n"},
+         "8x16 at 0x73C0: now " + uni2 +
+             ", in the font's own order: codes 00h to FFh show the first 256 of its 512 glyphs\n"},
     };
     write_file(dir.file("vga.rom"), read_file(stdvga));
     for (const auto& c : cases) {
@@ -607,10 +612,11 @@ TEST(VbiosfontPut, EmptiesTheListOfAlternateGlyphsOfTheHeightItReplaces)
     const std::string f14 = fonts_folder + "CyrKoi-VGA14.psf.gz";
     program_run run = vbiosfont(dir, {"put", "--codepage", "font", "bios.rom", "new.rom", f14});
     EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
-    EXPECT_EQ(run.out.substr(0, run.out.find("new.rom: ")),
-              "8x14 at 0x2000: now " + f14 +
-                  ", in the font's own order\n9x14 at 0x2E00: emptied; the BIOS would draw its 3 alternate glyphs over the "
-                  "new font\n");
+    EXPECT_EQ(
+        run.out.substr(0, run.out.find("new.rom: ")),
+        "8x14 at 0x2000: now " + f14 +
+            ", in the font's own order\n9x14 at 0x2E00: emptied; the BIOS would draw its 3 alternate glyphs over the "
+            "new font\n");
     std::string expected = bios.file();
     std::string glyphs = glyphs_of(f14);
     expected.replace(synthetic_bios::at_14, glyphs.size(), glyphs);
