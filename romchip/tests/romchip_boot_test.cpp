@@ -4,6 +4,7 @@
 // INT 12h on port E9h and draws every code; the screen and the report must be the plain boot's.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct after_post {
     std::string debug_console;  // the probe's report
     std::string screen;         // the screendump (PPM)
     std::string seabios_log;
+    double seconds = 0;  // to the probe's report
 };
 
 after_post boot_with(const std::string& rom)
@@ -39,7 +41,7 @@ after_post boot_with(const std::string& rom)
     boot_run run = boot_qemu(request);
     EXPECT_TRUE(run.completed) << "the probe did not report within the time limit\n"
                                << run.qemu_output << run.seabios_log;
-    return {run.completed, run.debug_console, read_file(dir.file("screen.ppm")), run.seabios_log};
+    return {run.completed, run.debug_console, read_file(dir.file("screen.ppm")), run.seabios_log, run.seconds};
 }
 
 TEST(RomchipBoot, AFilledVideoBiosShowsTheSameScreen)
@@ -65,6 +67,8 @@ TEST(RomchipBoot, AFilledVideoBiosShowsTheSameScreen)
         EXPECT_NE(post.seabios_log.find("Running option rom at c000:0003"), std::string::npos) << post.seabios_log;
         EXPECT_EQ(post.debug_console, plain.debug_console);
         EXPECT_TRUE(post.screen == plain.screen) << "the screen differs";
+        std::printf("%s: %zu bytes, the probe's report %.2f s after QEMU started (plain: %.2f s)\n", how[1].c_str(),
+                    chip.size(), post.seconds, plain.seconds);
     }
 }
 

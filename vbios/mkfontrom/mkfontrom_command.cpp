@@ -136,14 +136,14 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         return mkfontrom_write_failed;
     }
     say(mkfontrom_text.made, line.output_name, rom.image_bytes, rom.image_bytes / rom_block_bytes, height,
-        height * glyph_count, rom.packed_bytes);
+        height * font_glyph_count, rom.packed_bytes);
     if (rom.kind == font_rom_kind::resident) {
         say(mkfontrom_text.made_resident, resident_kb(height));
     } else {
         say("%s", mkfontrom_text.made_once);
     }
     say(mkfontrom_text.layout, layout_text(layout));
-    if (!bios_has_height(height)) {
+    if (!is_bios_font_height(height)) {
         say(mkfontrom_text.no_bios_font, height);
     }
     return mkfontrom_ok;

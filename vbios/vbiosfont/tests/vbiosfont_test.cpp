@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <png.h>
 #include <string>
@@ -109,7 +110,9 @@ TEST(VbiosfontFind, TablesByHandAndWhatElseItNotices)
                            "unknown\n"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("\n9x14 at 0x2E00: a list of 3 alternate glyphs, 1 code reference\n"), std::string::npos)
+    EXPECT_NE(run.out.find("\n9x14 at 0x2E00: a list of 3 alternate glyphs, each its code's glyph drawn for 9 dots, "
+                           "1 code reference, right after the 8x14 table\n"),
+              std::string::npos)
         << run.out;
 
     // A copy whose flag is set, whose bytes do not sum to 0, with further images after it.
@@ -174,6 +177,20 @@ void lay_out_files(const temp_dir& dir)
     put_rom_correction_byte(noise);
     write_file(dir.file("noise.rom"), noise);
     write_file(dir.file("my.psf.gz"), read_file(fonts_folder + "Lat15-VGA14.psf.gz"));
+    // The 8086 BIOS with a second 8x16 table that the code loads, and with one load of its
+    // 8x16 table gone, so that the table is only likely.
+    synthetic_bios two;
+    std::memcpy(two.bytes.data() + 0x6000, two.bytes.data() + synthetic_bios::at_16, 4096);
+    two.put_load(0x1021, 0x6000);
+    two.put_load(0x1031, 0x6000);
+    std::string two_file = two.file();
+    put_rom_correction_byte(two_file);
+    write_file(dir.file("two16.rom"), two_file);
+    synthetic_bios once;
+    once.put_word(synthetic_bios::loads_16[1], 0x7777);
+    std::string once_file = once.file();
+    put_rom_correction_byte(once_file);
+    write_file(dir.file("once16.rom"), once_file);
     EXPECT_EQ(link(dir.file("vga.rom").c_str(), dir.file("hard.rom").c_str()), 0);
     EXPECT_EQ(symlink("vga.rom", dir.file("soft.rom").c_str()), 0);
     EXPECT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
@@ -201,7 +218,9 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
                                     "packed.rom <out>\n";
     auto bad_at = [&usage](const std::string& given) {
         return "vbiosfont: --at " + given +
-               ": give a table as 8xH=0xOFF, H from 1 to 32, for example --at 8x16=0x73C0\n" + usage;
+               ": give a table as 8xH=0xOFF, H from 1 to 32, or a 9-dot list as 9x14=0xOFF or 9x16=0xOFF, for "
+               "example --at 8x16=0x73C0\n" +
+               usage;
     };
     const std::vector<refusal> cases = {
         // What is wrong with the command line, on its own line before the usage.
@@ -258,7 +277,7 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
          "--codepage they keep their own order\n",
          vbiosfont_bad_font},
         // Numbers are digits and nothing else: no sign, no space, no second 0x.
-        {{"find", "--at", "9x16=0x100", "vga.rom"}, bad_at("9x16=0x100"), vbiosfont_usage},
+        {{"find", "--at", "9x12=0x100", "vga.rom"}, bad_at("9x12=0x100"), vbiosfont_usage},
         {{"find", "--at", "8x16=0xZZ", "vga.rom"}, bad_at("8x16=0xZZ"), vbiosfont_usage},
         {{"find", "--at", "8x16=0x0x10", "vga.rom"}, bad_at("8x16=0x0x10"), vbiosfont_usage},
         {{"find", "--at", "8x 16=10", "vga.rom"}, bad_at("8x 16=10"), vbiosfont_usage},
@@ -267,10 +286,47 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
         {{"find", "--at", "8x16=-10", "vga.rom"}, bad_at("8x16=-10"), vbiosfont_usage},
         {{"find", "--at", "8x16=0x", "vga.rom"}, bad_at("8x16=0x"), vbiosfont_usage},
         {{"find", "--at", "8x33=0x10", "vga.rom"}, bad_at("8x33=0x10"), vbiosfont_usage},
+        // A table or list given by hand never covers the ROM's own structures, another table or
+        // list, or what lies past the image or past FFFFh.
         {{"find", "--at", "8x16=0x9000", "vga.rom"},
-         "vbiosfont: --at 8x16=0x9000: the table does not fit in the image's 39936 bytes (or begins past 64 KB)\n" +
-             usage,
-         vbiosfont_usage},
+         "vbiosfont: --at 8x16=0x9000: it does not lie within the image's 39936 bytes\n",
+         vbiosfont_bad_place},
+        {{"find", "--at", "8x8=0xFC00", pxe},
+         "vbiosfont: --at 8x8=0xFC00: it runs past FFFFh, where no 16-bit offset reaches\n",
+         vbiosfont_bad_place},
+        {{"put", "--at", "8x16=0", "vga.rom", "out.rom", f16},
+         "vbiosfont: --at 8x16=0: it would cover the ROM header (55 AA and the block count)\n",
+         vbiosfont_bad_place},
+        {{"put", "--at", "8x8=3", "vga.rom", "out.rom", f16},
+         "vbiosfont: --at 8x8=3: it would cover the init entry at offset 3\n",
+         vbiosfont_bad_place},
+        {{"put", "--at", "8x8=0x10", "vga.rom", "out.rom", f16},
+         "vbiosfont: --at 8x8=0x10: it would cover the PCI data pointer, the PCI data structure or its list of "
+         "devices\n",
+         vbiosfont_bad_place},
+        {{"put", "--at", "8x16=0x89D4", "vga.rom", "out.rom", f16},
+         "vbiosfont: --at 8x16=0x89D4: it would cover the flag that says the init has run\n",
+         vbiosfont_bad_place},
+        {{"put", "--at", "8x16=0x8000", "vga.rom", "out.rom", f16},
+         "vbiosfont: --at 8x16=0x8000: it would cover another font table\n",
+         vbiosfont_bad_place},
+        {{"put", "--at", "8x16=0x73A0", "vga.rom", "out.rom", f16},
+         "vbiosfont: --at 8x16=0x73A0: it would cover a 9-dot list\n",
+         vbiosfont_bad_place},
+        {{"put", "--at", "9x16=0x73C8", "vga.rom", "out.rom", f16},
+         "vbiosfont: --at 9x16=0x73C8: it would cover another font table\n",
+         vbiosfont_bad_place},
+        // put writes no table the search is unsure of.
+        {{"put", "two16.rom", "out.rom", f16},
+         "two16.rom has two 8x16 tables, at 0x4000 and 0x6000: give the one to write with --at 8x16=0xOFF\n",
+         vbiosfont_unsure},
+        {{"put", "once16.rom", "out.rom", f16},
+         "once16.rom: the 8x16 table at 0x4000 is only likely, as nothing in the BIOS points at it: give it with --at "
+         "8x16=0x4000 to write it\n",
+         vbiosfont_unsure},
+        {{"find", "--at", "9x14=0x1F0", "noise.rom"},
+         "vbiosfont: --at 9x14=0x1F0: no list of entries ended by a 00h code begins there\n",
+         vbiosfont_bad_place},
         {{"find", "missing.rom"}, "Cannot read missing.rom: No such file or directory\n", vbiosfont_cannot_read},
         {{"find", "folder"}, "Cannot read folder: not a regular file\n", vbiosfont_cannot_read},
         {{"find", "text.rom"},
@@ -775,10 +831,10 @@ TEST(VbiosfontShow, EveryGlyphPixelForPixel)
     // The three tables found, and one given by hand.
     program_run run = vbiosfont(dir, {"show", "--at", "8x12=0x1000", stdvga, "tables.png"});
     EXPECT_EQ(run.exit_status, vbiosfont_ok);
-    font_table tables[] = {{0x91C0, 8, 0, 0, false, false},
-                           {0x1000, 12, 0, 0, false, true},
-                           {0x83C0, 14, 0, 0, false, false},
-                           {0x73C0, 16, 0, 0, false, false}};
+    font_table tables[] = {{0x91C0, 8, 0, 0, false, false, false, certainty::sure},
+                           {0x1000, 12, 0, 0, false, true, false, certainty::sure},
+                           {0x83C0, 14, 0, 0, false, false, false, certainty::sure},
+                           {0x73C0, 16, 0, 0, false, false, false, certainty::sure}};
     picture_size size = font_picture_size(tables, 4);
     EXPECT_EQ(run.out, "tables.png: 4 tables drawn, " + std::to_string(size.width) + " x " +
                            std::to_string(size.height) + " pixels\n");
