@@ -29,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(found.table_count >= 0 && found.table_count <= max_font_tables);
     for (int t = 0; t < found.table_count; ++t) {
         const font_table& table = found.tables[t];
-        long end = table.offset + table_glyphs * table.height;
+        long end = table.offset + font_glyph_count * table.height;
         check(table.offset >= 6 && end <= bytes && end <= max_table_offset + 1);
         check(table.code_references >= 1 || table.pointed_to || table.sureness == certainty::likely);
         for (int other = 0; other < t; ++other) {
             const font_table& o = found.tables[other];
-            check(end <= o.offset || o.offset + table_glyphs * o.height <= table.offset);
+            check(end <= o.offset || o.offset + font_glyph_count * o.height <= table.offset);
         }
         static_cast<void>(has_cp437_shapes(data + table.offset, table.height));
     }
@@ -45,10 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(data[list.offset + alternate_bytes(list) - 1] == 0);
         for (int t = 0; t < found.table_count; ++t) {
             const font_table& table = found.tables[t];
-            bool apart = list.offset + alternate_bytes(list) <= table.offset ||
-                         table.offset + table_glyphs * table.height <= list.offset;
-            // An empty list may be a table's first byte, a 00h, as some BIOSes point at it.
-            check(apart || (list.entries == 0 && list.offset == table.offset));
+            // The 00h that ends a list may be a table's first byte, as some BIOSes save it.
+            check(list.offset + alternate_bytes(list) - 1 <= table.offset ||
+                  table.offset + font_glyph_count * table.height <= list.offset);
         }
     }
     init_flag flag = find_init_flag(data, bytes);

@@ -237,15 +237,14 @@ void say_image(const dump_part& image)
         say(romchip_text.bad_sum, static_cast<unsigned>(image.sum));
     }
     if (image.pci.present) {
-        char code[32];
-        if (image.pci.code_type == pci_code_type_x86 || image.pci.code_type == pci_code_type_efi) {
-            std::snprintf(code, sizeof code, "%s",
-                          image.pci.code_type == pci_code_type_x86 ? romchip_text.pci_code_x86
-                                                                   : romchip_text.pci_code_efi);
+        say(romchip_text.pci, image.pci.vendor, image.pci.device);
+        if (image.pci.code_type == pci_code_type_x86) {
+            say_text(romchip_text.pci_code_x86);
+        } else if (image.pci.code_type == pci_code_type_efi) {
+            say_text(romchip_text.pci_code_efi);
         } else {
-            std::snprintf(code, sizeof code, romchip_text.pci_code_other, image.pci.code_type);
+            say(romchip_text.pci_code_other, image.pci.code_type);
         }
-        say(romchip_text.pci, image.pci.vendor, image.pci.device, code);
         say_text(image.pci.last_image ? romchip_text.last_image : romchip_text.more_images);
     }
     if (image.copy_of >= 0) {
@@ -423,7 +422,7 @@ romchip_status run_fill(const request& line)
     }
     char for_part[48] = "";
     if (line.part != nullptr) {
-        std::snprintf(for_part, sizeof for_part, romchip_text.for_part, line.part->name);
+        static_cast<void>(std::snprintf(for_part, sizeof for_part, romchip_text.for_part, line.part->name));
     }
     if (!line.copies) {
         say(romchip_text.filled, output, input.name, input.count, plan.chip_bytes, for_part);

@@ -24,7 +24,7 @@ struct romchip_texts {
     const char* sums_to_0;
     const char* bad_sum;  // %02X: the sum
     const char* cut;      // %ld: the bytes the file holds
-    const char* pci;      // %04X: vendor, device; %s: the code
+    const char* pci;      // %04X: vendor, device; the code follows
     const char* pci_code_x86;
     const char* pci_code_efi;
     const char* pci_code_other;  // %u: the code type
@@ -98,7 +98,7 @@ inline constexpr romchip_texts romchip_text = {
     .sums_to_0 = ", sums to 0",
     .bad_sum = ", its bytes sum to %02Xh, not 0",
     .cut = ", cut short: the file holds %ld of its bytes",
-    .pci = ", PCI %04X:%04X, %s",
+    .pci = ", PCI %04X:%04X, ",
     .pci_code_x86 = "x86 code",
     .pci_code_efi = "EFI code",
     .pci_code_other = "code type %u",

@@ -23,6 +23,11 @@ namespace {
 
 const std::string samples_folder = std::string(PROJECT_SOURCE_DIR) + "/../shared/vbios-samples";
 
+std::string sample_path(const std::string& name)
+{
+    return std::string(samples_folder).append("/").append(name);
+}
+
 program_run romchip(const temp_dir& dir, const std::vector<std::string>& arguments, program_options options = {})
 {
     std::vector<std::string> argv = {ROMCHIP_PROGRAM};
@@ -548,7 +553,7 @@ TEST(RomchipRoundTrips, SplitJoinAndFillExtract)
     for (const dirent* e = d != nullptr ? readdir(d) : nullptr; e != nullptr; e = readdir(d)) {
         std::string name = e->d_name;
         if (name != "." && name != ".." && name != "index.md") {
-            inputs.push_back(read_file(samples_folder + "/" + name));
+            inputs.push_back(read_file(sample_path(name)));
         }
     }
     if (d != nullptr) {
@@ -594,7 +599,7 @@ TEST(RomchipInfo, EveryRealDump)
             continue;
         }
         SCOPED_TRACE(name);
-        std::string path = samples_folder + "/" + name;
+        std::string path = sample_path(name);
         program_run run = romchip(dir, {"info", path});
         EXPECT_EQ(run.exit_status, 0);
         EXPECT_EQ(run.out.rfind(path + ": " + std::to_string(read_file(path).size()) + " bytes\n", 0), 0U);

@@ -41,9 +41,11 @@ enum class font_status {
     no_such_codepage,    // a code page file without fonts for the page asked for
     choose_codepage,     // a code page file of several pages, and none asked for
     cpi_damaged,         // a code page file whose tables point outside it
+    bad_png,             // a PNG file that libpng cannot read
+    not_a_sheet,         // a picture of no size that a font sheet has
 };
 
-enum class font_format { raw, psf1, psf2, bdf, pcf, winfnt, sfnt, cpi };
+enum class font_format { raw, psf1, psf2, bdf, pcf, winfnt, sfnt, cpi, png };
 
 // What a caller asks of a font that holds more than one of what it takes.
 struct font_request {
@@ -58,6 +60,8 @@ struct font_request {
 };
 
 constexpr int font_glyph_count = 256;  // the glyphs of codes 00h..FFh
+// The heights of the video BIOS's own fonts, which its mode sets load: 8x8, 8x14 and 8x16.
+constexpr int bios_font_heights[] = {8, 14, 16};
 // Glyphs kept: the Linux console's most and PSF1's largest, 16 KB of 8x32 glyphs. Of a PSF2
 // font of more, the first 512 are kept and the table's entries for the others are not.
 constexpr int max_font_glyphs = 512;
@@ -108,6 +112,12 @@ struct font_glyphs {
     int other_width_glyphs;
     font_problem problem;
 };
+
+// True for a height of the video BIOS's own fonts.
+constexpr bool is_bios_font_height(long height)
+{
+    return height == bios_font_heights[0] || height == bios_font_heights[1] || height == bios_font_heights[2];
+}
 
 // True when the font says which character at least one of its glyphs draws.
 inline bool has_unicode_table(const font_glyphs& font)

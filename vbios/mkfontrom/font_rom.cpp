@@ -11,14 +11,9 @@ unsigned char image[max_rom_bytes];
 
 }  // namespace
 
-bool bios_has_height(long height)
-{
-    return height == 8 || height == 14 || height == 16;
-}
-
 font_rom_kind rom_kind_for(font_rom_kind asked, long height)
 {
-    return bios_has_height(height) ? asked : font_rom_kind::once;
+    return is_bios_font_height(height) ? asked : font_rom_kind::once;
 }
 
 font_rom_code init_code(font_rom_kind kind, long height, bool show)
@@ -53,7 +48,7 @@ font_rom_code init_code(font_rom_kind kind, long height, bool show)
 long resident_kb(long height)
 {
     const unsigned char* code = init_code(font_rom_kind::resident, height, false).bytes + resident_code_bytes_offset;
-    long block_bytes = (code[0] | code[1] << 8) + height * glyph_count;
+    long block_bytes = (code[0] | code[1] << 8) + height * font_glyph_count;
     return (block_bytes + 1023) / 1024;
 }
 
@@ -70,7 +65,7 @@ font_rom build_font_rom(const unsigned char* glyphs, long height, font_rom_kind 
 
     // The font is packed straight into the room after the code. No progress sink: the
     // packer's lines are not this program's.
-    long font_bytes = height * glyph_count;
+    long font_bytes = height * font_glyph_count;
     long room = max_rom_bytes - code.length - 1;  // the correction byte stays free
     long packed_bytes = glyz::compress_optimal(glyphs, font_bytes, glyz::memory_sink(image + code.length, room));
     if (packed_bytes < 0) {

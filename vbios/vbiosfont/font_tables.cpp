@@ -110,11 +110,6 @@ double best_weight[max_candidates + 1];
 long previous_fit[max_candidates];
 bool rejected[max_candidates];
 
-long word_at(const unsigned char* b, long at)
-{
-    return static_cast<long>(b[at]) | static_cast<long>(b[at + 1]) << 8;
-}
-
 int height_slot(int height)
 {
     return height == 8 ? 0 : height == 14 ? 1 : 2;
@@ -244,7 +239,7 @@ double binary_entropy(double p)
 
 // The entropy of count blank rows out of total, for the totals the measures divide by (256 or 128
 // glyphs, 256 x H / 4 records), each worked out once: the search takes it for millions of rows.
-constexpr long max_entropy_total = table_glyphs * max_table_height / 4;
+constexpr long max_entropy_total = font_glyph_count * max_glyph_height / 4;
 struct entropy_table {
     long total;
     double of[max_entropy_total + 1];
@@ -299,36 +294,36 @@ double row_information(const std::int32_t* blank_sums, long offset, long height,
 // (or does not lie within the searched bytes).
 double glyph_information(long offset, int height)
 {
-    if (offset < 0 || offset + static_cast<long>(table_glyphs) * height > searched_now) {
+    if (offset < 0 || offset + static_cast<long>(font_glyph_count) * height > searched_now) {
         return -1;
     }
     int slot = height_slot(height);
     const glyph_limits& limit = height == 8 ? limits_8 : limits_taller;
     // The share of blank rows and the edge first, which take two sums, before the rows one by one.
-    long table_bytes = static_cast<long>(table_glyphs) * height;
+    long table_bytes = static_cast<long>(font_glyph_count) * height;
     double blank_share = static_cast<double>(zeros_before[offset + table_bytes] - zeros_before[offset]) /
                          static_cast<double>(table_bytes);
-    std::int32_t top = strided_sum(blank_by_height[slot], offset, table_glyphs, height);
-    std::int32_t bottom = strided_sum(blank_by_height[slot], offset + height - 1, table_glyphs, height);
-    double edge = static_cast<double>(top + bottom) / (2.0 * table_glyphs) - blank_share;
+    std::int32_t top = strided_sum(blank_by_height[slot], offset, font_glyph_count, height);
+    std::int32_t bottom = strided_sum(blank_by_height[slot], offset + height - 1, font_glyph_count, height);
+    double edge = static_cast<double>(top + bottom) / (2.0 * font_glyph_count) - blank_share;
     if (blank_share < least_zero_share || blank_share > most_zero_share || edge < limit.least_edge) {
         return -1;
     }
-    double information = row_information(blank_by_height[slot], offset, height, table_glyphs, blank_share, edge);
+    double information = row_information(blank_by_height[slot], offset, height, font_glyph_count, blank_share, edge);
     if (information < limit.least_information || information > most_information || edge < limit.least_edge ||
         blank_share < least_zero_share || blank_share > most_zero_share) {
         return -1;
     }
     long same = 0;
     for (long row = 0; row + 1 < height; ++row) {
-        same += strided_sum(same_by_height[slot], offset + row, table_glyphs, height);
+        same += strided_sum(same_by_height[slot], offset + row, font_glyph_count, height);
     }
-    double coherence = static_cast<double>(same) / static_cast<double>(table_glyphs * (height - 1));
+    double coherence = static_cast<double>(same) / static_cast<double>(font_glyph_count * (height - 1));
     double unused_share = 0;
     double unused_edge = 0;
     double doubled =
-        row_information(blank_by_double[slot], offset, 2L * height, table_glyphs / 2, unused_share, unused_edge);
-    double records = row_information(blank_by_record, offset, record_bytes, table_glyphs * height / record_bytes,
+        row_information(blank_by_double[slot], offset, 2L * height, font_glyph_count / 2, unused_share, unused_edge);
+    double records = row_information(blank_by_record, offset, record_bytes, font_glyph_count * height / record_bytes,
                                      unused_share, unused_edge);
     if (coherence < limit.least_coherence || information < least_period_ratio * doubled ||
         records > most_record_ratio * information) {
@@ -339,15 +334,15 @@ double glyph_information(long offset, int height)
 
 int distinct_glyphs(const unsigned char* glyphs, int height)
 {
-    const unsigned char* order[table_glyphs];
-    for (int c = 0; c < table_glyphs; ++c) {
+    const unsigned char* order[font_glyph_count];
+    for (int c = 0; c < font_glyph_count; ++c) {
         order[c] = glyphs + c * height;
     }
     auto h = static_cast<std::size_t>(height);
-    std::sort(order, order + table_glyphs,
+    std::sort(order, order + font_glyph_count,
               [h](const unsigned char* a, const unsigned char* b) { return std::memcmp(a, b, h) < 0; });
     int distinct = 1;
-    for (int c = 1; c < table_glyphs; ++c) {
+    for (int c = 1; c < font_glyph_count; ++c) {
         distinct += std::memcmp(order[c - 1], order[c], h) != 0 ? 1 : 0;
     }
     return distinct;
@@ -390,7 +385,7 @@ bool is_glyph_table_8(const unsigned char* b, long offset)
 
 long table_end(long offset, int height)
 {
-    return offset + static_cast<long>(table_glyphs) * height;
+    return offset + static_cast<long>(font_glyph_count) * height;
 }
 
 long end_of(const candidate& c)
@@ -500,6 +495,25 @@ rom_structures structures_of(const unsigned char* b, long n)
     return rs;
 }
 
+// Where a list's entries (entry_bytes of them) and its ending 00h may lie: the entries over
+// nothing of the ROM's and no table or other list, the 00h over nothing of the ROM's (it may be a
+// table's first byte, as a BIOS saves a byte that way).
+by_hand_status list_placement(const font_search& found, long offset, long entry_bytes)
+{
+    by_hand_status status = structure_overlap(found.structures, offset, entry_bytes + 1);
+    if (status == by_hand_status::ok && entry_bytes > 0) {
+        status = check_placement(found, offset, entry_bytes);
+    }
+    long end = offset + entry_bytes;
+    for (int t = 0; t < found.table_count && status == by_hand_status::ok; ++t) {
+        const font_table& table = found.tables[t];
+        if (end != table.offset && overlaps(end, end + 1, table.offset, table_end(table.offset, table.height))) {
+            status = by_hand_status::covers_table;
+        }
+    }
+    return status;
+}
+
 // Reading the glyphs at offset - 400h as an 8x8 table that the BIOS points at: then offset is
 // that table's upper half, whatever height it reads as.
 bool upper_half_of_8x8(long offset)
@@ -556,7 +570,7 @@ int checked_entries(const unsigned char* b, const font_search& found, long offse
     if (offset < 0 || offset >= found.structures.image_bytes) {
         return -1;
     }
-    bool seen[table_glyphs] = {};
+    bool seen[font_glyph_count] = {};
     int entries = 0;
     long at = offset;
     for (; at < found.structures.image_bytes && b[at] != 0; at += 1 + height) {
@@ -578,7 +592,7 @@ int checked_entries(const unsigned char* b, const font_search& found, long offse
     if (at >= found.structures.image_bytes) {
         return -1;
     }
-    return check_placement(found, offset, at + 1 - offset) == by_hand_status::ok ? entries : -1;
+    return list_placement(found, offset, at - offset) == by_hand_status::ok ? entries : -1;
 }
 
 struct list_candidate {
@@ -831,7 +845,7 @@ constexpr int max_likely_readings = 256;
 
 void find_likely_tables(const unsigned char* b, font_search& found, int height)
 {
-    long table_bytes = static_cast<long>(table_glyphs) * height;
+    long table_bytes = static_cast<long>(font_glyph_count) * height;
     auto blank = [height](long at) { return blank_glyph_at(at, height); };
     int added = 0;
     long best_offset[max_likely_per_height] = {};
@@ -878,6 +892,16 @@ void find_likely_tables(const unsigned char* b, font_search& found, int height)
 
 }  // namespace
 
+const font_table* table_of_height(const font_search& found, int height)
+{
+    for (int t = 0; t < found.table_count; ++t) {
+        if (found.tables[t].height == height) {
+            return &found.tables[t];
+        }
+    }
+    return nullptr;
+}
+
 void find_font_tables(const unsigned char* image, long image_bytes, font_search& found)
 {
     found = {};
@@ -890,7 +914,7 @@ void find_font_tables(const unsigned char* image, long image_bytes, font_search&
     for (long i = 0; i < searched_now; ++i) {
         zeros_before[i + 1] = zeros_before[i] + (image[i] == 0 ? 1 : 0);
     }
-    for (int height : searched_heights) {
+    for (int height : bios_font_heights) {
         int slot = height_slot(height);
         fill_strided(blank_by_height[slot], searched_now, height, image, false);
         fill_strided(blank_by_double[slot], searched_now, 2L * height, image, false);
@@ -900,8 +924,8 @@ void find_font_tables(const unsigned char* image, long image_bytes, font_search&
     std::fill(&glyphs_known[0][0], &glyphs_known[0][0] + sizeof glyphs_known, 0);
     find_pointer_tables(image, image_bytes);
     long count = 0;
-    for (int height : searched_heights) {
-        long table_bytes = static_cast<long>(table_glyphs) * height;
+    for (int height : bios_font_heights) {
+        long table_bytes = static_cast<long>(font_glyph_count) * height;
         for (long offset = 0; offset + table_bytes <= searched_now && count < max_candidates; ++offset) {
             if (most_evidence(offset, height) < least_code_references) {
                 continue;
@@ -955,7 +979,7 @@ void find_font_tables(const unsigned char* image, long image_bytes, font_search&
             found.tables[t].sureness = certainty::one_of_two;
         }
     }
-    for (int height : searched_heights) {
+    for (int height : bios_font_heights) {
         if (of_height[height_slot(height)] == 0) {
             find_likely_tables(image, found, height);
         }
@@ -997,7 +1021,10 @@ by_hand_status check_placement(const font_search& found, long offset, long bytes
     }
     for (int a = 0; a < found.alternate_count; ++a) {
         const alternate_table& list = found.alternates[a];
-        if (overlaps(offset, offset + bytes, list.offset, list.offset + alternate_bytes(list))) {
+        // Its entries, and its ending 00h unless that is where a table begins.
+        long end = list.offset + alternate_bytes(list) - 1;
+        if (overlaps(offset, offset + bytes, list.offset, end) ||
+            (end != offset && overlaps(offset, offset + bytes, end, end + 1))) {
             return by_hand_status::covers_list;
         }
     }
@@ -1028,12 +1055,12 @@ void forget_lists_of_height(font_search& found, int height)
 
 by_hand_status add_table_by_hand(font_search& found, long offset, int height, long image_bytes)
 {
-    if (height < 1 || height > max_table_height) {
+    if (height < 1 || height > max_glyph_height) {
         return by_hand_status::bad_height;
     }
     found.structures.image_bytes = std::min(found.structures.image_bytes, image_bytes);
     forget_tables_of_height(found, height);
-    by_hand_status status = check_placement(found, offset, static_cast<long>(table_glyphs) * height);
+    by_hand_status status = check_placement(found, offset, static_cast<long>(font_glyph_count) * height);
     if (status != by_hand_status::ok) {
         return status;
     }
@@ -1064,7 +1091,7 @@ by_hand_status add_list_by_hand(font_search& found, const unsigned char* image, 
     if (at >= n || image[at] != 0) {
         return by_hand_status::not_a_list;
     }
-    by_hand_status status = check_placement(found, offset, at + 1 - offset);
+    by_hand_status status = list_placement(found, offset, at - offset);
     if (status != by_hand_status::ok) {
         return status;
     }

@@ -26,9 +26,8 @@
 
 #include <cstdint>
 
-constexpr int table_glyphs = 256;
-constexpr int searched_heights[] = {8, 14, 16};
-constexpr int max_table_height = 32;
+#include "font_file.h"  // font_glyph_count, max_glyph_height, bios_font_heights
+
 constexpr long max_font_tables = 8;
 // The 8x8 table's second half, the glyphs of codes 80h..FFh (INT 1Fh's table).
 constexpr long upper_half_offset = 128 * 8;
@@ -95,6 +94,9 @@ void find_font_tables(const unsigned char* image, long image_bytes, font_search&
 // one the last find_font_tables searched. Lists given by hand stay.
 void find_alternate_lists(const unsigned char* image, font_search& found);
 
+// The first table of that height, or nullptr.
+const font_table* table_of_height(const font_search& found, int height);
+
 // Why a table or list cannot lie where it was found or given.
 enum class by_hand_status {
     ok,
@@ -124,7 +126,8 @@ by_hand_status add_table_by_hand(font_search& found, long offset, int height, lo
 // Takes a 9-dot list given by hand: entries of a code and height rows up to a 00h code.
 by_hand_status add_list_by_hand(font_search& found, const unsigned char* image, long offset, int height);
 
-// The bytes of the list at offset: its entries and the 00h code that ends it.
+// The bytes of the list at offset: its entries and the 00h code that ends it (which may be a
+// table's first byte; no other table or list covers the entries).
 long alternate_bytes(const alternate_table& list);
 
 // True when the glyphs have the shapes of code page 437, the PC's own order that every VGA

@@ -9,11 +9,6 @@ namespace {
 constexpr long entry_stub_bytes = 64;
 constexpr long routine_head_bytes = 256;
 
-long word_at(const unsigned char* b, long at)
-{
-    return static_cast<long>(b[at]) | static_cast<long>(b[at + 1]) << 8;
-}
-
 // A near jump or call's target: the 16-bit displacement after the opcode, from the next
 // instruction, within the segment.
 long near_target(const unsigned char* b, long opcode_at)

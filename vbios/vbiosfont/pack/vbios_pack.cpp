@@ -6,14 +6,12 @@
 #include "optimal_parser.h"
 #include "option_rom.h"
 #include "packed_init_code.h"
+#include "packed_init_fast_layout.h"  // where the packer puts its numbers, from the code's map
+#include "packed_init_small_layout.h"
 #include "packed_stream.h"
 
 namespace {
 
-// The PnP expansion header: "$PnP", its length in 16-byte units at 5.
-constexpr long pnp_pointer_offset = 0x1A;
-constexpr long pnp_length_field = 5;
-constexpr long pnp_unit_bytes = 16;
 constexpr long pci_structure_length_field = 0x0A;
 constexpr long pci_revision_field = 0x0C;
 // PCI 3.0: the device list (device IDs up to 0000h) at an offset from the structure's start,
@@ -28,17 +26,6 @@ constexpr long pci_alignment = 4;  // the PCI data structure starts on a double 
 constexpr long pnp_alignment = 16;
 
 unsigned char unpacked[glyz::max_input_bytes];
-
-long word_at(const unsigned char* bytes, long offset)
-{
-    return static_cast<long>(bytes[offset]) | static_cast<long>(bytes[offset + 1]) << 8;
-}
-
-void put_word(unsigned char* bytes, long offset, long value)
-{
-    bytes[offset] = static_cast<unsigned char>(value & 0xFF);
-    bytes[offset + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-}
 
 long round_up(long value, long unit)
 {
@@ -95,18 +82,10 @@ kept_structure device_list(const unsigned char* image, long image_bytes, const p
     return {at, -1};
 }
 
-kept_structure pnp_header(const unsigned char* image, long image_bytes)
+kept_structure pnp_structure(const unsigned char* image, long image_bytes)
 {
-    long at = word_at(image, pnp_pointer_offset);
-    if (at < pnp_pointer_offset + 2 || at + pnp_length_field >= image_bytes ||
-        std::memcmp(image + at, "$PnP", 4) != 0) {
-        return {0, 0};
-    }
-    long length = image[at + pnp_length_field] * pnp_unit_bytes;
-    if (length == 0 || at + length > image_bytes) {
-        return {0, 0};
-    }
-    return {at, length};
+    pnp_header pnp = find_pnp_header(image, image_bytes);
+    return {pnp.offset, pnp.bytes};
 }
 
 struct init_code {
@@ -118,10 +97,16 @@ struct init_code {
 
 init_code code_for(bool fast)
 {
-    const unsigned char* bytes = fast ? packed_init_fast : packed_init_small;
-    long binary = fast ? packed_init_fast_bytes : packed_init_small_bytes;
-    const unsigned char* table = bytes + binary - 8;
-    return {bytes, word_at(table, 6), {word_at(table, 0), word_at(table, 2)}, word_at(table, 4)};
+    if (fast) {
+        return {packed_init_fast,
+                packed_init_fast_stream,
+                {packed_init_fast_image_kb_at_1, packed_init_fast_image_kb_at_2},
+                packed_init_fast_image_words_at};
+    }
+    return {packed_init_small,
+            packed_init_small_stream,
+            {packed_init_small_image_kb_at_1, packed_init_small_image_kb_at_2},
+            packed_init_small_image_words_at};
 }
 
 // Puts a kept structure at the next free offset of the packed image, aligned, if it ends by
@@ -225,7 +210,7 @@ vbios_pack_result pack_vbios(const unsigned char* image, long image_bytes, bool 
     long at = code.length + stream_bytes;
     const long pci_at = place(out, at, limit, image, pci_structure(image, original_bytes), pci_alignment);
     const long devices_at = place(out, at, limit, image, devices, device_list_alignment);
-    const long pnp_at = place(out, at, limit, image, pnp_header(image, original_bytes), pnp_alignment);
+    const long pnp_at = place(out, at, limit, image, pnp_structure(image, original_bytes), pnp_alignment);
     if (pci_at < 0 || devices_at < 0 || pnp_at < 0) {
         return refused(vbios_pack_status::not_smaller, blocks);
     }

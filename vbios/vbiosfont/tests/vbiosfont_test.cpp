@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <png.h>
 #include <string>
@@ -176,6 +177,20 @@ void lay_out_files(const temp_dir& dir)
     put_rom_correction_byte(noise);
     write_file(dir.file("noise.rom"), noise);
     write_file(dir.file("my.psf.gz"), read_file(fonts_folder + "Lat15-VGA14.psf.gz"));
+    // The 8086 BIOS with a second 8x16 table that the code loads, and with one load of its
+    // 8x16 table gone, so that the table is only likely.
+    synthetic_bios two;
+    std::memcpy(two.bytes.data() + 0x6000, two.bytes.data() + synthetic_bios::at_16, 4096);
+    two.put_load(0x1021, 0x6000);
+    two.put_load(0x1031, 0x6000);
+    std::string two_file = two.file();
+    put_rom_correction_byte(two_file);
+    write_file(dir.file("two16.rom"), two_file);
+    synthetic_bios once;
+    once.put_word(synthetic_bios::loads_16[1], 0x7777);
+    std::string once_file = once.file();
+    put_rom_correction_byte(once_file);
+    write_file(dir.file("once16.rom"), once_file);
     EXPECT_EQ(link(dir.file("vga.rom").c_str(), dir.file("hard.rom").c_str()), 0);
     EXPECT_EQ(symlink("vga.rom", dir.file("soft.rom").c_str()), 0);
     EXPECT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
@@ -186,12 +201,15 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
     const std::string f16 = fonts_folder + "Lat15-VGA16.psf.gz";
     const std::string f14 = fonts_folder + "Lat15-VGA14.psf.gz";
     const std::string pxe = "/usr/lib/ipxe/qemu/pxe-e1000.rom";
-    const std::string usage = "Usage: vbiosfont find [--at 8xH=0xOFF]... <image>\n"
-                              "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
-                              "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
-                              "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
-                              "       vbiosfont pack [--fast] <image> <out>\n"
-                              "       vbiosfont unpack <packed> <out>\n";
+    const std::string usage =
+        "Usage: vbiosfont find [--at 8xH=0xOFF]... <image>\n"
+        "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
+        "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] [--raw | --png] <image> <H> "
+        "<font.psf>\n"
+        "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] [--font-codepage CP] [--size N] "
+        "[--fill-from FONT] [--missing] <image> <out> <font>...\n"
+        "       vbiosfont pack [--fast] <image> <out>\n"
+        "       vbiosfont unpack <packed> <out>\n";
     const std::string pages =
         "437, 737, 775, 808, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866, 869, 874, 1125, "
         "koi8-r, koi8-u, mik, mazovia, kamenicky or font";
@@ -298,6 +316,14 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
         {{"put", "--at", "9x16=0x73C8", "vga.rom", "out.rom", f16},
          "vbiosfont: --at 9x16=0x73C8: it would cover another font table\n",
          vbiosfont_bad_place},
+        // put writes no table the search is unsure of.
+        {{"put", "two16.rom", "out.rom", f16},
+         "two16.rom has two 8x16 tables, at 0x4000 and 0x6000: give the one to write with --at 8x16=0xOFF\n",
+         vbiosfont_unsure},
+        {{"put", "once16.rom", "out.rom", f16},
+         "once16.rom: the 8x16 table at 0x4000 is only likely, as nothing in the BIOS points at it: give it with --at "
+         "8x16=0x4000 to write it\n",
+         vbiosfont_unsure},
         {{"find", "--at", "9x14=0x1F0", "noise.rom"},
          "vbiosfont: --at 9x14=0x1F0: no list of entries ended by a 00h code begins there\n",
          vbiosfont_bad_place},
@@ -502,9 +528,11 @@ TEST(VbiosfontPut, SaysThatATableTakesTheFirst256OfAFontsGlyphs)
         std::string said;
     } cases[] = {
         {{"put", "vga.rom", "new.rom", "512.psf"},
-         "8x16 at 0x73C0: now 512.psf, in the font's own order: it has no Unicode table, so codes 00h to FFh show the first 256 of its 512 glyphs\n"},
+         "8x16 at 0x73C0: now 512.psf, in the font's own order: it has no Unicode table, so codes 00h to FFh show the "
+         "first 256 of its 512 glyphs\n"},
         {{"put", "--codepage", "font", "vga.rom", "new.rom", uni2},
-         "8x16 at 0x73C0: now " + uni2 + ", in the font's own order: codes 00h to FFh show the first 256 of its 512 glyphs\n"},
+         "8x16 at 0x73C0: now " + uni2 +
+             ", in the font's own order: codes 00h to FFh show the first 256 of its 512 glyphs\n"},
     };
     write_file(dir.file("vga.rom"), read_file(stdvga));
     for (const auto& c : cases) {
@@ -640,10 +668,11 @@ TEST(VbiosfontPut, EmptiesTheListOfAlternateGlyphsOfTheHeightItReplaces)
     const std::string f14 = fonts_folder + "CyrKoi-VGA14.psf.gz";
     program_run run = vbiosfont(dir, {"put", "--codepage", "font", "bios.rom", "new.rom", f14});
     EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
-    EXPECT_EQ(run.out.substr(0, run.out.find("new.rom: ")),
-              "8x14 at 0x2000: now " + f14 +
-                  ", in the font's own order\n9x14 at 0x2E00: emptied; the BIOS would draw its 3 alternate glyphs over the "
-                  "new font\n");
+    EXPECT_EQ(
+        run.out.substr(0, run.out.find("new.rom: ")),
+        "8x14 at 0x2000: now " + f14 +
+            ", in the font's own order\n9x14 at 0x2E00: emptied; the BIOS would draw its 3 alternate glyphs over the "
+            "new font\n");
     std::string expected = bios.file();
     std::string glyphs = glyphs_of(f14);
     expected.replace(synthetic_bios::at_14, glyphs.size(), glyphs);
