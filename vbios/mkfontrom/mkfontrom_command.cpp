@@ -33,6 +33,10 @@ constexpr option_row options[] = {
      .choices = codepage_choices,
      .help = "lays out the glyphs of a font with a Unicode table for the code page CP: %s",
      .help_list = codepage_help_list},
+    font_codepage_row,
+    size_row,
+    fill_from_row,
+    missing_row,
     help_row,
     version_row,
 };
@@ -47,15 +51,14 @@ constexpr command_syntax syntax = {
     .usage_about = mkfontrom_text.usage_about,
     .help_about = mkfontrom_text.help_about,
     .version = mkfontrom_text.version,
-    .help_column = 17,
+    .help_column = 21,
 };
 
 // The options and the names of a command line.
 struct command_line_read {
     bool show;
     bool once;
-    bool codepage_given;
-    codepage page;
+    layout_request request;
     const char* font_name;
     const char* output_name;
 };
@@ -68,15 +71,8 @@ command_line_status read_command_line(int argc, char** argv, command_line_read& 
     if (status != command_line_status::run) {
         return status;
     }
-    read = {option_given(line, "--show") > 0,
-            option_given(line, "--once") > 0,
-            option_given(line, "--codepage") > 0,
-            codepage::font,
-            nullptr,
+    read = {option_given(line, "--show") > 0, option_given(line, "--once") > 0, layout_request_of(line), nullptr,
             nullptr};
-    if (read.codepage_given) {
-        parse_codepage_name(option_value(line, "--codepage"), read.page);
-    }
     if (line.name_count == 0) {
         say_usage_error(syntax, "%s", mkfontrom_text.no_names);
         return command_line_status::usage_error;
@@ -105,13 +101,15 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     case command_line_status::usage_error: return mkfontrom_usage;
     }
 
-    layout_status laid = lay_out_font(line.font_name, {.page_named = line.codepage_given, .page = line.page}, layout);
+    layout_status laid = lay_out_font(line.font_name, line.request, layout);
     if (laid != layout_status::ok) {
         say_text(layout_refusal_text(laid, layout, line.font_name, mkfontrom_text.swapped_hint));
         return laid == layout_status::no_conversion ? mkfontrom_no_conversion : mkfontrom_bad_font;
     }
     // Opening the output for writing would empty the font.
-    if (names_same_file(line.output_name, line.font_name)) {
+    const char* fill = line.request.fill_from;
+    if (names_same_file(line.output_name, line.font_name) ||
+        (fill != nullptr && names_same_file(line.output_name, fill))) {
         say(mkfontrom_text.same_file, line.output_name);
         return mkfontrom_same_file;
     }

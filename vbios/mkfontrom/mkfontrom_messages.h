@@ -23,10 +23,11 @@ struct mkfontrom_texts {
 };
 
 inline constexpr mkfontrom_texts mkfontrom_text = {
-    .usage_about = "Makes an option ROM that loads the font (raw glyphs, or a PSF1 or PSF2 console\n"
-                   "font, gzip-compressed or not; 8 pixels wide, 1 to 32 high) as the text-mode font\n"
-                   "and, but with --once, keeps it there through every mode set. With --show the ROM\n"
-                   "also shows every character and waits for a key.\n",
+    .usage_about = "Makes an option ROM that loads the font (raw glyphs, a PSF1 or PSF2 console font,\n"
+                   "a BDF, PCF, FNT or FON font, a TrueType or OpenType font of bitmaps, a PNG\n"
+                   "sheet, a DOS code page file; gzip-compressed or not; 8 pixels wide, 1 to 32\n"
+                   "high) as the text-mode font and, but with --once, keeps it there through every\n"
+                   "mode set. With --show the ROM also shows every character and waits for a key.\n",
     .no_names = "mkfontrom: the font and the output file are missing\n",
     .no_output_name = "mkfontrom: the output file is missing after the font %s\n",
     .one_name_too_many = "mkfontrom: %s is one name too many: the font and the output file come last\n",
@@ -43,8 +44,10 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
     .no_bios_font = "The video BIOS has no 8x%ld font, so this one lasts only until the first mode set: the ROM "
                     "loads it once and keeps no memory\n",
     .help_about = "Makes an option ROM that loads the font as the text-mode font when the BIOS runs\n"
-                  "it at boot. The font: raw glyphs (256 glyphs of 1 to 32 bytes each), or a PSF1\n"
-                  "or PSF2 console font of glyphs 8 pixels wide and 1 to 32 high, gzip-compressed\n"
-                  "or not.\n",
+                  "it at boot. The font, gzip-compressed or not, of glyphs 8 pixels wide and 1 to\n"
+                  "32 high: raw glyphs (256 glyphs of 1 to 32 bytes each), a PSF1 or PSF2 console\n"
+                  "font, a BDF, PCF, Windows FNT or FON font, a TrueType or OpenType font of bitmaps\n"
+                  "(OTB, TTF), a PNG sheet as vbiosfont show draws it, or a DOS code page file\n"
+                  "(CPI: --codepage picks its page, --size its height, 16 by default).\n",
     .version = "mkfontrom 1.00\n",
 };

@@ -409,11 +409,13 @@ TEST(Mkfontrom, ReplacesAnExistingOutputFile)
     expect_font_rom(read_file(dir.file("font.rom")), font, font_rom_kind::resident, false);
 }
 
-const std::string usage_text = "Usage: mkfontrom [--resident | --once] [--show] [--codepage CP] <font> <outfile>\n"
-                               "Makes an option ROM that loads the font (raw glyphs, or a PSF1 or PSF2 console\n"
-                               "font, gzip-compressed or not; 8 pixels wide, 1 to 32 high) as the text-mode font\n"
-                               "and, but with --once, keeps it there through every mode set. With --show the ROM\n"
-                               "also shows every character and waits for a key.\n";
+const std::string usage_text = "Usage: mkfontrom [--resident | --once] [--show] [--codepage CP] [--font-codepage CP] "
+                               "[--size N] [--fill-from FONT] [--missing] <font> <outfile>\n"
+                               "Makes an option ROM that loads the font (raw glyphs, a PSF1 or PSF2 console font,\n"
+                               "a BDF, PCF, FNT or FON font, a TrueType or OpenType font of bitmaps, a PNG\n"
+                               "sheet, a DOS code page file; gzip-compressed or not; 8 pixels wide, 1 to 32\n"
+                               "high) as the text-mode font and, but with --once, keeps it there through every\n"
+                               "mode set. With --show the ROM also shows every character and waits for a key.\n";
 
 TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
 {
