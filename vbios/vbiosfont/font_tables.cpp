@@ -9,6 +9,13 @@
 
 namespace {
 
+// The counts of immediate loads and of all 16-bit words of a value in the image, which the
+// search weighs.
+struct reference_count {
+    long code;   // immediate loads
+    long words;  // every occurrence, loads included
+};
+
 // The bytes the search looks at: a table must end within 64 KB, where a 16-bit offset reaches.
 constexpr long searched_bytes = max_table_offset + 1;
 constexpr long max_candidates = 8192;
@@ -1101,18 +1108,6 @@ by_hand_status add_list_by_hand(font_search& found, const unsigned char* image, 
     }
     sort_lists(found);
     return by_hand_status::ok;
-}
-
-reference_count count_references(const unsigned char* image, long image_bytes, long value)
-{
-    reference_count refs = {0, 0};
-    for (long at = 0; at + 1 < image_bytes; ++at) {
-        if (word_at(image, at) == value) {
-            ++refs.words;
-            refs.code += is_code_load(image, image_bytes, at) ? 1 : 0;
-        }
-    }
-    return refs;
 }
 
 namespace {
