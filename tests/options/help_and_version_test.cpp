@@ -52,9 +52,11 @@ const std::string vbiosfont_help = vbiosfont_usage +
                                    "packed: 8086 init code unpacks it over its own copy at boot.\n"
                                    "  --at 8xH=0xOFF     a table the search does not find, by hand\n"
                                    "  --codepage CP      put: lays out the glyphs of a font with a Unicode table\n"
-                                   "                     for the code page CP: 437 (the default), 850, 852, 855,\n"
-                                   "                     857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u, or font\n"
-                                   "                     (its own order); get: the code page of the Unicode table\n"
+                                   "                     for the code page CP: 437 (the default), 737, 775, 808,\n"
+                                   "                     850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865,\n"
+                                   "                     866, 869, 874, 1125, koi8-r, koi8-u, mik, mazovia,\n"
+                                   "                     kamenicky, or font (its own order); get: the code page of\n"
+                                   "                     the Unicode table\n"
                                    "  --fast             pack: unpack with unpack_fast, faster and longer\n"
                                    "  --help             show this help\n"
                                    "  --version          show the version\n"
@@ -64,14 +66,16 @@ const std::string mkfontrom_help = "Usage: mkfontrom [--resident | --once] [--sh
                                    "it at boot. The font: raw glyphs (256 glyphs of 1 to 32 bytes each), or a PSF1\n"
                                    "or PSF2 console font of glyphs 8 pixels wide and 1 to 32 high, gzip-compressed\n"
                                    "or not.\n"
-                                   "  --resident     the default: the ROM keeps the font in the top KB of base memory\n"
-                                   "                 and loads it again after every mode set (INT 10h); a font\n"
-                                   "                 8 pixels wide and 8, 14 or 16 high\n"
+                                   "  --resident     the default: the ROM keeps the font in the top KB of base\n"
+                                   "                 memory and loads it again after every mode set (INT 10h); a\n"
+                                   "                 font 8 pixels wide and 8, 14 or 16 high\n"
                                    "  --once         the ROM loads the font once and keeps no memory\n"
                                    "  --show         the ROM also shows every character and waits for a key\n"
                                    "  --codepage CP  lays out the glyphs of a font with a Unicode table for the\n"
-                                   "                 code page CP: 437 (the default), 850, 852, 855, 857, 860, 861,\n"
-                                   "                 863, 865, 866, 869, koi8-r, koi8-u, or font (its own order)\n"
+                                   "                 code page CP: 437 (the default), 737, 775, 808, 850, 852, 855,\n"
+                                   "                 857, 858, 860, 861, 862, 863, 864, 865, 866, 869, 874, 1125,\n"
+                                   "                 koi8-r, koi8-u, mik, mazovia, kamenicky, or font (its own\n"
+                                   "                 order)\n"
                                    "  --help         show this help\n"
                                    "  --version      show the version\n"
                                    "See the manual page: man mkfontrom\n";
@@ -117,7 +121,7 @@ TEST(HelpAndVersion, AnswerOnlyAsTheWholeCommandLine)
         {VBIOSFONT_PROGRAM, {"--version"}, "vbiosfont 1.00\n", 0},
         {MKFONTROM_PROGRAM, {"--help"}, mkfontrom_help, 0},
         {MKFONTROM_PROGRAM, {"--version"}, "mkfontrom 1.00\n", 0},
-        // Not alone, or not exactly the word: the command line means what it always meant.
+        // The others: not alone, or not exactly the word, the command line means what it always meant.
         {GLYZ_PROGRAM, {"--help", "--version", "out"}, glyz_banner + cp866(expected::glyz.usage), 1},
         {GLYZ_PROGRAM, {"-h"}, glyz_banner + cp866(expected::glyz.usage), 1},
         {GLYZ_PROGRAM, {"--version", "out"}, glyz_banner + cp866(expected::input_error), 2},
@@ -128,17 +132,20 @@ TEST(HelpAndVersion, AnswerOnlyAsTheWholeCommandLine)
          {"--help", "--version"},
          "Cannot read the video BIOS from missing.img: No such file or directory\n",
          1},
+        {ROMDUMP_PROGRAM, {"-h"}, "Cannot read the video BIOS from missing.img: No such file or directory\n", 1},
+        // mkfontrom and vbiosfont read their command lines as Linux commands do: -h is --help, and
+        // either answers wherever it stands before "--"; after it, it is a name.
+        {MKFONTROM_PROGRAM, {"-h"}, mkfontrom_help, 0},
+        {MKFONTROM_PROGRAM, {"--version", "font.rom"}, "mkfontrom 1.00\n", 0},
+        {MKFONTROM_PROGRAM, {"font.bin", "--help", "--version"}, mkfontrom_help, 0},
         {MKFONTROM_PROGRAM,
-         {"--version", "font.rom"},
-         "--version: cannot open the font file: No such file or directory\n",
-         2},
-        {MKFONTROM_PROGRAM,
-         {"--help", "--version"},
+         {"--", "--help", "font.rom"},
          "--help: cannot open the font file: No such file or directory\n",
          2},
-        {ROMDUMP_PROGRAM, {"-h"}, "Cannot read the video BIOS from missing.img: No such file or directory\n", 1},
-        {VBIOSFONT_PROGRAM, {"--help", "find"}, vbiosfont_usage, 1},
-        {VBIOSFONT_PROGRAM, {"find", "--version"}, "Cannot read --version: No such file or directory\n", 2},
+        {VBIOSFONT_PROGRAM, {"-h"}, vbiosfont_help, 0},
+        {VBIOSFONT_PROGRAM, {"--help", "find"}, vbiosfont_help, 0},
+        {VBIOSFONT_PROGRAM, {"find", "--version"}, "vbiosfont 1.00\n", 0},
+        {VBIOSFONT_PROGRAM, {"find", "--", "--version"}, "Cannot read --version: No such file or directory\n", 2},
     };
     for (const auto& c : cases) {
         temp_dir dir;
@@ -159,6 +166,36 @@ TEST(HelpAndVersion, AnswerOnlyAsTheWholeCommandLine)
         EXPECT_EQ(run.exit_status, c.status);
         EXPECT_TRUE(entries(dir.path()).empty());
     }
+}
+
+// Every option that --help names is one the parser takes: given alone (and its value, if it
+// has one, left out), it is refused for what it lacks, never as an option that does not exist.
+TEST(HelpAndVersion, EveryOptionInTheHelpIsOneTheParserKnows)
+{
+    struct program_help {
+        const char* program;
+        std::string help;
+    } programs[] = {{MKFONTROM_PROGRAM, mkfontrom_help}, {VBIOSFONT_PROGRAM, vbiosfont_help}};
+    for (const auto& p : programs) {
+        std::vector<std::string> options;
+        for (std::size_t at = p.help.find("\n  --"); at != std::string::npos; at = p.help.find("\n  --", at + 1)) {
+            std::size_t begin = at + 3;
+            options.push_back(p.help.substr(begin, p.help.find_first_of(" \n", begin) - begin));
+        }
+        EXPECT_GE(options.size(), 5U);
+        for (const auto& option : options) {
+            SCOPED_TRACE(std::string(p.program) + " " + option);
+            temp_dir dir;
+            program_options run_options;
+            run_options.working_dir = dir.path();
+            program_run run = run_program({p.program, option}, run_options);
+            EXPECT_EQ(run.out.find("is not an option"), std::string::npos) << run.out;
+            EXPECT_TRUE(entries(dir.path()).empty());
+        }
+    }
+    // And one that it does not name is refused so.
+    program_run run = run_program({MKFONTROM_PROGRAM, "--compress"});
+    EXPECT_EQ(run.out.rfind("mkfontrom: --compress is not an option\nUsage: ", 0), 0U) << run.out;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "rom_images.h"
 
+#include "sample_inputs.h"
+
 std::string rom_header(unsigned block_count)
 {
     return std::string("\x55\xAA", 2) + static_cast<char>(block_count);
@@ -43,4 +45,35 @@ const std::vector<rom_header_case>& rom_header_cases()
         {"text", "MZ\x90", 0x5A4D, 0x90, false},
     };
     return cases;
+}
+
+std::string sound_rom_image(std::size_t blocks, unsigned seed)
+{
+    std::string image = random_bytes(blocks * 512, seed);
+    image.replace(0, 3, rom_header(static_cast<unsigned>(blocks)));
+    image[3] = '\xEB';  // JMP SHORT to the init code
+    put_rom_correction_byte(image);
+    return image;
+}
+
+std::string pci_rom_image(std::size_t blocks, unsigned vendor, unsigned device, unsigned code_type, bool last,
+                          unsigned seed, unsigned header_blocks)
+{
+    std::string image = sound_rom_image(blocks, seed);
+    auto put = [&](std::size_t at, unsigned value) { image[at] = static_cast<char>(value & 0xFFU); };
+    constexpr std::size_t pcir = 0x40;
+    put(2, header_blocks);
+    put(0x18, pcir);
+    put(0x19, 0);
+    image.replace(pcir, 4, "PCIR");
+    put(pcir + 4, vendor);
+    put(pcir + 5, vendor >> 8);
+    put(pcir + 6, device);
+    put(pcir + 7, device >> 8);
+    put(pcir + 0x10, static_cast<unsigned>(blocks));
+    put(pcir + 0x11, static_cast<unsigned>(blocks) >> 8);
+    put(pcir + 0x14, code_type);
+    put(pcir + 0x15, last ? 0x80 : 0);
+    put_rom_correction_byte(image);
+    return image;
 }

@@ -29,3 +29,13 @@ struct rom_header_case {
 
 // Every header case: bytes cut short, the block count at its limits, the signature wrong.
 const std::vector<rom_header_case>& rom_header_cases();
+
+// A whole image of the given blocks that a BIOS would run: the header, a short jump at the init
+// entry, bytes drawn from the seed, and the correction byte last, so that it sums to 0.
+std::string sound_rom_image(std::size_t blocks, unsigned seed);
+
+// A PCI expansion ROM image: sound_rom_image's bytes with the pointer at 18h to a PCI data
+// structure at 40h (vendor, device, the image length in blocks, the code type, the last-image
+// bit), summing to 0. header_blocks is what byte 2 says; an EFI image's may differ.
+std::string pci_rom_image(std::size_t blocks, unsigned vendor, unsigned device, unsigned code_type, bool last,
+                          unsigned seed, unsigned header_blocks);

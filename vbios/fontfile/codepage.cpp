@@ -1,24 +1,77 @@
 #include "codepage.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <iconv.h>
 #include <strings.h>
 
 namespace {
 
+// A code that a page made from another one gives another character.
+struct code_change {
+    unsigned char code;
+    char32_t character;
+};
+
+// The pages that glibc's iconv does not know, each as the page it was made from and the codes
+// it changed, as their published charts show them.
+// 808: 866 with the euro sign in place of the currency sign.
+constexpr code_change cp808_changes[] = {{0xFD, 0x20AC}};
+// Mazovia (Polish, 1984): 437 with Polish letters where a 437 glyph looks most like them, the
+// drawing characters kept.
+constexpr code_change mazovia_changes[] = {
+    {0x86, 0x0105}, {0x8D, 0x0107}, {0x8F, 0x0104}, {0x90, 0x0118}, {0x91, 0x0119}, {0x92, 0x0142},
+    {0x95, 0x0106}, {0x98, 0x015A}, {0x9C, 0x0141}, {0x9E, 0x015B}, {0xA0, 0x0179}, {0xA1, 0x017B},
+    {0xA3, 0x00D3}, {0xA4, 0x0144}, {0xA5, 0x0143}, {0xA6, 0x017A}, {0xA7, 0x017C},
+};
+// Kamenicky (Czech and Slovak, KEYBCS2): 437 with the letters of both alphabets at 80h..ABh and
+// the section sign at ADh, the drawing characters kept.
+constexpr code_change kamenicky_changes[] = {
+    {0x80, 0x010C}, {0x83, 0x010F}, {0x85, 0x010E}, {0x86, 0x0164}, {0x87, 0x010D}, {0x88, 0x011B},
+    {0x89, 0x011A}, {0x8A, 0x0139}, {0x8B, 0x00CD}, {0x8C, 0x013E}, {0x8D, 0x013A}, {0x8F, 0x00C1},
+    {0x91, 0x017E}, {0x92, 0x017D}, {0x95, 0x00D3}, {0x96, 0x016F}, {0x97, 0x00DA}, {0x98, 0x00FD},
+    {0x9B, 0x0160}, {0x9C, 0x013D}, {0x9D, 0x00DD}, {0x9E, 0x0158}, {0x9F, 0x0165}, {0xA0, 0x00E1},
+    {0xA1, 0x00ED}, {0xA2, 0x00F3}, {0xA3, 0x00FA}, {0xA4, 0x0148}, {0xA5, 0x0147}, {0xA6, 0x016E},
+    {0xA7, 0x00D4}, {0xA8, 0x0161}, {0xA9, 0x0159}, {0xAA, 0x0155}, {0xAB, 0x0154}, {0xAD, 0x00A7},
+};
+
 struct codepage_names {
     codepage page;
     const char* name;        // as a user gives it, and as messages show it
-    const char* iconv_name;  // as glibc's iconv knows it
+    const char* iconv_name;  // as glibc's iconv knows it, or the page this one was made from
+    const code_change* changes = nullptr;
+    std::size_t change_count = 0;
+    const char* note = nullptr;  // what --help says of it, if anything
 };
 
 constexpr codepage_names names[] = {
-    {codepage::font, "font", nullptr},      {codepage::cp437, "437", "IBM437"},     {codepage::cp850, "850", "IBM850"},
-    {codepage::cp852, "852", "IBM852"},     {codepage::cp855, "855", "IBM855"},     {codepage::cp857, "857", "IBM857"},
-    {codepage::cp860, "860", "IBM860"},     {codepage::cp861, "861", "IBM861"},     {codepage::cp863, "863", "IBM863"},
-    {codepage::cp865, "865", "IBM865"},     {codepage::cp866, "866", "IBM866"},     {codepage::cp869, "869", "IBM869"},
-    {codepage::koi8_r, "koi8-r", "KOI8-R"}, {codepage::koi8_u, "koi8-u", "KOI8-U"},
+    {codepage::font, "font", nullptr, nullptr, 0, "its own order"},
+    {codepage::cp437, "437", "IBM437", nullptr, 0, "the default"},
+    {codepage::cp737, "737", "CP737"},
+    {codepage::cp775, "775", "IBM775"},
+    {codepage::cp808, "808", "IBM866", cp808_changes, std::size(cp808_changes)},
+    {codepage::cp850, "850", "IBM850"},
+    {codepage::cp852, "852", "IBM852"},
+    {codepage::cp855, "855", "IBM855"},
+    {codepage::cp857, "857", "IBM857"},
+    {codepage::cp858, "858", "IBM858"},
+    {codepage::cp860, "860", "IBM860"},
+    {codepage::cp861, "861", "IBM861"},
+    {codepage::cp862, "862", "IBM862"},
+    {codepage::cp863, "863", "IBM863"},
+    {codepage::cp864, "864", "IBM864"},
+    {codepage::cp865, "865", "IBM865"},
+    {codepage::cp866, "866", "IBM866"},
+    {codepage::cp869, "869", "IBM869"},
+    {codepage::cp874, "874", "IBM874"},
+    {codepage::cp1125, "1125", "CP1125"},
+    {codepage::koi8_r, "koi8-r", "KOI8-R"},
+    {codepage::koi8_u, "koi8-u", "KOI8-U"},
+    {codepage::mik, "mik", "MIK"},
+    {codepage::mazovia, "mazovia", "IBM437", mazovia_changes, std::size(mazovia_changes)},
+    {codepage::kamenicky, "kamenicky", "IBM437", kamenicky_changes, std::size(kamenicky_changes)},
 };
 
 // The symbols that the PC's character generator has drawn for the control codes 01h..1Fh
@@ -137,9 +190,39 @@ const char* codepage_fallback_text(codepage_fallback fallback)
     return "blanks";
 }
 
+bool is_codepage_name(const char* name)
+{
+    codepage page = codepage::font;
+    return parse_codepage_name(name, page);
+}
+
+// Every name but font's, then font's: "437, 850, ..., koi8-u or font", with the notes when asked.
+const char* codepage_list(bool with_notes)
+{
+    static char list[512];
+    std::size_t used = 0;
+    list[0] = '\0';
+    constexpr int count = static_cast<int>(sizeof names / sizeof names[0]);
+    for (int listed = 0; listed < count; ++listed) {
+        const codepage_names& entry = names[(listed + 1) % count];  // font, the first, comes last
+        const char* joint = listed == 0 ? "" : listed < count - 1 ? ", " : with_notes ? ", or " : " or ";
+        bool noted = with_notes && entry.note != nullptr;
+        int n = std::snprintf(list + used, sizeof list - used, "%s%s%s%s%s", joint, entry.name, noted ? " (" : "",
+                              noted ? entry.note : "", noted ? ")" : "");
+        used += n > 0 ? static_cast<std::size_t>(n) : 0;
+        used = used < sizeof list ? used : sizeof list - 1;
+    }
+    return list;
+}
+
 const char* codepage_choices()
 {
-    return "437, 850, 852, 855, 857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u or font";
+    return codepage_list(false);
+}
+
+const char* codepage_help_list()
+{
+    return codepage_list(true);
 }
 
 bool characters_of_codepage(codepage page, char32_t (&characters)[font_glyph_count])
@@ -147,6 +230,9 @@ bool characters_of_codepage(codepage page, char32_t (&characters)[font_glyph_cou
     const codepage_names* entry = names_of(page);
     if (entry == nullptr || entry->iconv_name == nullptr || !characters_of(entry->iconv_name, characters)) {
         return false;
+    }
+    for (std::size_t i = 0; i < entry->change_count; ++i) {
+        characters[entry->changes[i].code] = entry->changes[i].character;
     }
     // A control code shows the PC's symbol, for KOI8 too: a screen cell has no control.
     for (char32_t& character : characters) {

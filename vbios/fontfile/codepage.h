@@ -21,21 +21,41 @@ enum class codepage {
     cp869,
     koi8_r,
     koi8_u,
+    cp737,      // Greek
+    cp775,      // Baltic
+    cp808,      // 866 with the euro sign at FDh
+    cp858,      // 850 with the euro sign at D5h
+    cp862,      // Hebrew
+    cp864,      // Arabic
+    cp874,      // Thai
+    cp1125,     // Ukrainian
+    mik,        // Bulgarian
+    mazovia,    // Polish, 437's drawing characters kept
+    kamenicky,  // Czech and Slovak, 437's drawing characters kept
 };
 
-// Takes "437" or "cp437" (in any case) and the like, "koi8-r", "koi8-u" and "font"; false for
-// any other name.
+// Takes "437" or "cp437" (in any case) and the like, "koi8-r", "koi8-u", "mik", "mazovia",
+// "kamenicky" and "font"; false for any other name.
 bool parse_codepage_name(const char* name, codepage& out);
 
 // The code page's short name: "437", "koi8-r", "font".
 const char* codepage_name(codepage page);
 
-// Every short name, for a message: "437, 850, ..., koi8-u or font".
+// True for a name that parse_codepage_name takes.
+bool is_codepage_name(const char* name);
+
+// Every short name, for a message: "437, 737, 775, ..., kamenicky or font".
 const char* codepage_choices();
 
+// The same for --help, with what each is when it is not plain: "437 (the default), 850, ...,
+// koi8-u, or font (its own order)".
+const char* codepage_help_list();
+
 // The character that each code 00h..FFh stands for in the code page, as the glyphs laid out
-// for it show them: iconv's, and the PC's symbols for the control codes; 0 for 00h and for a
-// code without a character. False for codepage::font, and when iconv cannot convert.
+// for it show them: iconv's (for 808, Mazovia and Kamenicky those of the page they were made
+// from, with the codes they changed from a table of this library's), and the PC's symbols for
+// the control codes; 0 for 00h and for a code without a character. False for codepage::font,
+// and when iconv cannot convert.
 bool characters_of_codepage(codepage page, char32_t (&characters)[font_glyph_count]);
 
 enum class codepage_status {

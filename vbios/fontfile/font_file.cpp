@@ -1,6 +1,7 @@
 #include "font_file.h"
 
 #include "open_file.h"
+#include "option_rom.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -50,6 +51,12 @@ constexpr status_text status_texts[] = {
      shows::found_beside},
     {font_status::truncated_table,
      "the font file ends inside its Unicode table, after the entries of %llu of its %llu glyphs", shows::found_beside},
+    {font_status::table_too_large,
+     "the font's Unicode table gives its glyphs %llu characters; the Linux console takes at most %llu",
+     shows::found_beside},
+    {font_status::option_rom,
+     "the file is an option ROM image (55 AA, a block count of %llu, in a file of %llu bytes), not a font",
+     shows::found_beside},
 };
 
 constexpr unsigned char gzip_magic[2] = {0x1F, 0x8B};
@@ -301,16 +308,21 @@ long rest_of_utf8(table_bytes& bytes, unsigned lead)
     return code_point < shortest[more] ? -1 : code_point;
 }
 
-// Keeps one character of glyph's entry, when the glyph is kept and there is room.
-void keep_entry(font_glyphs& out, std::uint64_t glyph, long code_point)
+// Keeps one character of glyph's entry, when the glyph is kept and there is room; past the
+// room it is counted in over, for the refusal.
+void keep_entry(font_glyphs& out, std::uint64_t glyph, long code_point, std::uint64_t& over)
 {
     bool character = code_point >= 0 && code_point <= static_cast<long>(last_code_point) &&
                      (code_point < 0xD800 || code_point > 0xDFFF);
     if (!character) {
         return;
     }
-    if (glyph >= static_cast<std::uint64_t>(out.glyph_count) || out.unicode_count == max_unicode_entries) {
+    if (glyph >= static_cast<std::uint64_t>(out.glyph_count)) {
         ++out.unicode_dropped;
+        return;
+    }
+    if (out.unicode_count == max_unicode_entries) {
+        ++over;
         return;
     }
     out.unicode[out.unicode_count++] = {static_cast<char32_t>(code_point), static_cast<std::uint16_t>(glyph)};
@@ -327,6 +339,7 @@ font_status read_unicode_table(font_format format, std::uint64_t glyph_count, fo
     bytes.at = 0;
     bytes.put_back = -1;
     std::uint64_t glyph = 0;
+    std::uint64_t over = 0;    // characters for kept glyphs past max_unicode_entries
     bool in_sequence = false;  // the rest of an entry after its first sequence mark
     while (glyph < glyph_count) {
         int first = next_byte(bytes);
@@ -355,7 +368,7 @@ font_status read_unicode_table(font_format format, std::uint64_t glyph_count, fo
         } else if (mark == sequence_start) {
             in_sequence = true;
         } else if (!in_sequence) {
-            keep_entry(out, glyph, code_point);
+            keep_entry(out, glyph, code_point, over);
         }
     }
     if (source.status != font_status::ok) {
@@ -364,6 +377,10 @@ font_status read_unicode_table(font_format format, std::uint64_t glyph_count, fo
     if (glyph < glyph_count) {
         out.problem = {0, glyph, glyph_count};
         return font_status::truncated_table;
+    }
+    if (over > 0) {
+        out.problem = {0, static_cast<std::uint64_t>(out.unicode_count) + over, max_unicode_entries};
+        return font_status::table_too_large;
     }
     after_table = static_cast<std::uint64_t>(bytes.have - bytes.at) + (bytes.put_back >= 0 ? 1 : 0);
     return font_status::ok;
@@ -397,6 +414,7 @@ font_status read_glyph_table(std::uint64_t glyph_count, long height, bool table,
     }
     out.height = static_cast<int>(height);
     out.glyph_count = static_cast<int>(kept);
+    out.file_glyphs = static_cast<long>(glyph_count);
     unexplained = 0;
     if (table) {
         font_status status = read_unicode_table(out.format, glyph_count, out, unexplained);
@@ -478,6 +496,13 @@ font_status read_psf2(font_glyphs& out)
     return read_glyph_table(glyph_count, static_cast<long>(height), (flags & psf2_flag_table) != 0, out, unexplained);
 }
 
+// An option ROM image: the header, and its blocks within the contents' length.
+bool opens_option_rom(const unsigned char* bytes, long got, std::uint64_t length)
+{
+    rom_header_fields header = decode_rom_header(bytes, static_cast<std::size_t>(got));
+    return is_option_rom_header(header) && static_cast<std::uint64_t>(header.block_count) * rom_block_bytes <= length;
+}
+
 // No PSF magic: the contents are the glyphs, 256 of them, so the length gives the height.
 font_status read_raw(font_glyphs& out)
 {
@@ -486,6 +511,10 @@ font_status read_raw(font_glyphs& out)
     if (source.status != font_status::ok) {
         return source.status;
     }
+    if (opens_option_rom(out.bytes, got, length)) {
+        out.problem = {0, out.bytes[rom_block_count_offset], length};
+        return font_status::option_rom;
+    }
     if (length > static_cast<std::uint64_t>(max_raw_bytes) || got == 0 || got % font_glyph_count != 0) {
         out.problem.found = length;
         return font_status::bad_raw_size;
@@ -493,6 +522,7 @@ font_status read_raw(font_glyphs& out)
     out.format = font_format::raw;
     out.height = static_cast<int>(got / font_glyph_count);
     out.glyph_count = font_glyph_count;
+    out.file_glyphs = font_glyph_count;
     return font_status::ok;
 }
 
@@ -503,6 +533,7 @@ void clear_font(font_glyphs& out)
     std::memset(out.bytes, 0, sizeof out.bytes);
     out.height = 0;
     out.glyph_count = 0;
+    out.file_glyphs = 0;
     out.format = font_format::raw;
     out.unicode_count = 0;
     out.unicode_dropped = 0;

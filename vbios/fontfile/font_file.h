@@ -1,5 +1,8 @@
 // Reads a screen font file: glyphs of 8 x H pixels, one byte a row, H = 1..32, and the Unicode
-// table that says which characters each glyph draws.
+// table that says which characters each glyph draws. Contents that open an option ROM image
+// (55 AA and a block count whose blocks fit in them: any ROM mkfontrom or vbiosfont makes) are
+// no font, whatever their length: the ROM given where a font belongs is refused, so that the
+// caller never writes over the font named in its place.
 // Accepted: raw glyph bytes (256 glyphs of H bytes, nothing else in the file), PSF version 1
 // and version 2 console fonts, and a gzip-compressed file of any of these (members that follow
 // one another are one file, as gzip reads them). The format is told by the contents, never by
@@ -26,6 +29,8 @@ enum class font_status {
     too_few_glyphs,      // a PSF2 font of fewer than 256 glyphs
     truncated_glyphs,    // the file ends inside the glyph table the header declares
     truncated_table,     // the file ends inside the Unicode table the header declares
+    option_rom,          // an option ROM image (55 AA, a block count that fits): names swapped?
+    table_too_large,     // the Unicode table gives the kept glyphs more than max_unicode_entries characters
 };
 
 enum class font_format { raw, psf1, psf2 };
@@ -35,8 +40,10 @@ constexpr int font_glyph_count = 256;  // the glyphs of codes 00h..FFh
 // font of more, the first 512 are kept and the table's entries for the others are not.
 constexpr int max_font_glyphs = 512;
 constexpr int max_glyph_height = 32;
-// Code points kept from a Unicode table: Debian's console fonts list at most 893.
-constexpr int max_unicode_entries = 4096;
+// Characters kept from a Unicode table: as many as the Linux console's Unicode map takes
+// (PIO_UNIMAP counts its entries in an unsigned short); a table that gives the kept glyphs
+// more is refused. Debian's console fonts list at most 893.
+constexpr int max_unicode_entries = 65535;
 // Contents past this are refused, so that a small gzip file cannot make a reader inflate for
 // minutes; a PSF2 font of 65536 8x32 glyphs with its Unicode table stays far below it.
 constexpr long max_font_file_bytes = 16L * 1024 * 1024;
@@ -63,11 +70,12 @@ struct font_glyphs {
     unsigned char bytes[max_font_glyphs * max_glyph_height];
     int height;          // 1..32; 0 when the font was refused
     int glyph_count;     // glyphs kept in bytes: 256 to max_font_glyphs; 0 when refused
+    long file_glyphs;    // glyphs the file holds: glyph_count, or more past max_font_glyphs
     font_format format;  // what the contents were
     bool compressed;     // the file was gzip-compressed
     // The Unicode table in its order, entries for kept glyphs only; a raw font has none.
     int unicode_count;
-    long unicode_dropped;  // entries left out: past max_unicode_entries, or for glyphs not kept
+    long unicode_dropped;  // entries left out: those for glyphs not kept
     unicode_entry unicode[max_unicode_entries];
     font_problem problem;
 };

@@ -3,13 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "codepage.h"
 #include "file_stream.h"
 #include "font_file.h"
 #include "font_rom.h"
-#include "information_option.h"
+#include "command_line.h"
 #include "mkfontrom_messages.h"
 #include "open_file.h"
 #include "say.h"
@@ -20,10 +19,41 @@ font_glyphs loaded;
 unsigned char laid_out[font_glyph_count * max_glyph_height];  // the 256 glyphs the ROM holds
 codepage_report layout;
 
+// The options, from which the parser, the usage lines and --help are made.
+constexpr option_row options[] = {
+    {.name = "--resident",
+     .group = 1,
+     .help = "the default: the ROM keeps the font in the top KB of base memory and loads it again after every "
+             "mode set (INT 10h); a font 8 pixels wide and 8, 14 or 16 high"},
+    {.name = "--once", .group = 1, .help = "the ROM loads the font once and keeps no memory"},
+    {.name = "--show", .help = "the ROM also shows every character and waits for a key"},
+    {.name = "--codepage",
+     .value_name = "CP",
+     .value_what = "a code page",
+     .accepts = is_codepage_name,
+     .choices = codepage_choices,
+     .help = "lays out the glyphs of a font with a Unicode table for the code page CP: %s",
+     .help_list = codepage_help_list},
+    help_row,
+    version_row,
+};
+
+constexpr command_syntax syntax = {
+    .program = "mkfontrom",
+    .options = options,
+    .option_count = static_cast<int>(sizeof options / sizeof options[0]),
+    .verbs = nullptr,
+    .verb_count = 0,
+    .names = "<font> <outfile>",
+    .usage_about = mkfontrom_text.usage_about,
+    .help_about = mkfontrom_text.help_about,
+    .version = mkfontrom_text.version,
+    .help_column = 17,
+};
+
 // The options and the names of a command line.
-struct command_line {
+struct command_line_read {
     bool show;
-    bool resident;
     bool once;
     bool codepage_given;
     codepage page;
@@ -31,86 +61,50 @@ struct command_line {
     const char* output_name;
 };
 
-// Says what is wrong with the command line, then how to use the program.
-mkfontrom_status usage_error(const char* format, const char* first = "", const char* second = "")
+// The options through the parser; then the two names.
+command_line_status read_command_line(int argc, char** argv, command_line_read& read)
 {
-    say(format, first, second);
-    say("%s", mkfontrom_text.usage);
-    return mkfontrom_usage;
-}
-
-bool is_option(const char* argument)
-{
-    for (const char* option : {"--show", "--resident", "--once", "--codepage"}) {
-        if (std::strcmp(argument, option) == 0) {
-            return true;
-        }
+    command_line line;
+    command_line_status status = parse_command_line(argc, argv, syntax, line);
+    if (status != command_line_status::run) {
+        return status;
     }
-    return false;
-}
-
-// Options first, each at most once; then the two names.
-mkfontrom_status parse_command_line(int argc, char** argv, command_line& line)
-{
-    line = {false, false, false, false, codepage::font, nullptr, nullptr};
-    int first_name = 1;
-    for (; first_name < argc && is_option(argv[first_name]); ++first_name) {
-        const char* argument = argv[first_name];
-        if (std::strcmp(argument, "--codepage") == 0) {
-            if (line.codepage_given) {
-                return usage_error(mkfontrom_text.given_twice, argument);
-            }
-            if (first_name + 1 == argc) {
-                return usage_error(mkfontrom_text.no_codepage, codepage_choices());
-            }
-            const char* name = argv[++first_name];
-            if (!parse_codepage_name(name, line.page)) {
-                return usage_error(mkfontrom_text.unknown_codepage, name, codepage_choices());
-            }
-            line.codepage_given = true;
-            continue;
-        }
-        bool* option = std::strcmp(argument, "--show") == 0       ? &line.show
-                       : std::strcmp(argument, "--resident") == 0 ? &line.resident
-                                                                  : &line.once;
-        if (*option) {
-            return usage_error(mkfontrom_text.given_twice, argument);
-        }
-        *option = true;
+    read = {option_given(line, "--show") > 0,
+            option_given(line, "--once") > 0,
+            option_given(line, "--codepage") > 0,
+            codepage::font,
+            nullptr,
+            nullptr};
+    if (read.codepage_given) {
+        parse_codepage_name(option_value(line, "--codepage"), read.page);
     }
-    if (line.resident && line.once) {
-        return usage_error(mkfontrom_text.both_kinds);
+    if (line.name_count == 0) {
+        say_usage_error(syntax, "%s", mkfontrom_text.no_names);
+        return command_line_status::usage_error;
     }
-    int names = argc - first_name;
-    // An option after the names was meant as one (`--show font.bin --once`), not as the
-    // output's name; a file of that name is still given as ./--once. With a name too many or
-    // too few, any name that looks like an option was most likely meant as one.
-    for (int i = first_name; i < argc; ++i) {
-        if (is_option(argv[i])) {
-            return usage_error(mkfontrom_text.option_after_names, argv[i]);
-        }
-        if (names != 2 && argv[i][0] == '-' && argv[i][1] != '\0') {
-            return usage_error(mkfontrom_text.not_an_option, argv[i]);
-        }
+    if (line.name_count == 1) {
+        say_usage_error(syntax, mkfontrom_text.no_output_name, line.names[0]);
+        return command_line_status::usage_error;
     }
-    if (names == 0) {
-        return usage_error(mkfontrom_text.no_names);
+    if (line.name_count > 2) {
+        say_usage_error(syntax, mkfontrom_text.one_name_too_many, line.names[2]);
+        return command_line_status::usage_error;
     }
-    if (names == 1) {
-        return usage_error(mkfontrom_text.no_output_name, argv[first_name]);
-    }
-    if (names > 2) {
-        return usage_error(mkfontrom_text.one_name_too_many, argv[first_name + 2]);
-    }
-    line.font_name = argv[first_name];
-    line.output_name = argv[first_name + 1];
-    return mkfontrom_ok;
+    read.font_name = line.names[0];
+    read.output_name = line.names[1];
+    return command_line_status::run;
 }
 
 // Says how the glyphs were laid out: what the codes whose character the font lacks show, and
 // which codes they are when they are few.
-void say_layout(const command_line& line, codepage page)
+void say_layout(const command_line_read& line, codepage page)
 {
+    if (page == codepage::font && loaded.file_glyphs > font_glyph_count) {
+        // The glyphs past the 256 codes are never shown: say so, the font has more.
+        say(line.codepage_given ? mkfontrom_text.own_order_first : mkfontrom_text.own_order_first_no_table,
+            loaded.file_glyphs);
+        return;
+    }
     if (page == codepage::font) {
         say("%s", line.codepage_given ? mkfontrom_text.own_order : mkfontrom_text.own_order_no_table);
         return;
@@ -146,19 +140,18 @@ codepage default_codepage(const font_glyphs& font)
 
 mkfontrom_status run_mkfontrom(int argc, char** argv)
 {
-    if (answer_information_option(
-            argc, argv, {.help = mkfontrom_text.help, .version = mkfontrom_text.version, .print = say_text})) {
-        return mkfontrom_ok;
-    }
-    command_line line;
-    mkfontrom_status parsed = parse_command_line(argc, argv, line);
-    if (parsed != mkfontrom_ok) {
-        return parsed;
+    command_line_read line;
+    switch (read_command_line(argc, argv, line)) {
+    case command_line_status::run: break;
+    case command_line_status::answered: return mkfontrom_ok;
+    case command_line_status::usage_error: return mkfontrom_usage;
     }
 
     font_status status = read_font_file(line.font_name, loaded);
     if (status != font_status::ok) {
-        say(mkfontrom_text.bad_font, line.font_name, font_status_text(status, loaded));
+        // Names swapped on the command line: the ROM stands where the font belongs.
+        say(status == font_status::option_rom ? mkfontrom_text.rom_for_font : mkfontrom_text.bad_font, line.font_name,
+            font_status_text(status, loaded));
         return mkfontrom_bad_font;
     }
     codepage page = line.codepage_given ? line.page : default_codepage(loaded);

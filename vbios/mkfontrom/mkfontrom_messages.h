@@ -2,18 +2,13 @@
 #pragma once
 
 struct mkfontrom_texts {
-    const char* usage;
-    // What was wrong on the command line, before the usage text:
-    const char* given_twice;         // %s: the option
-    const char* both_kinds;          // --resident and --once
-    const char* no_codepage;         // %s: the code pages
-    const char* unknown_codepage;    // %s, %s: the name given, the code pages
-    const char* not_an_option;       // %s: the argument
-    const char* option_after_names;  // %s: the option
+    const char* usage_about;  // after the usage line in a usage error
+    // What was wrong with the names, before the usage:
     const char* no_names;            // neither the font nor the output file
     const char* no_output_name;      // %s: the font's name
     const char* one_name_too_many;   // %s: the third name
     const char* bad_font;            // %s, %s: the font file's name as given, what is wrong
+    const char* rom_for_font;        // %s, %s: the same, for an option ROM given as the font
     const char* no_unicode_table;    // %s, %s: the font file's name, the code page
     const char* no_conversion;       // %s: the code page
     const char* same_file;           // %s: the output file's name
@@ -30,27 +25,24 @@ struct mkfontrom_texts {
     const char* missing_code;        // one in the list; %s, %02X, %04lX: ", " or ": ", code, character
     const char* own_order_no_table;
     const char* own_order;
+    // The same for a font of more than 256 glyphs; %ld: its glyphs.
+    const char* own_order_first_no_table;
+    const char* own_order_first;
     const char* no_bios_font;  // %ld: H, for a height the video BIOS has no font of
-    const char* help;          // for --help
+    const char* help_about;    // after the usage line in --help
     const char* version;       // the one line of --version
 };
 
 inline constexpr mkfontrom_texts mkfontrom_text = {
-    .usage = "Usage: mkfontrom [--resident | --once] [--show] [--codepage CP] <font> <outfile>\n"
-             "Makes an option ROM that loads the font (raw glyphs, or a PSF1 or PSF2 console\n"
-             "font, gzip-compressed or not; 8 pixels wide, 1 to 32 high) as the text-mode font\n"
-             "and, but with --once, keeps it there through every mode set. With --show the ROM\n"
-             "also shows every character and waits for a key.\n",
-    .given_twice = "mkfontrom: %s is given twice\n",
-    .both_kinds = "mkfontrom: --resident and --once cannot both be given\n",
-    .no_codepage = "mkfontrom: --codepage needs a code page after it: %s\n",
-    .unknown_codepage = "mkfontrom: %s is not a code page mkfontrom knows: %s\n",
-    .not_an_option = "mkfontrom: %s is not an option\n",
-    .option_after_names = "mkfontrom: %s comes after the names; the options come first\n",
+    .usage_about = "Makes an option ROM that loads the font (raw glyphs, or a PSF1 or PSF2 console\n"
+                   "font, gzip-compressed or not; 8 pixels wide, 1 to 32 high) as the text-mode font\n"
+                   "and, but with --once, keeps it there through every mode set. With --show the ROM\n"
+                   "also shows every character and waits for a key.\n",
     .no_names = "mkfontrom: the font and the output file are missing\n",
     .no_output_name = "mkfontrom: the output file is missing after the font %s\n",
     .one_name_too_many = "mkfontrom: %s is one name too many: the font and the output file come last\n",
     .bad_font = "%s: %s\n",
+    .rom_for_font = "%s: %s; the font comes first, then the ROM to make: mkfontrom <font> <outfile>\n",
     .no_unicode_table = "%s: the font has no Unicode table, so its glyphs cannot be laid out for code page %s; "
                         "without --codepage they keep their own order\n",
     .no_conversion = "The system's iconv cannot convert from code page %s\n",
@@ -68,23 +60,14 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
     .missing_code = "%s%02Xh U+%04lX",
     .own_order_no_table = "Glyphs in the font's own order: it has no Unicode table\n",
     .own_order = "Glyphs in the font's own order\n",
+    .own_order_first_no_table = "Glyphs in the font's own order: it has no Unicode table, so codes 00h to FFh show the "
+                                "first 256 of its %ld glyphs\n",
+    .own_order_first = "Glyphs in the font's own order: codes 00h to FFh show the first 256 of its %ld glyphs\n",
     .no_bios_font = "The video BIOS has no 8x%ld font, so this one lasts only until the first mode set: the ROM "
                     "loads it once and keeps no memory\n",
-    .help = "Usage: mkfontrom [--resident | --once] [--show] [--codepage CP] <font> <outfile>\n"
-            "Makes an option ROM that loads the font as the text-mode font when the BIOS runs\n"
-            "it at boot. The font: raw glyphs (256 glyphs of 1 to 32 bytes each), or a PSF1\n"
-            "or PSF2 console font of glyphs 8 pixels wide and 1 to 32 high, gzip-compressed\n"
-            "or not.\n"
-            "  --resident     the default: the ROM keeps the font in the top KB of base memory\n"
-            "                 and loads it again after every mode set (INT 10h); a font\n"
-            "                 8 pixels wide and 8, 14 or 16 high\n"
-            "  --once         the ROM loads the font once and keeps no memory\n"
-            "  --show         the ROM also shows every character and waits for a key\n"
-            "  --codepage CP  lays out the glyphs of a font with a Unicode table for the\n"
-            "                 code page CP: 437 (the default), 850, 852, 855, 857, 860, 861,\n"
-            "                 863, 865, 866, 869, koi8-r, koi8-u, or font (its own order)\n"
-            "  --help         show this help\n"
-            "  --version      show the version\n"
-            "See the manual page: man mkfontrom\n",
+    .help_about = "Makes an option ROM that loads the font as the text-mode font when the BIOS runs\n"
+                  "it at boot. The font: raw glyphs (256 glyphs of 1 to 32 bytes each), or a PSF1\n"
+                  "or PSF2 console font of glyphs 8 pixels wide and 1 to 32 high, gzip-compressed\n"
+                  "or not.\n",
     .version = "mkfontrom 1.00\n",
 };

@@ -2,13 +2,7 @@
 #pragma once
 
 struct vbiosfont_texts {
-    const char* usage;
-    const char* bad_at;            // %s: the --at argument as given
-    const char* given_twice;       // %s: the option
-    const char* no_codepage;       // %s: the code pages
-    const char* unknown_codepage;  // %s, %s: the name given, the code pages
-    const char* codepage_not_here;
-    const char* fast_not_here;
+    const char* bad_height;      // %s: the height as given
     const char* at_outside;      // %s: the --at argument; %ld: the image's bytes
     const char* cannot_read;     // %s: the image's name, the system's reason
     const char* read_failed;     // %s: the image's name
@@ -48,9 +42,11 @@ struct vbiosfont_texts {
     const char* got_plain;           // %s: the font's name; %d: height; %04lX: offset
     const char* got_table;           // %s: the font's name; %d: height; %04lX: offset; %s: the code page
     const char* got_own_order;       // %s: the font's name; %d: height; %04lX: offset
+    const char* got_no_conversion;   // %s: the font's name; %d: height; %04lX: offset; %s: the code page
     const char* no_conversion;       // %s: the code page
     const char* no_unicode_table;    // %s, %s: the font's name, the code page
     const char* bad_font;            // %s, %s: the font's name, what is wrong
+    const char* rom_for_font;        // %s, %s: the same, for an option ROM given as a font
     const char* two_fonts;           // %s, %s: two fonts' names; %d: their height
     const char* post_init;           // %s: the image's name; %04lX: the flag's offset
     const char* not_summed;          // %s: the image's name; %02X: the sum
@@ -59,6 +55,8 @@ struct vbiosfont_texts {
     const char* replaced;            // %d: height; %04lX: offset; %s: the font's name
     const char* own_order;           // the line's end: the font's own order, as told
     const char* own_order_no_table;  // the same, for a font without a Unicode table
+    const char* own_order_first;     // the same two for a font of more than 256 glyphs; %ld: its glyphs
+    const char* own_order_first_no_table;
     const char* all_characters;      // %s: the code page
     const char* missing_characters;  // %s, %ld, %ld, %s: code page, missing, characters, what shows
     const char* emptied;             // %d: height; %04lX: offset; %d: entries
@@ -66,23 +64,13 @@ struct vbiosfont_texts {
     const char* not_packed;          // %s, %s: the image's name, why
     const char*
         packed;  // %s: the output; %ld, %ld, %ld, %ld, %s, %ld: blocks, packed blocks, stream, code, routine, bytes
-    const char* help;     // for --help
-    const char* version;  // the one line of --version
+    const char* help_about;  // after the usage lines in --help
+    const char* version;     // the one line of --version
 };
 
 inline constexpr vbiosfont_texts vbiosfont_text = {
-    .usage = "Usage: vbiosfont find [--at 8xH=0xOFF]... <image>\n"
-             "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
-             "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
-             "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
-             "       vbiosfont pack [--fast] <image> <out>\n",
-    .bad_at = "--at %s: give a table as 8xH=0xOFF, H from 1 to 32, for example --at 8x16=0x73C0\n",
-    .given_twice = "vbiosfont: %s is given twice\n",
-    .no_codepage = "vbiosfont: --codepage needs a code page after it: %s\n",
-    .unknown_codepage = "vbiosfont: %s is not a code page vbiosfont knows: %s\n",
-    .codepage_not_here = "vbiosfont: --codepage is for put and get\n",
-    .fast_not_here = "vbiosfont: --fast is for pack\n",
-    .at_outside = "--at %s: the table does not fit in the image's %ld bytes (or begins past 64 KB)\n",
+    .bad_height = "vbiosfont: %s is not a table's height: give H or 8xH, H from 1 to 32\n",
+    .at_outside = "vbiosfont: --at %s: the table does not fit in the image's %ld bytes (or begins past 64 KB)\n",
     .cannot_read = "Cannot read %s: %s\n",
     .read_failed = "Cannot read %s: a read failed, or the file changed while it was read\n",
     .not_regular = "Cannot read %s: not a regular file\n",
@@ -122,10 +110,14 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .got_table = "%s: 8x%d at 0x%04lX as a PSF1 console font of 256 glyphs, with a Unicode table for code "
                  "page %s\n",
     .got_own_order = "%s: 8x%d at 0x%04lX as a PSF1 console font of 256 glyphs, without a Unicode table\n",
+    .got_no_conversion = "%s: 8x%d at 0x%04lX as a PSF1 console font of 256 glyphs, without a Unicode table: the "
+                         "glyphs have the shapes of code page %s, but the system's iconv cannot convert from it\n",
     .no_conversion = "The system's iconv cannot convert from code page %s\n",
     .no_unicode_table = "%s: the font has no Unicode table, so its glyphs cannot be laid out for code page %s; "
                         "without --codepage they keep their own order\n",
     .bad_font = "%s: %s\n",
+    .rom_for_font = "%s: %s; the image comes first, then the output, then the fonts: vbiosfont put <image> <out> "
+                    "<font>...\n",
     .two_fonts = "%s and %s are both 8x%d fonts: give one font for each height\n",
     .post_init = "%s is a copy taken after the BIOS ran: the flag at 0x%04lX that says the init has run is set, "
                  "so it would never initialise again. ",
@@ -136,6 +128,8 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .replaced = "8x%d at 0x%04lX: now %s",
     .own_order = ", in its own order\n",
     .own_order_no_table = ", in its own order (it has no Unicode table)\n",
+    .own_order_first = ", in its own order: the first 256 of its %ld glyphs\n",
+    .own_order_first_no_table = ", in its own order (it has no Unicode table): the first 256 of its %ld glyphs\n",
     .all_characters = ", laid out for code page %s\n",
     .missing_characters = ", laid out for code page %s: %ld of %ld characters are not in the font (shown as %s)\n",
     .emptied = "9x%d at 0x%04lX: emptied; the BIOS would draw its %d alternate glyphs over the new font\n",
@@ -143,26 +137,12 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .not_packed = "%s: %s\n",
     .packed = "%s: %ld blocks packed to %ld, a stream of %ld bytes behind %ld bytes of init code with %s; %ld "
               "bytes written\n",
-    .help = "Usage: vbiosfont find [--at 8xH=0xOFF]... <image>\n"
-            "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
-            "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
-            "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
-            "       vbiosfont pack [--fast] <image> <out>\n"
-            "Finds the screen font tables (8x8, 8x14, 8x16) in a video BIOS image, draws\n"
-            "them into a PNG picture, writes one out as a console font (<H> is its height),\n"
-            "or puts fonts in their place and corrects the checksum. The image is the\n"
-            "vendor's file, or the ROM as read from the card's chip, not a copy taken from\n"
-            "memory after the BIOS ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of\n"
-            "8-pixel-wide glyphs, gzip-compressed or not. pack makes the image carry itself\n"
-            "packed: 8086 init code unpacks it over its own copy at boot.\n"
-            "  --at 8xH=0xOFF     a table the search does not find, by hand\n"
-            "  --codepage CP      put: lays out the glyphs of a font with a Unicode table\n"
-            "                     for the code page CP: 437 (the default), 850, 852, 855,\n"
-            "                     857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u, or font\n"
-            "                     (its own order); get: the code page of the Unicode table\n"
-            "  --fast             pack: unpack with unpack_fast, faster and longer\n"
-            "  --help             show this help\n"
-            "  --version          show the version\n"
-            "See the manual page: man vbiosfont\n",
+    .help_about = "Finds the screen font tables (8x8, 8x14, 8x16) in a video BIOS image, draws\n"
+                  "them into a PNG picture, writes one out as a console font (<H> is its height),\n"
+                  "or puts fonts in their place and corrects the checksum. The image is the\n"
+                  "vendor's file, or the ROM as read from the card's chip, not a copy taken from\n"
+                  "memory after the BIOS ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of\n"
+                  "8-pixel-wide glyphs, gzip-compressed or not. pack makes the image carry itself\n"
+                  "packed: 8086 init code unpacks it over its own copy at boot.\n",
     .version = "vbiosfont 1.00\n",
 };

@@ -114,6 +114,19 @@ codepage_characters characters_from_iconv(const std::string& iconv_name)
     return page;
 }
 
+codepage_characters characters_from_chart(const std::string& base_iconv_name, const std::string& upper_half)
+{
+    codepage_characters page = characters_from_iconv(base_iconv_name);
+    std::vector<char32_t> chart = iconv_to_code_points(upper_half, "UTF-8", page.error);
+    if (page.error.empty() && chart.size() != 128) {
+        page.error = "the chart holds " + std::to_string(chart.size()) + " characters, not 128";
+    }
+    for (std::size_t code = 0x80; code < 0x100 && page.error.empty(); ++code) {
+        page.of_code[code] = chart[code - 0x80];
+    }
+    return page;
+}
+
 expected_layout expected_codepage_layout(const console_font& font, const codepage_characters& page)
 {
     expected_layout layout;

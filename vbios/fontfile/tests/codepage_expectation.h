@@ -17,6 +17,10 @@ struct codepage_characters {
 // what iconv converts each code to, 00h none.
 codepage_characters characters_from_iconv(const std::string& iconv_name);
 
+// A page that iconv does not know, from its chart: 00h..7Fh as characters_from_iconv gives them
+// for the page it was made from, 80h..FFh the chart's 128 characters, in UTF-8.
+codepage_characters characters_from_chart(const std::string& base_iconv_name, const std::string& upper_half);
+
 struct console_font {
     std::string error;  // empty when it was read
     long height = 0;

@@ -17,17 +17,67 @@
 
 namespace {
 
+// The upper halves of the charts of the pages that iconv does not know, row by row as the
+// charts print them (FFh the no-break space). Rows B0h..DFh of these pages are 437's.
+const std::string drawing_rows = "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+                                 "└┴┬├─┼╞╟╚╔╩╦╠═╬╧"
+                                 "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀";
+const std::string cp808_chart = "АБВГДЕЖЗИЙКЛМНОП"
+                                "РСТУФХЦЧШЩЪЫЬЭЮЯ"
+                                "абвгдежзийклмноп" +
+                                drawing_rows +
+                                "рстуфхцчшщъыьэюя"
+                                "ЁёЄєЇїЎў°∙·√№€■\u00A0";
+const std::string mazovia_chart = "ÇüéâäàąçêëèïîćÄĄ"
+                                  "ĘęłôöĆûùŚÖÜ¢Ł¥śƒ"
+                                  "ŹŻóÓńŃźż¿⌐¬½¼¡«»" +
+                                  drawing_rows +
+                                  "αßΓπΣσµτΦΘΩδ∞φε∩"
+                                  "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
+const std::string kamenicky_chart = "ČüéďäĎŤčěĚĹÍľĺÄÁ"
+                                    "ÉžŽôöÓůÚýÖÜŠĽÝŘť"
+                                    "áíóúňŇŮÔšřŕŔ¼§«»" +
+                                    drawing_rows +
+                                    "αßΓπΣσµτΦΘΩδ∞φε∩"
+                                    "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
+
 struct page_case {
     codepage page;
-    const char* iconv_name;  // another of glibc's names than the library's
+    const char* iconv_name;    // another of glibc's names than the library's, where it has one
+    const std::string* chart;  // for a page iconv does not know: its chart, iconv_name its base
 };
 
 const page_case pages[] = {
-    {codepage::cp437, "CP437"},   {codepage::cp850, "CP850"}, {codepage::cp852, "CP852"}, {codepage::cp855, "CP855"},
-    {codepage::cp857, "CP857"},   {codepage::cp860, "CP860"}, {codepage::cp861, "CP861"}, {codepage::cp863, "CP863"},
-    {codepage::cp865, "CP865"},   {codepage::cp866, "CP866"}, {codepage::cp869, "CP869"}, {codepage::koi8_r, "KOI8-R"},
-    {codepage::koi8_u, "KOI8-U"},
+    {codepage::cp437, "CP437", nullptr},
+    {codepage::cp850, "CP850", nullptr},
+    {codepage::cp852, "CP852", nullptr},
+    {codepage::cp855, "CP855", nullptr},
+    {codepage::cp857, "CP857", nullptr},
+    {codepage::cp860, "CP860", nullptr},
+    {codepage::cp861, "CP861", nullptr},
+    {codepage::cp863, "CP863", nullptr},
+    {codepage::cp865, "CP865", nullptr},
+    {codepage::cp866, "CP866", nullptr},
+    {codepage::cp869, "CP869", nullptr},
+    {codepage::koi8_r, "KOI8-R", nullptr},
+    {codepage::koi8_u, "KOI8-U", nullptr},
+    {codepage::cp737, "CP737", nullptr},
+    {codepage::cp775, "CP775", nullptr},
+    {codepage::cp858, "CP858", nullptr},
+    {codepage::cp862, "CP862", nullptr},
+    {codepage::cp864, "CP864", nullptr},
+    {codepage::cp874, "CP874", nullptr},
+    {codepage::cp1125, "CP1125", nullptr},
+    {codepage::mik, "MIK", nullptr},
+    {codepage::cp808, "CP866", &cp808_chart},
+    {codepage::mazovia, "CP437", &mazovia_chart},
+    {codepage::kamenicky, "CP437", &kamenicky_chart},
 };
+
+codepage_characters characters_of_case(const page_case& c)
+{
+    return c.chart != nullptr ? characters_from_chart(c.iconv_name, *c.chart) : characters_from_iconv(c.iconv_name);
+}
 
 // The Cyrillic, Latin and Unicode console fonts of console-setup-linux, by name.
 std::vector<std::string> debian_console_fonts()
@@ -53,7 +103,7 @@ TEST(debian_console_fonts, EveryCodeShowsTheFontsGlyphForItsCharacter)
     ASSERT_GE(names.size(), 100U) << "console-setup-linux's fonts are needed";
     std::vector<codepage_characters> characters;
     for (const auto& p : pages) {
-        characters.push_back(characters_from_iconv(p.iconv_name));
+        characters.push_back(characters_of_case(p));
         ASSERT_EQ(characters.back().error, "");
     }
     const char* reported[] = {"Lat15-VGA16.psf.gz", "CyrKoi-VGA16.psf.gz", "Uni2-VGA16.psf.gz",
@@ -195,12 +245,12 @@ TEST(codepage_layout, ThePcSymbolsStandForTheControlCodes)
     EXPECT_EQ(report.glyph[0xC1], 301);
 }
 
-TEST(codepage_layout, EachCodesCharacterAsTheIconvProgramConvertsIt)
+TEST(codepage_layout, EachCodesCharacterAsTheIconvProgramConvertsItOrAsItsChartShowsIt)
 {
     // What a Unicode table for a code page lists: the same characters that the layout shows.
     for (const page_case& c : pages) {
         SCOPED_TRACE(c.iconv_name);
-        codepage_characters expected = characters_from_iconv(c.iconv_name);
+        codepage_characters expected = characters_of_case(c);
         ASSERT_EQ(expected.error, "");
         char32_t characters[font_glyph_count];
         ASSERT_TRUE(characters_of_codepage(c.page, characters));
@@ -260,12 +310,18 @@ TEST(codepage_names, TakesEachNameInEachSpellingAndNothingElse)
         bool taken;
         codepage page;
     } cases[] = {
-        {"437", true, codepage::cp437},      {"cp437", true, codepage::cp437},   {"CP866", true, codepage::cp866},
-        {"Cp869", true, codepage::cp869},    {"koi8-r", true, codepage::koi8_r}, {"KOI8-U", true, codepage::koi8_u},
-        {"font", true, codepage::font},      {"FONT", true, codepage::font},     {"", false, codepage::font},
-        {"cp", false, codepage::font},       {"438", false, codepage::font},     {"4370", false, codepage::font},
-        {"koi8", false, codepage::font},     {"koi8r", false, codepage::font},   {"cpfont", false, codepage::font},
-        {"cpkoi8-r", false, codepage::font}, {"866 ", false, codepage::font},    {"ibm866", false, codepage::font},
+        {"437", true, codepage::cp437},       {"cp437", true, codepage::cp437},
+        {"CP866", true, codepage::cp866},     {"Cp869", true, codepage::cp869},
+        {"koi8-r", true, codepage::koi8_r},   {"KOI8-U", true, codepage::koi8_u},
+        {"font", true, codepage::font},       {"FONT", true, codepage::font},
+        {"", false, codepage::font},          {"cp", false, codepage::font},
+        {"438", false, codepage::font},       {"4370", false, codepage::font},
+        {"koi8", false, codepage::font},      {"koi8r", false, codepage::font},
+        {"cpfont", false, codepage::font},    {"cpkoi8-r", false, codepage::font},
+        {"866 ", false, codepage::font},      {"ibm866", false, codepage::font},
+        {"cp1125", true, codepage::cp1125},   {"MIK", true, codepage::mik},
+        {"Mazovia", true, codepage::mazovia}, {"kamenicky", true, codepage::kamenicky},
+        {"cpmik", false, codepage::font},     {"895", false, codepage::font},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.name + "\"");
@@ -275,7 +331,8 @@ TEST(codepage_names, TakesEachNameInEachSpellingAndNothingElse)
     }
     // Every name in the list of choices is taken, and is the page's own name.
     std::string choices = codepage_choices();
-    EXPECT_EQ(choices, "437, 850, 852, 855, 857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u or font");
+    EXPECT_EQ(choices, "437, 737, 775, 808, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866, 869, 874, "
+                       "1125, koi8-r, koi8-u, mik, mazovia, kamenicky or font");
     int names = 0;
     for (std::size_t at = 0; at < choices.size();) {
         std::size_t end = choices.find_first_of(", ", at);
@@ -290,7 +347,7 @@ TEST(codepage_names, TakesEachNameInEachSpellingAndNothingElse)
         EXPECT_EQ(codepage_name(page), name);
         ++names;
     }
-    EXPECT_EQ(names, 14);
+    EXPECT_EQ(names, 25);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "codepage_expectation.h"
 #include "font_builders.h"
@@ -33,6 +34,13 @@ long first_difference(const font_glyphs& font, const std::string& expected)
         }
     }
     return -1;
+}
+
+// bytes bytes that begin with an option ROM header of the block count, then glyph-like bytes.
+std::string rom_of(int blocks, std::size_t bytes)
+{
+    return (std::string("\x55\xAA", 2) + static_cast<char>(blocks) + glyph_table(256, 32, 5)).substr(0, bytes) +
+           std::string(bytes > 8195 ? bytes - 8195 : 0, '\x90');
 }
 
 struct accepted_case {
@@ -143,6 +151,20 @@ const refused_case refused_cases[] = {
     {"PSF2 whose Unicode table is cut short", without_last(psf2(psf2_with(&psf2_fields::flags, 1)), 1),
      font_status::truncated_table},
     {"PSF1 with 16 MiB after its glyphs", psf1(0, 8) + std::string(max_font_file_bytes, '\0'), font_status::too_large},
+    // An option ROM given where the font belongs: a raw font's length, or any other.
+    {"an option ROM of 4 blocks, an 8x8 font's length", rom_of(4, 2048), font_status::option_rom},
+    {"an option ROM of 16 blocks, an 8x32 font's length", rom_of(16, 8192), font_status::option_rom},
+    {"an option ROM of 38 blocks", rom_of(38, 19456), font_status::option_rom},
+    {"an option ROM of 1 block with a second image after it", rom_of(1, 1024), font_status::option_rom},
+    {"an option ROM of 255 blocks", rom_of(255, 255 * 512), font_status::option_rom},
+};
+
+// Raw glyphs that begin as an option ROM header but are none: the header declares no blocks,
+// or more than the contents hold.
+const accepted_case rom_like_raw_cases[] = {
+    {"raw, 8 high, starting 55 AA 00", rom_of(0, 2048), font_format::raw, 8, rom_of(0, 2048)},
+    {"raw, 16 high, starting 55 AA 09", rom_of(9, 4096), font_format::raw, 16, rom_of(9, 4096)},
+    {"raw, 32 high, starting 55 AA FF", rom_of(255, 8192), font_format::raw, 32, rom_of(255, 8192)},
 };
 
 class font_file : public ::testing::Test {
@@ -163,11 +185,13 @@ protected:
 
 TEST_F(font_file, ReadsEveryAcceptedFormatPlainAndCompressed)
 {
-    for (const auto& c : accepted_cases) {
+    std::vector<accepted_case> cases(std::begin(accepted_cases), std::end(accepted_cases));
+    cases.insert(cases.end(), std::begin(rom_like_raw_cases), std::end(rom_like_raw_cases));
+    for (const auto& c : cases) {
         for (bool compressed : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (compressed ? ", gzip" : ""));
             std::string path = write_font(c.contents, compressed);
-            font_glyphs font;
+            static font_glyphs font;
             ASSERT_EQ(read_font_file(path.c_str(), font), font_status::ok);
             EXPECT_EQ(font.format, c.format);
             EXPECT_EQ(font.compressed, compressed);
@@ -184,7 +208,7 @@ TEST_F(font_file, RefusesEachFaultPlainAndCompressed)
         for (bool compressed : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (compressed ? ", gzip" : ""));
             std::string path = write_font(c.contents, compressed);
-            font_glyphs font;
+            static font_glyphs font;
             font.height = 99;
             EXPECT_EQ(read_font_file(path.c_str(), font), c.status);
             EXPECT_EQ(font.height, 0);

@@ -54,18 +54,35 @@ struct table_case {
     long dropped;
 };
 
-// A PSF2 table of 20 characters for each of 256 glyphs: more than the reader keeps.
-std::string crowded_psf2()
+// The character in UTF-8.
+std::string utf8(char32_t c)
+{
+    auto byte = [](char32_t b) { return static_cast<char>(b); };
+    if (c < 0x80) {
+        return {byte(c)};
+    }
+    if (c < 0x800) {
+        return {byte(0xC0 | (c >> 6)), byte(0x80 | (c & 0x3F))};
+    }
+    if (c < 0x10000) {
+        return {byte(0xE0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3F)), byte(0x80 | (c & 0x3F))};
+    }
+    return {byte(0xF0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3F)), byte(0x80 | ((c >> 6) & 0x3F)),
+            byte(0x80 | (c & 0x3F))};
+}
+
+// A PSF2 font of count glyphs whose table gives glyph g the characters from
+// 10000h + g x per_glyph on, per_glyph of them (one fewer for the last glyph when short).
+std::string crowded_psf2(std::uint32_t count, std::uint32_t per_glyph, bool short_last)
 {
     std::map<int, std::string> entries;
-    for (int g = 0; g < 256; ++g) {
-        for (int i = 0; i < 20; ++i) {
-            char32_t c = 0x4E00 + static_cast<char32_t>(g * 20 + i);  // three UTF-8 bytes
-            entries[g] += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                           static_cast<char>(0x80 | (c & 0x3F))};
+    for (std::uint32_t g = 0; g < count; ++g) {
+        std::uint32_t n = short_last && g + 1 == count ? per_glyph - 1 : per_glyph;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            entries[static_cast<int>(g)] += utf8(0x10000 + g * per_glyph + i);
         }
     }
-    return psf2_font(256, 1, entries);
+    return psf2_font(count, 1, entries);
 }
 
 const std::map<int, std::vector<unsigned>> psf1_entries = {
@@ -126,16 +143,40 @@ TEST(unicode_table, KeepsEachGlyphsCharactersButSequencesAndWhatIsNoCharacter)
     }
 }
 
-TEST(unicode_table, KeepsAsManyCharactersAsItHasRoomFor)
+// Every character up to what the console's map takes, and a refusal with the numbers past it:
+// never a table cut where it happens to end.
+TEST(unicode_table, KeepsWhatTheConsoleTakesAndRefusesMore)
 {
     temp_dir dir;
-    write_file(dir.file("font"), crowded_psf2());
-    static font_glyphs font;
-    ASSERT_EQ(read_font_file(dir.file("font").c_str(), font), font_status::ok);
-    EXPECT_EQ(font.unicode_count, max_unicode_entries);
-    EXPECT_EQ(font.unicode_dropped, 256 * 20 - max_unicode_entries);
-    EXPECT_EQ(glyph_of(font, 0x4E00 + max_unicode_entries - 1), (max_unicode_entries - 1) / 20);
-    EXPECT_EQ(glyph_of(font, 0x4E00 + max_unicode_entries), -1);
+    struct crowded_case {
+        const char* what;
+        std::string font;
+        font_status status;
+        std::uint64_t characters;  // the table's characters for the kept glyphs
+    } cases[] = {
+        {"256 glyphs of 256 characters, one fewer for the last", crowded_psf2(256, 256, true), font_status::ok, 65535},
+        {"256 glyphs of 256 characters", crowded_psf2(256, 256, false), font_status::table_too_large, 65536},
+        {"512 glyphs of 200 characters", crowded_psf2(512, 200, false), font_status::table_too_large, 102400},
+        // Those for glyphs past the 512 kept are left out and counted apart.
+        {"600 glyphs of 127 characters", crowded_psf2(600, 127, false), font_status::ok, 512 * 127},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(dir.file("font"), c.font);
+        static font_glyphs font;
+        ASSERT_EQ(read_font_file(dir.file("font").c_str(), font), c.status);
+        if (c.status != font_status::ok) {
+            EXPECT_EQ(font.unicode_count, 0);
+            EXPECT_EQ(std::string(font_status_text(c.status, font)),
+                      "the font's Unicode table gives its glyphs " + std::to_string(c.characters) +
+                          " characters; the Linux console takes at most 65535");
+            continue;
+        }
+        EXPECT_EQ(font.unicode_count, static_cast<int>(c.characters));
+        EXPECT_EQ(glyph_of(font, 0x10000 + static_cast<char32_t>(c.characters) - 1),
+                  font.unicode[c.characters - 1].glyph);
+        EXPECT_EQ(font.unicode_dropped, font.file_glyphs > 512 ? (font.file_glyphs - 512) * 127 : 0);
+    }
 }
 
 }  // namespace

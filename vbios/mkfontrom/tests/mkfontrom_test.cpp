@@ -159,16 +159,21 @@ TEST(Mkfontrom, MakesTheSameRomFromEveryFormOfAFont)
         const char* what;
         std::string file;
         std::vector<std::string> options;
+        std::string layout;  // the line that says how the glyphs were laid out
     };
+    const std::string no_table = "Glyphs in the font's own order: it has no Unicode table\n";
+    const std::string first_of_512 = "Glyphs in the font's own order: it has no Unicode table, so codes 00h to FFh "
+                                     "show the first 256 of its 512 glyphs\n";
     const form forms[] = {
-        {"PSF1", psf1_of(0, 14, glyphs), {}},
-        {"PSF1 of 512 glyphs", psf1_512, {}},
+        {"PSF1", psf1_of(0, 14, glyphs), {}, no_table},
+        {"PSF1 of 512 glyphs", psf1_512, {}, first_of_512},
         // The glyphs in their own order, not laid out by the table for code page 437.
         {"PSF2 of 512 glyphs with a Unicode table",
          psf2_of({.flags = 1, .count = 512, .glyph_bytes = 14, .height = 14}, more),
-         {"--codepage", "font"}},
-        {"gzip of raw glyphs", gzipped(glyphs), {}},
-        {"gzip of PSF1 of 512 glyphs", gzipped(psf1_512), {}},
+         {"--codepage", "font"},
+         "Glyphs in the font's own order: codes 00h to FFh show the first 256 of its 512 glyphs\n"},
+        {"gzip of raw glyphs", gzipped(glyphs), {}, no_table},
+        {"gzip of PSF1 of 512 glyphs", gzipped(psf1_512), {}, first_of_512},
     };
     temp_dir raw;
     write_file(raw.file("font.bin"), glyphs);
@@ -186,10 +191,7 @@ TEST(Mkfontrom, MakesTheSameRomFromEveryFormOfAFont)
         program_run run = mkfontrom(arguments, dir);
         EXPECT_EQ(run.exit_status, 0) << run.out;
         EXPECT_EQ(read_file(dir.file("font.rom")), rom);
-        std::string said = f.options.empty()
-                               ? made.out
-                               : made.out.substr(0, made.out.find('\n') + 1) + "Glyphs in the font's own order\n";
-        EXPECT_EQ(run.out, said);
+        EXPECT_EQ(run.out, made.out.substr(0, made.out.find('\n') + 1) + f.layout);
     }
 }
 
@@ -365,23 +367,33 @@ TEST(Mkfontrom, LaysOutAFontForTheCodePageAndSaysWhatItsTableLacks)
 TEST(Mkfontrom, KeepsTheOrderOfAFontWithoutATable)
 {
     const std::string glyphs = random_bytes(14 * 256, 17);
+    const std::string more = random_bytes(14 * 600, 18);
     struct order_case {
         std::vector<std::string> options;
+        std::string font;
         std::string said;
     } cases[] = {
-        {{}, "Glyphs in the font's own order: it has no Unicode table\n"},
-        {{"--codepage", "FONT"}, "Glyphs in the font's own order\n"},
+        {{}, glyphs, "Glyphs in the font's own order: it has no Unicode table\n"},
+        {{"--codepage", "FONT"}, glyphs, "Glyphs in the font's own order\n"},
+        // The glyphs past 256 are never shown, and the font says which of them draws what.
+        {{},
+         psf1_of(psf1_mode_512, 14, more.substr(0, 14 * 512)),
+         "Glyphs in the font's own order: it has no Unicode table, so codes 00h to FFh show the first 256 of its 512 "
+         "glyphs\n"},
+        {{"--codepage", "font"},
+         psf2_of({.flags = 1, .count = 600, .glyph_bytes = 14, .height = 14}, more),
+         "Glyphs in the font's own order: codes 00h to FFh show the first 256 of its 600 glyphs\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.said);
         temp_dir dir;
-        write_file(dir.file("font.bin"), glyphs);
+        write_file(dir.file("font.bin"), c.font);
         std::vector<std::string> arguments = c.options;
         arguments.insert(arguments.end(), {"font.bin", "font.rom"});
         program_run run = mkfontrom(arguments, dir);
         ASSERT_EQ(run.exit_status, 0) << run.out;
         std::string rom = read_file(dir.file("font.rom"));
-        expect_font_rom(rom, glyphs, font_rom_kind::resident, false);
+        expect_font_rom(rom, c.font == glyphs ? glyphs : more.substr(0, 14 * 256), font_rom_kind::resident, false);
         EXPECT_EQ(expect_made_line(run.out, rom, 14, font_rom_kind::resident), c.said);
     }
     // The refusal of a code page for it is in the refusals' table.
@@ -414,7 +426,9 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
         std::string contents;
     };
     auto usage = [](const std::string& what) { return "mkfontrom: " + what + "\n" + usage_text; };
-    const std::string codepages = "437, 850, 852, 855, 857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u or font";
+    const std::string codepages =
+        "437, 737, 775, 808, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866, 869, 874, 1125, "
+        "koi8-r, koi8-u, mik, mazovia, kamenicky or font";
     auto bad_raw_size = [](long bytes) {
         return "font.bin: the font is neither PSF nor raw glyphs: a raw font is 256 glyphs of 1 to 32 bytes each, "
                "256 to 8192 bytes in steps of 256, and this one is " +
@@ -425,6 +439,16 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
     std::string endless = psf2_of({.flags = 1}, random_bytes(16 * 256, 15));
     endless.replace(16, 4, "\xFF\xFF\xFF\xFF");
     const std::string font_then_junk = gzipped(psf1_8x16) + "junk";
+    // 257 characters for each of 256 glyphs, from U+10000 on: more than the console's map takes.
+    std::string overfull = psf2_of({.flags = 1}, random_bytes(16 * 256, 16));
+    overfull.resize(32 + 16 * 256);
+    for (unsigned c = 0x10000; c < 0x10000 + 256 * 257; ++c) {
+        overfull += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                     static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+        if ((c - 0x10000) % 257 == 256) {
+            overfull += '\xFF';
+        }
+    }
     const std::vector<std::string> names = {"font.bin", "font.rom"};
     const refusal cases[] = {
         {"no arguments", 256, {}, 1, usage("the font and the output file are missing"), ""},
@@ -440,12 +464,6 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
          {"font.bin", "font.rom", "x"},
          1,
          usage("x is one name too many: the font and the output file come last"),
-         ""},
-        {"--show last",
-         256,
-         {"font.bin", "font.rom", "--show"},
-         1,
-         usage("--show comes after the names; the options come first"),
          ""},
         {"an option that is none",
          256,
@@ -484,24 +502,32 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
          1,
          usage("the output file is missing after the font font.bin"),
          ""},
-        // An option after the names was meant as one, not as the output's name.
-        {"--once after the names",
-         256,
-         {"--show", "font.bin", "--once"},
-         1,
-         usage("--once comes after the names; the options come first"),
-         ""},
-        {"--resident after the names",
+        // Options stand anywhere before "--", as in other Linux commands; after it they are names.
+        {"--resident after a name",
          256,
          {"font.bin", "--resident"},
          1,
-         usage("--resident comes after the names; the options come first"),
+         usage("the output file is missing after the font font.bin"),
          ""},
-        {"--codepage after the names",
+        {"--codepage after the names, without its value",
          256,
-         {"font.bin", "--codepage"},
+         {"font.bin", "font.rom", "--codepage"},
          1,
-         usage("--codepage comes after the names; the options come first"),
+         usage("--codepage needs a code page after it: " + codepages),
+         ""},
+        {"--codepage=",
+         256,
+         {"--codepage=", "font.bin", "font.rom"},
+         1,
+         usage(" is not a code page mkfontrom knows: " + codepages),
+         ""},
+        {"--show=yes", 256, {"--show=yes", "font.bin", "font.rom"}, 1, usage("--show takes no value"), ""},
+        {"a short option that is none", 256, {"-s", "font.bin", "font.rom"}, 1, usage("-s is not an option"), ""},
+        {"-- and three names",
+         256,
+         {"--", "font.bin", "font.rom", "--once"},
+         1,
+         usage("--once is one name too many: the font and the output file come last"),
          ""},
         {"empty font", 0, names, 2, bad_raw_size(0), ""},
         {"one byte short", 255, names, 2, bad_raw_size(255), ""},
@@ -530,6 +556,10 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
          "font.bin: the font file goes on after its gzip stream, from byte " +
              std::to_string(font_then_junk.size() - 4) + ", with bytes that are not gzip data\n",
          font_then_junk},
+        {"a Unicode table the console cannot take", -3, names, 2,
+         "font.bin: the font's Unicode table gives its glyphs 65792 characters; the Linux console takes at most "
+         "65535\n",
+         overfull},
         {"a code page for a font without a table",
          8 * 256,
          {"--codepage", "866", "font.bin", "font.rom"},
@@ -566,15 +596,30 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
     }
 }
 
-// A file whose name is an option is given by a path: ./--once.
-TEST(Mkfontrom, TakesAnOutputNamedAsAnOptionByItsPath)
+// The options anywhere among the names, "--codepage=CP" as "--codepage CP", and "--" before a
+// name that looks like an option (or the name given by a path: ./--once).
+TEST(Mkfontrom, ReadsItsCommandLineAsLinuxCommandsDo)
 {
-    temp_dir dir;
-    std::string font = random_bytes(8 * 256, 6);
-    write_file(dir.file("font.bin"), font);
-    program_run run = mkfontrom({"--show", "font.bin", "./--once"}, dir);
-    EXPECT_EQ(run.exit_status, 0);
-    expect_font_rom(read_file(dir.file("--once")), font, font_rom_kind::resident, true);
+    struct line_case {
+        std::vector<std::string> arguments;
+        const char* output;
+        font_rom_kind kind;
+        bool show;
+    } cases[] = {
+        {{"--show", "font.bin", "./--once"}, "--once", font_rom_kind::resident, true},
+        {{"font.bin", "--once", "out.rom", "--show"}, "out.rom", font_rom_kind::once, true},
+        {{"--codepage=font", "font.bin", "out.rom"}, "out.rom", font_rom_kind::resident, false},
+        {{"--once", "--", "font.bin", "--show"}, "--show", font_rom_kind::once, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        temp_dir dir;
+        std::string font = random_bytes(8 * 256, 6);
+        write_file(dir.file("font.bin"), font);
+        program_run run = mkfontrom(c.arguments, dir);
+        EXPECT_EQ(run.exit_status, 0) << run.out;
+        expect_font_rom(read_file(dir.file(c.output)), font, c.kind, c.show);
+    }
 }
 
 TEST(Mkfontrom, RefusesToWriteOverTheFontUnderAnyName)
@@ -589,6 +634,36 @@ TEST(Mkfontrom, RefusesToWriteOverTheFontUnderAnyName)
         program_run run = mkfontrom({"font.bin", output}, dir);
         EXPECT_EQ(run.exit_status, 3);
         EXPECT_EQ(run.out, std::string("The output file ") + output + " is the font file itself\n");
+        EXPECT_EQ(read_file(dir.file("font.bin")), font);
+    }
+}
+
+// `mkfontrom font.rom font.bin`, the names swapped: the ROM is refused as a font before the
+// font named as the output is touched.
+TEST(Mkfontrom, RefusesAnOptionRomAsTheFontAndLeavesTheFontNamedAfterIt)
+{
+    temp_dir dir;
+    const std::string font = random_bytes(16 * 256, 8);
+    write_file(dir.file("font.bin"), font);
+    struct swapped_case {
+        std::vector<std::string> options;  // of the ROM made first
+        bool compressed;                   // the ROM given gzip-compressed
+    } cases[] = {{{}, false}, {{"--once", "--show"}, false}, {{}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.options) + (c.compressed ? ", gzip" : ""));
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"font.bin", "font.rom"});
+        ASSERT_EQ(mkfontrom(arguments, dir).exit_status, 0);
+        std::string rom = read_file(dir.file("font.rom"));
+        if (c.compressed) {
+            write_file(dir.file("font.rom"), gzipped(rom));
+        }
+        program_run run = mkfontrom({"font.rom", "font.bin"}, dir);
+        EXPECT_EQ(run.exit_status, 2);
+        EXPECT_EQ(run.out, "font.rom: the file is an option ROM image (55 AA, a block count of " +
+                               std::to_string(rom.size() / 512) + ", in a file of " + std::to_string(rom.size()) +
+                               " bytes), not a font; the font comes first, then the ROM to make: mkfontrom <font> "
+                               "<outfile>\n");
         EXPECT_EQ(read_file(dir.file("font.bin")), font);
     }
 }

@@ -19,6 +19,7 @@
 #include "codepage_expectation.h"
 #include "rom_images.h"
 #include "run_program.h"
+#include "sample_inputs.h"
 #include "seabios_images.h"
 #include "synthetic_bios.h"
 #include "temp_dir.h"
@@ -176,37 +177,78 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
                               "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
                               "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
                               "       vbiosfont pack [--fast] <image> <out>\n";
-    const std::string pages = "437, 850, 852, 855, 857, 860, 861, 863, 865, 866, 869, koi8-r, koi8-u or font";
+    const std::string pages =
+        "437, 737, 775, 808, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866, 869, 874, 1125, "
+        "koi8-r, koi8-u, mik, mazovia, kamenicky or font";
+    auto bad_at = [&usage](const std::string& given) {
+        return "vbiosfont: --at " + given +
+               ": give a table as 8xH=0xOFF, H from 1 to 32, for example --at 8x16=0x73C0\n" + usage;
+    };
     const std::vector<refusal> cases = {
-        {{}, usage, vbiosfont_usage},
-        {{"look", "vga.rom"}, usage, vbiosfont_usage},
-        {{"find", "vga.rom", "out"}, usage, vbiosfont_usage},
-        {{"put", "vga.rom", "out.rom"}, usage, vbiosfont_usage},
-        {{"get", "vga.rom", "sixteen", "out.psf"}, usage, vbiosfont_usage},
-        {{"find", "--at"}, usage, vbiosfont_usage},
-        {{"find", "--codepage", "866", "vga.rom"},
-         "vbiosfont: --codepage is for put and get\n" + usage,
+        // What is wrong with the command line, on its own line before the usage.
+        {{}, "vbiosfont: the verb is missing: find, show, get, put or pack\n" + usage, vbiosfont_usage},
+        {{"look", "vga.rom"}, "vbiosfont: look is not a verb: find, show, get, put or pack\n" + usage, vbiosfont_usage},
+        {{"find", "vga.rom", "out"},
+         "vbiosfont: find takes <image>: out is one name too many\n" + usage,
          vbiosfont_usage},
-        {{"put", "--codepage"}, "vbiosfont: --codepage needs a code page after it: " + pages + "\n", vbiosfont_usage},
+        {{"put", "vga.rom", "out.rom"},
+         "vbiosfont: put takes <image> <out> <font>...: 2 names given\n" + usage,
+         vbiosfont_usage},
+        {{"put", "vga.rom", "out.rom", f16, f16, f16, f16, f16, f16, f16, f16, f16},
+         "vbiosfont: put takes <image> <out> <font>...: " + f16 + " is one name too many\n" + usage,
+         vbiosfont_usage},
+        {{"get", "vga.rom", "sixteen", "out.psf"},
+         "vbiosfont: sixteen is not a table's height: give H or 8xH, H from 1 to 32\n" + usage,
+         vbiosfont_usage},
+        // The names in the wrong order: the height is not the second.
+        {{"get", "vga.rom", "out.psf", "16"},
+         "vbiosfont: out.psf is not a table's height: give H or 8xH, H from 1 to 32\n" + usage,
+         vbiosfont_usage},
+        {{"get", "vga.rom", " 16", "out.psf"},
+         "vbiosfont:  16 is not a table's height: give H or 8xH, H from 1 to 32\n" + usage,
+         vbiosfont_usage},
+        {{"get", "vga.rom", "+16", "out.psf"},
+         "vbiosfont: +16 is not a table's height: give H or 8xH, H from 1 to 32\n" + usage,
+         vbiosfont_usage},
+        {{"find", "--at"}, "vbiosfont: --at needs a table after it\n" + usage, vbiosfont_usage},
+        {{"find", "--codepage", "866", "vga.rom"},
+         "vbiosfont: --codepage is for get and put\n" + usage,
+         vbiosfont_usage},
+        {{"--codepage=866", "show", "vga.rom", "out.png"},
+         "vbiosfont: --codepage is for get and put\n" + usage,
+         vbiosfont_usage},
+        {{"put", "--codepage"},
+         "vbiosfont: --codepage needs a code page after it: " + pages + "\n" + usage,
+         vbiosfont_usage},
         {{"put", "--codepage", "8666", "vga.rom", "out.rom", f16},
-         "vbiosfont: 8666 is not a code page vbiosfont knows: " + pages + "\n",
+         "vbiosfont: 8666 is not a code page vbiosfont knows: " + pages + "\n" + usage,
+         vbiosfont_usage},
+        {{"put", "vga.rom", "out.rom", f16, "--codepage=8666"},
+         "vbiosfont: 8666 is not a code page vbiosfont knows: " + pages + "\n" + usage,
          vbiosfont_usage},
         {{"get", "--codepage", "866", "--at", "8x12=0x1000", "--codepage", "437", "vga.rom", "12", "out.psf"},
-         "vbiosfont: --codepage is given twice\n",
+         "vbiosfont: --codepage is given twice\n" + usage,
          vbiosfont_usage},
+        {{"find", "vga.rom", "--fst"}, "vbiosfont: --fst is not an option\n" + usage, vbiosfont_usage},
+        {{"pack", "--fast=1", "vga.rom", "out.rom"}, "vbiosfont: --fast takes no value\n" + usage, vbiosfont_usage},
         // A font without a Unicode table cannot be laid out for a code page.
         {{"put", "--codepage", "866", "vga.rom", "out.rom", "raw16.font"},
          "raw16.font: the font has no Unicode table, so its glyphs cannot be laid out for code page 866; without "
          "--codepage they keep their own order\n",
          vbiosfont_bad_font},
-        {{"find", "--at", "9x16=0x100", "vga.rom"},
-         "--at 9x16=0x100: give a table as 8xH=0xOFF, H from 1 to 32, for example --at 8x16=0x73C0\n",
-         vbiosfont_usage},
-        {{"find", "--at", "8x16=0xZZ", "vga.rom"},
-         "--at 8x16=0xZZ: give a table as 8xH=0xOFF, H from 1 to 32, for example --at 8x16=0x73C0\n",
-         vbiosfont_usage},
+        // Numbers are digits and nothing else: no sign, no space, no second 0x.
+        {{"find", "--at", "9x16=0x100", "vga.rom"}, bad_at("9x16=0x100"), vbiosfont_usage},
+        {{"find", "--at", "8x16=0xZZ", "vga.rom"}, bad_at("8x16=0xZZ"), vbiosfont_usage},
+        {{"find", "--at", "8x16=0x0x10", "vga.rom"}, bad_at("8x16=0x0x10"), vbiosfont_usage},
+        {{"find", "--at", "8x 16=10", "vga.rom"}, bad_at("8x 16=10"), vbiosfont_usage},
+        {{"find", "--at", "8x16= 10", "vga.rom"}, bad_at("8x16= 10"), vbiosfont_usage},
+        {{"find", "--at", "8x+16=10", "vga.rom"}, bad_at("8x+16=10"), vbiosfont_usage},
+        {{"find", "--at", "8x16=-10", "vga.rom"}, bad_at("8x16=-10"), vbiosfont_usage},
+        {{"find", "--at", "8x16=0x", "vga.rom"}, bad_at("8x16=0x"), vbiosfont_usage},
+        {{"find", "--at", "8x33=0x10", "vga.rom"}, bad_at("8x33=0x10"), vbiosfont_usage},
         {{"find", "--at", "8x16=0x9000", "vga.rom"},
-         "--at 8x16=0x9000: the table does not fit in the image's 39936 bytes (or begins past 64 KB)\n",
+         "vbiosfont: --at 8x16=0x9000: the table does not fit in the image's 39936 bytes (or begins past 64 KB)\n" +
+             usage,
          vbiosfont_usage},
         {{"find", "missing.rom"}, "Cannot read missing.rom: No such file or directory\n", vbiosfont_cannot_read},
         {{"find", "folder"}, "Cannot read folder: not a regular file\n", vbiosfont_cannot_read},
@@ -235,6 +277,15 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
         {{"put", "vga.rom", "out.rom", "raw.font"},
          "raw.font: the font is neither PSF nor raw glyphs: a raw font is 256 glyphs of 1 to 32 bytes each, "
          "256 to 8192 bytes in steps of 256, and this one is 1000 bytes\n",
+         vbiosfont_bad_font},
+        // An option ROM where a font belongs: the image again, or a ROM of one block.
+        {{"put", "vga.rom", "out.rom", "vga.rom"},
+         "vga.rom: the file is an option ROM image (55 AA, a block count of 78, in a file of 39936 bytes), not a "
+         "font; the image comes first, then the output, then the fonts: vbiosfont put <image> <out> <font>...\n",
+         vbiosfont_bad_font},
+        {{"put", "vga.rom", "out.rom", f16, "noise.rom"},
+         "noise.rom: the file is an option ROM image (55 AA, a block count of 1, in a file of 512 bytes), not a "
+         "font; the image comes first, then the output, then the fonts: vbiosfont put <image> <out> <font>...\n",
          vbiosfont_bad_font},
         {{"put", "vga.rom", "out.rom", f16, f14, fonts_folder + "CyrKoi-VGA16.psf.gz"},
          f16 + " and " + fonts_folder + "CyrKoi-VGA16.psf.gz are both 8x16 fonts: give one font for each height\n",
@@ -277,10 +328,14 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
         {{"pack", "vga.rom", "/dev/stdout"},
          "Cannot create /dev/stdout: it is standard output\n",
          vbiosfont_cannot_create},
-        {{"pack", "--fast", "--fast", "vga.rom", "out.rom"}, "vbiosfont: --fast is given twice\n", vbiosfont_usage},
-        {{"pack", "--at", "8x16=0x73C0", "vga.rom", "out.rom"}, usage, vbiosfont_usage},
+        {{"pack", "--fast", "--fast", "vga.rom", "out.rom"},
+         "vbiosfont: --fast is given twice\n" + usage,
+         vbiosfont_usage},
+        {{"pack", "--at", "8x16=0x73C0", "vga.rom", "out.rom"},
+         "vbiosfont: --at is for find, show, get and put\n" + usage,
+         vbiosfont_usage},
         {{"put", "--fast", "vga.rom", "out.rom", f16}, "vbiosfont: --fast is for pack\n" + usage, vbiosfont_usage},
-        {{"pack", "vga.rom"}, usage, vbiosfont_usage},
+        {{"pack", "vga.rom"}, "vbiosfont: pack takes <image> <out>: 1 name given\n" + usage, vbiosfont_usage},
         // Standard output is where the messages go: not an output.
         {{"put", "vga.rom", "/dev/stdout", f16},
          "Cannot create /dev/stdout: it is standard output\n",
@@ -358,6 +413,32 @@ TEST(VbiosfontPut, TheTablesAndTheLastByteChangeAndNothingElse)
     run = vbiosfont(dir, {"put", "new.rom", "again.rom", fonts_folder + "Lat15-VGA16.psf.gz"});
     EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
     EXPECT_EQ(read_file(dir.file("again.rom")).substr(39936), efi);
+}
+
+// A table holds 256 glyphs: put says so when the font has more and they go in in its own order.
+TEST(VbiosfontPut, SaysThatATableTakesTheFirst256OfAFontsGlyphs)
+{
+    temp_dir dir;
+    std::string glyphs = random_bytes(512 * 16, 21);
+    write_file(dir.file("512.psf"), std::string("\x36\x04\x01\x10", 4) + glyphs);  // PSF1, 512 glyphs, no table
+    const std::string uni2 = fonts_folder + "Uni2-VGA16.psf.gz";                   // 512 glyphs and a table
+    struct first_case {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {{"put", "vga.rom", "new.rom", "512.psf"},
+         "8x16 at 0x73C0: now 512.psf, in its own order (it has no Unicode table): the first 256 of its 512 glyphs\n"},
+        {{"put", "--codepage", "font", "vga.rom", "new.rom", uni2},
+         "8x16 at 0x73C0: now " + uni2 + ", in its own order: the first 256 of its 512 glyphs\n"},
+    };
+    write_file(dir.file("vga.rom"), read_file(stdvga));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        program_run run = vbiosfont(dir, c.arguments);
+        ASSERT_EQ(run.exit_status, vbiosfont_ok) << run.out;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), c.said);
+    }
+    EXPECT_EQ(read_file(dir.file("new.rom")).substr(0x73C0, 256 * 16), read_console_font(uni2).glyphs.substr(0, 4096));
 }
 
 TEST(VbiosfontPut, ConsoleFontsLaidOutForTheCodePageThePcExpects)
@@ -546,6 +627,26 @@ TEST(VbiosfontGet, AConsoleFontThatTheReadersRead)
     run = vbiosfont(dir, {"get", "--codepage", "font", "koi.rom", "8", "plain.psf"});
     EXPECT_EQ(run.out, "plain.psf: 8x8 at 0x91C0 as a PSF1 console font of 256 glyphs, without a Unicode table\n");
     EXPECT_EQ(read_file(dir.file("plain.psf")), psf);
+}
+
+// Without a converter for code page 437, get says so rather than that the glyphs lack its
+// shapes: written without a Unicode table, or, with the code page named, not written at all.
+TEST(VbiosfontGet, SaysThatTheConversionFailedWhenIconvCannotConvert)
+{
+    temp_dir dir;
+    program_options options;
+    options.working_dir = dir.path();
+    // The sanitizers' runtime asks to come first; this library does nothing it would see.
+    options.set_env = {std::string("LD_PRELOAD=") + NO_ICONV_LIBRARY, "ASAN_OPTIONS=verify_asan_link_order=0"};
+    program_run run = run_program({VBIOSFONT_PROGRAM, "get", stdvga, "16", "vga16.psf"}, options);
+    EXPECT_EQ(run.exit_status, vbiosfont_ok);
+    EXPECT_EQ(run.out, "vga16.psf: 8x16 at 0x73C0 as a PSF1 console font of 256 glyphs, without a Unicode table: the "
+                       "glyphs have the shapes of code page 437, but the system's iconv cannot convert from it\n");
+    EXPECT_EQ(read_file(dir.file("vga16.psf")).substr(0, 4), std::string("\x36\x04\x00\x10", 4));
+    run = run_program({VBIOSFONT_PROGRAM, "get", "--codepage", "866", stdvga, "16", "named.psf"}, options);
+    EXPECT_EQ(run.exit_status, vbiosfont_no_conversion);
+    EXPECT_EQ(run.out, "The system's iconv cannot convert from code page 866\n");
+    EXPECT_FALSE(file_exists(dir.file("named.psf")));
 }
 
 struct png_picture {
