@@ -76,7 +76,7 @@ void put_pci_data(unsigned char* image, long at, const pci_card& card, long imag
     put_word(pcir + 4, card.vendor);
     put_word(pcir + 6, card.device);
     put_word(pcir + 0x0A, pci_data_bytes);  // the structure's length; 08h, no device list, and 0Ch, revision 0
-    pcir[0x0D] = static_cast<unsigned char>(card.class_code & 0xFF);  // programming interface,
+    pcir[0x0D] = static_cast<unsigned char>(card.class_code & 0xFF);        // programming interface,
     pcir[0x0E] = static_cast<unsigned char>(card.class_code >> 8 & 0xFF);   // subclass,
     pcir[0x0F] = static_cast<unsigned char>(card.class_code >> 16 & 0xFF);  // base class
     put_word(pcir + pci_image_length_field, static_cast<unsigned long>(image_blocks));

@@ -71,7 +71,7 @@ constexpr unsigned long pci_network_class_code = 0x020000;
 
 // The card whose socket holds a PCI expansion ROM, as its PCI data structure names it.
 struct pci_card {
-    unsigned vendor;          // vendor and device ID, 0..FFFFh
+    unsigned vendor;  // vendor and device ID, 0..FFFFh
     unsigned device;
     unsigned long class_code;  // base class, subclass, programming interface: 0..FFFFFFh
 };

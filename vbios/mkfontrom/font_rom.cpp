@@ -78,7 +78,7 @@ font_rom finish_font_rom(font_rom_code code, const unsigned char* font, long fon
     // The font is packed straight into the room after the code. No progress sink: the
     // packer's lines are not this program's.
     long pci_room = pci != nullptr ? pci_data_bytes + 3 : 0;  // and its alignment
-    long room = max_rom_bytes - code.length - pci_room - 1;      // the correction byte stays free
+    long room = max_rom_bytes - code.length - pci_room - 1;   // the correction byte stays free
     long packed_bytes = glyz::compress_optimal(font, font_bytes, glyz::memory_sink(image + code.length, room));
     if (packed_bytes < 0) {
         return {0, 0, kind};

@@ -16,8 +16,9 @@
 ;   points to its table of that height. AX=1121h sets a program's own table: left to it.
 ; AX=1130h with BH=02h, 03h, 04h and 06h (8x14, the halves of 8x8, 8x16) answers ES:BP = its
 ; tables, and with BH=05h, 07h (the 9-dot alternates) an empty list, so no glyph of the
-; BIOS's own reaches the screen over one of its fonts; CX, DL as the BIOS answers. Every other
-; call goes straight to the previous handler.
+; BIOS's own reaches the screen over one of its fonts; CX, DL as the BIOS answers, BX as the
+; call gave it (a BIOS answers it in CX, DL and ES:BP alone). Every other call goes straight to
+; the previous handler.
 ;
 ; It keeps no state of its own but the previous vector, so it is re-entrant as far as the
 ; BIOS is; it returns every register as the BIOS left it (ES:BP is the answer of AX=1130h)
@@ -77,11 +78,10 @@ int10_handler:
         ja      .chain
         push    bx
         call    call_bios               ; CX, DL and the rest, as the BIOS answers
-        pop     bp
-        xchg    bx, bp                  ; BX = the call's; the BIOS's kept in BP
-        push    bp
+        pop     bx                      ; (BX, which AX=1130h does not change)
+        push    bx
         mov     bl, bh
-        xor     bh, bh
+        mov     bh, 0
         shl     bx, 1
         mov     bp, [cs:bx + font_answers - 2 * 2]
         pop     bx

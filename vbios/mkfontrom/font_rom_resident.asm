@@ -23,9 +23,9 @@
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
 ; Size: 484 bytes for an 8x16 font without the --show code, 917 with it, unpack_small and the
-; handler included, before the packed font; 640 and 1073 for the three heights. The block
+; handler included, before the packed font; 633 and 1066 for the three heights. The block
 ; holds the 152 bytes of the previous vector and the handler (from old_int10 up to glyphs),
-; then the glyphs; with the three heights 274 bytes (with the empty 9-dot list), then the
+; then the glyphs; with the three heights 276 bytes (with the empty 9-dot list), then the
 ; 9728 bytes of the three tables: 10 KB.
 cpu 8086
 bits 16
@@ -84,20 +84,22 @@ init:
         call    unpack_small
 %ifdef three_heights
         pop     ds
-        ret                             ; on to .resident or .once, which load the font
-.resident:
+        pop     bx                      ; .resident or .once,
+        push    bx                      ; where the RET below goes on
+        cmp     bx, .once
+        je      .loading
         cli                             ; both words of the vector at once; the flags as the
         mov     word [10h * 4], int10_handler       ; BIOS passed them come back at the end
         mov     [10h * 4 + 2], es
-        call    load_height
+.loading:
+        call    load_height             ; (through the handler, which sets the vectors if hooked)
         mov     si, loaded_text
         call    write_text
+        ret
+.resident:
         call    write_text              ; kept_text, after loaded_text
         jmp     .end
 .once:
-        call    load_height
-        mov     si, loaded_text
-        call    write_text
 %else
         mov     bp, glyphs              ; ES:BP = the glyphs
         mov     bx, font_height * 256
@@ -126,23 +128,22 @@ init:
 %ifdef three_heights
 ; Loads the table of the mode's character height as the handler does after a mode set, by its
 ; code in the block at ES: entered at after_bios with the frame of a call of AX=0000h, whose
-; IRET comes back here. Keeps every register.
+; IRET comes back here. Clobbers AX.
 load_height:
         pushf
         push    cs
-        mov     ax, .back
-        push    ax                      ; the INT's frame
-        push    bx
+        call    .enter                  ; the INT's frame: the flags, CS and the return here
+        ret
+.enter:
         xor     ax, ax
+        push    ax
         push    ax                      ; the call's BX and AX: a mode set
         push    es
         mov     ax, after_bios
         push    ax
         retf
-.back:
-        ret
 
-loaded_text:    db "mkfontrom: 8x8, 8x14 and 8x16 fonts loaded", 0
+loaded_text:    db "mkfontrom: 8x8, 8x14, 8x16 fonts loaded", 0
 kept_text:      db ", resident in ", '0' + block_kb / 10, '0' + block_kb % 10, 0
         times   -(block_kb / 100) db 0  ; (and fails to assemble for a block of three digits of KB)
 %else

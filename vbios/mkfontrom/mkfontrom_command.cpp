@@ -17,7 +17,47 @@ namespace {
 
 font_glyphs loaded;
 unsigned char laid_out[font_glyph_count * max_glyph_height];  // the 256 glyphs the ROM holds
+unsigned char all_laid_out[all_heights_font_bytes];           // an all-heights ROM's three fonts
 codepage_report layout;
+
+constexpr int max_fonts = 3;  // one font, or one of each height of the BIOS's fonts
+
+// VVVV:DDDD, the vendor and device ID in hex, into the card.
+bool read_pci_ids(const char* text, pci_card& card)
+{
+    long vendor = 0;
+    long device = 0;
+    if (std::strlen(text) != 9 || text[4] != ':' || !read_number(text, 4, 16, 0, 0xFFFF, vendor) ||
+        !read_number(text + 5, 16, 0, 0xFFFF, device) || std::strlen(text + 5) != 4) {
+        return false;
+    }
+    card.vendor = static_cast<unsigned>(vendor);
+    card.device = static_cast<unsigned>(device);
+    return true;
+}
+
+bool is_pci_ids(const char* text)
+{
+    pci_card card{};
+    return read_pci_ids(text, card);
+}
+
+// Six hex digits, as a PCI class code is written.
+bool read_class_code(const char* text, unsigned long& class_code)
+{
+    long value = 0;
+    if (std::strlen(text) != 6 || !read_number(text, 16, 0, 0xFFFFFF, value)) {
+        return false;
+    }
+    class_code = static_cast<unsigned long>(value);
+    return true;
+}
+
+bool is_class_code(const char* text)
+{
+    unsigned long class_code = 0;
+    return read_class_code(text, class_code);
+}
 
 // The options, from which the parser, the usage lines and --help are made.
 constexpr option_row options[] = {
@@ -34,6 +74,19 @@ constexpr option_row options[] = {
      .choices = codepage_choices,
      .help = "lays out the glyphs of a font with a Unicode table for the code page CP: %s",
      .help_list = codepage_help_list},
+    {.name = "--pci",
+     .value_name = "VVVV:DDDD",
+     .value_what = "the card's vendor and device ID",
+     .accepts = is_pci_ids,
+     .value_hint = "the card's vendor and device ID are four hex digits each, as 8086:100E",
+     .help = "gives the ROM a PCI data structure for the card of that vendor and device ID (hex), so that "
+             "the BIOS runs it from the card's expansion ROM socket, such as a network card's boot ROM"},
+    {.name = "--class",
+     .value_name = "CCCCCC",
+     .value_what = "the card's class code",
+     .accepts = is_class_code,
+     .value_hint = "a PCI class code is six hex digits, as 020000",
+     .help = "with --pci, the card's class code (hex); 020000, a network card, unless given"},
     help_row,
     version_row,
 };
@@ -44,7 +97,7 @@ constexpr command_syntax syntax = {
     .option_count = static_cast<int>(sizeof options / sizeof options[0]),
     .verbs = nullptr,
     .verb_count = 0,
-    .names = "<font> <outfile>",
+    .names = "<font> [<font> <font>] <outfile>",
     .usage_about = mkfontrom_text.usage_about,
     .help_about = mkfontrom_text.help_about,
     .version = mkfontrom_text.version,
@@ -57,7 +110,9 @@ struct command_line_read {
     bool once;
     bool codepage_given;
     codepage page;
-    const char* font_name;
+    const pci_card* card;  // the card that --pci names, or none
+    const char* font_names[max_fonts];
+    int font_count;  // 1, or 3 for an all-heights ROM
     const char* output_name;
 };
 
@@ -69,14 +124,29 @@ command_line_status read_command_line(int argc, char** argv, command_line_read& 
     if (status != command_line_status::run) {
         return status;
     }
+    static pci_card card;
     read = {option_given(line, "--show") > 0,
             option_given(line, "--once") > 0,
             option_given(line, "--codepage") > 0,
             codepage::font,
             nullptr,
+            {},
+            0,
             nullptr};
     if (read.codepage_given) {
         parse_codepage_name(option_value(line, "--codepage"), read.page);
+    }
+    if (option_given(line, "--class") > 0 && option_given(line, "--pci") == 0) {
+        say_usage_error(syntax, "%s", mkfontrom_text.class_without_pci);
+        return command_line_status::usage_error;
+    }
+    if (option_given(line, "--pci") > 0) {
+        card = {0, 0, pci_network_class_code};
+        read_pci_ids(option_value(line, "--pci"), card);
+        if (option_given(line, "--class") > 0) {
+            read_class_code(option_value(line, "--class"), card.class_code);
+        }
+        read.card = &card;
     }
     if (line.name_count == 0) {
         say_usage_error(syntax, "%s", mkfontrom_text.no_names);
@@ -86,23 +156,52 @@ command_line_status read_command_line(int argc, char** argv, command_line_read& 
         say_usage_error(syntax, mkfontrom_text.no_output_name, line.names[0]);
         return command_line_status::usage_error;
     }
-    if (line.name_count > 2) {
-        say_usage_error(syntax, mkfontrom_text.one_name_too_many, line.names[2]);
+    // One font, or three of the heights 8, 14 and 16; then the output.
+    if (line.name_count != 2 && line.name_count != max_fonts + 1) {
+        say_usage_error(syntax, mkfontrom_text.one_name_too_many,
+                        line.names[line.name_count < max_fonts + 1 ? 2 : max_fonts + 1]);
         return command_line_status::usage_error;
     }
-    read.font_name = line.names[0];
-    read.output_name = line.names[1];
+    read.font_count = line.name_count - 1;
+    if (read.font_count > 1 && read.once) {
+        say_usage_error(syntax, "%s", mkfontrom_text.once_of_three);
+        return command_line_status::usage_error;
+    }
+    for (int i = 0; i < read.font_count; ++i) {
+        read.font_names[i] = line.names[i];
+    }
+    read.output_name = line.names[line.name_count - 1];
     return command_line_status::run;
+}
+
+// Copies the laid-out glyphs of font i, heights[i] high, into the all-heights ROM's fonts at
+// the place of its table; false when no table has that height or an earlier font took it.
+bool put_table(const long* heights, int i, unsigned char* fonts)
+{
+    for (int j = 0; j < i; ++j) {
+        if (heights[j] == heights[i]) {
+            return false;
+        }
+    }
+    long at = 0;
+    for (long table : all_heights) {
+        if (table == heights[i]) {
+            std::memcpy(fonts + at, laid_out, static_cast<std::size_t>(table * glyph_count));
+            return true;
+        }
+        at += table * glyph_count;
+    }
+    return false;
 }
 
 // Says how the glyphs were laid out: what the codes whose character the font lacks show, and
 // which codes they are when they are few.
-void say_layout(const command_line_read& line, codepage page)
+void say_layout(const command_line_read& line, codepage page, long file_glyphs)
 {
-    if (page == codepage::font && loaded.file_glyphs > font_glyph_count) {
+    if (page == codepage::font && file_glyphs > font_glyph_count) {
         // The glyphs past the 256 codes are never shown: say so, the font has more.
         say(line.codepage_given ? mkfontrom_text.own_order_first : mkfontrom_text.own_order_first_no_table,
-            loaded.file_glyphs);
+            file_glyphs);
         return;
     }
     if (page == codepage::font) {
@@ -147,33 +246,51 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     case command_line_status::usage_error: return mkfontrom_usage;
     }
 
-    font_status status = read_font_file(line.font_name, loaded);
-    if (status != font_status::ok) {
-        // Names swapped on the command line: the ROM stands where the font belongs.
-        say(status == font_status::option_rom ? mkfontrom_text.rom_for_font : mkfontrom_text.bad_font, line.font_name,
-            font_status_text(status, loaded));
-        return mkfontrom_bad_font;
+    // Each font read and laid out; an all-heights ROM's into its table of the font's height.
+    codepage pages[max_fonts] = {};
+    static codepage_report layouts[max_fonts];
+    static long file_glyphs[max_fonts];
+    long heights[max_fonts] = {};
+    for (int i = 0; i < line.font_count; ++i) {
+        const char* name = line.font_names[i];
+        font_status status = read_font_file(name, loaded);
+        if (status != font_status::ok) {
+            // Names swapped on the command line: the ROM stands where the font belongs.
+            say(status == font_status::option_rom ? mkfontrom_text.rom_for_font : mkfontrom_text.bad_font, name,
+                font_status_text(status, loaded));
+            return mkfontrom_bad_font;
+        }
+        pages[i] = line.codepage_given ? line.page : default_codepage(loaded);
+        switch (map_font_to_codepage(loaded, pages[i], laid_out, layouts[i])) {
+        case codepage_status::ok: break;
+        case codepage_status::no_unicode_table:
+            say(mkfontrom_text.no_unicode_table, name, codepage_name(pages[i]));
+            return mkfontrom_bad_font;
+        case codepage_status::no_conversion:
+            say(mkfontrom_text.no_conversion, codepage_name(pages[i]));
+            return mkfontrom_no_conversion;
+        }
+        heights[i] = loaded.height;
+        file_glyphs[i] = loaded.file_glyphs;
+        if (line.font_count > 1 && !put_table(heights, i, all_laid_out)) {
+            say(mkfontrom_text.not_three_heights, name, heights[i]);
+            return mkfontrom_bad_font;
+        }
     }
-    codepage page = line.codepage_given ? line.page : default_codepage(loaded);
-    switch (map_font_to_codepage(loaded, page, laid_out, layout)) {
-    case codepage_status::ok: break;
-    case codepage_status::no_unicode_table:
-        say(mkfontrom_text.no_unicode_table, line.font_name, codepage_name(page));
-        return mkfontrom_bad_font;
-    case codepage_status::no_conversion:
-        say(mkfontrom_text.no_conversion, codepage_name(page));
-        return mkfontrom_no_conversion;
+    // Opening the output for writing would empty a font.
+    for (int i = 0; i < line.font_count; ++i) {
+        if (names_same_file(line.output_name, line.font_names[i])) {
+            say(mkfontrom_text.same_file, line.output_name);
+            return mkfontrom_same_file;
+        }
     }
-    // Opening the output for writing would empty the font.
-    if (names_same_file(line.output_name, line.font_name)) {
-        say(mkfontrom_text.same_file, line.output_name);
-        return mkfontrom_same_file;
-    }
-    long height = loaded.height;
+    long height = heights[0];
     // A resident block for a font that no mode set lets it load again would be memory lost:
     // the ROM made is the load-once ROM then.
-    font_rom rom =
-        build_font_rom(laid_out, height, line.once ? font_rom_kind::once : font_rom_kind::resident, line.show);
+    font_rom rom = line.font_count > 1
+                       ? build_all_heights_rom(all_laid_out, line.show, line.card)
+                       : build_font_rom(laid_out, height, line.once ? font_rom_kind::once : font_rom_kind::resident,
+                                        line.show, line.card);
     if (rom.image_bytes == 0) {
         say("%s", mkfontrom_text.pack_failed);
         return mkfontrom_write_failed;
@@ -191,14 +308,26 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         say(mkfontrom_text.write_failed, line.output_name);
         return mkfontrom_write_failed;
     }
-    say(mkfontrom_text.made, line.output_name, rom.image_bytes, rom.image_bytes / rom_block_bytes, height,
-        height * glyph_count, rom.packed_bytes);
-    if (rom.kind == font_rom_kind::resident) {
-        say(mkfontrom_text.made_resident, resident_kb(height));
+    if (rom.kind == font_rom_kind::all_heights) {
+        say(mkfontrom_text.made_all_heights, line.output_name, rom.image_bytes, rom.image_bytes / rom_block_bytes,
+            all_heights_font_bytes, rom.packed_bytes);
+        say(mkfontrom_text.made_resident, all_heights_kb());
     } else {
-        say("%s", mkfontrom_text.made_once);
+        say(mkfontrom_text.made, line.output_name, rom.image_bytes, rom.image_bytes / rom_block_bytes, height,
+            height * glyph_count, rom.packed_bytes);
+        if (rom.kind == font_rom_kind::resident) {
+            say(mkfontrom_text.made_resident, resident_kb(height));
+        } else {
+            say("%s", mkfontrom_text.made_once);
+        }
     }
-    say_layout(line, page);
+    for (int i = 0; i < line.font_count; ++i) {
+        if (line.font_count > 1) {
+            say("%s: ", line.font_names[i]);
+        }
+        layout = layouts[i];
+        say_layout(line, pages[i], file_glyphs[i]);
+    }
     if (!bios_has_height(height)) {
         say(mkfontrom_text.no_bios_font, height);
     }

@@ -4,9 +4,12 @@
 struct mkfontrom_texts {
     const char* usage_about;  // after the usage line in a usage error
     // What was wrong with the names, before the usage:
-    const char* no_names;            // neither the font nor the output file
-    const char* no_output_name;      // %s: the font's name
-    const char* one_name_too_many;   // %s: the third name
+    const char* no_names;           // neither the font nor the output file
+    const char* no_output_name;     // %s: the font's name
+    const char* one_name_too_many;  // %s: the third name (or the fifth)
+    const char* class_without_pci;
+    const char* once_of_three;       // --once with three fonts
+    const char* not_three_heights;   // %s, %ld: a font's name, its height
     const char* bad_font;            // %s, %s: the font file's name as given, what is wrong
     const char* rom_for_font;        // %s, %s: the same, for an option ROM given as the font
     const char* no_unicode_table;    // %s, %s: the font file's name, the code page
@@ -15,10 +18,11 @@ struct mkfontrom_texts {
     const char* cannot_create;       // %s, %s: the output file's name, the system's reason
     const char* is_standard_output;  // the reason when the output is standard output
     const char* pack_failed;
-    const char* write_failed;   // %s: the output file's name
-    const char* made;           // %s, then %ld: ROM bytes, blocks, H, font bytes, packed bytes
-    const char* made_resident;  // the line's end for a resident ROM; %ld: the KB it keeps
-    const char* made_once;      // the line's end for a load-once ROM
+    const char* write_failed;      // %s: the output file's name
+    const char* made;              // %s, then %ld: ROM bytes, blocks, H, font bytes, packed bytes
+    const char* made_all_heights;  // %s, then %ld: ROM bytes, blocks, font bytes, packed bytes
+    const char* made_resident;     // the line's end for a resident ROM; %ld: the KB it keeps
+    const char* made_once;         // the line's end for a load-once ROM
     // How the glyphs were laid out:
     const char* all_characters;      // %s, %ld: the code page, its characters
     const char* missing_characters;  // %s, %ld, %ld, %s, %s: code page, missing, characters, fallback, list
@@ -36,11 +40,16 @@ struct mkfontrom_texts {
 inline constexpr mkfontrom_texts mkfontrom_text = {
     .usage_about = "Makes an option ROM that loads the font (raw glyphs, or a PSF1 or PSF2 console\n"
                    "font, gzip-compressed or not; 8 pixels wide, 1 to 32 high) as the text-mode font\n"
-                   "and, but with --once, keeps it there through every mode set. With --show the ROM\n"
+                   "and, but with --once, keeps it there through every mode set. Three fonts, 8, 14\n"
+                   "and 16 high, make one resident ROM that keeps each height. With --show the ROM\n"
                    "also shows every character and waits for a key.\n",
     .no_names = "mkfontrom: the font and the output file are missing\n",
     .no_output_name = "mkfontrom: the output file is missing after the font %s\n",
-    .one_name_too_many = "mkfontrom: %s is one name too many: the font and the output file come last\n",
+    .one_name_too_many = "mkfontrom: %s is one name too many: one font (or three: 8, 14 and 16 lines high) and the "
+                         "output file come last\n",
+    .class_without_pci = "mkfontrom: --class is the class code of the card that --pci names: give --pci too\n",
+    .once_of_three = "mkfontrom: --once loads one font; three fonts make a resident ROM\n",
+    .not_three_heights = "%s: the font is 8x%ld; the three fonts of a ROM are 8, 14 and 16 lines high, one of each\n",
     .bad_font = "%s: %s\n",
     .rom_for_font = "%s: %s; the font comes first, then the ROM to make: mkfontrom <font> <outfile>\n",
     .no_unicode_table = "%s: the font has no Unicode table, so its glyphs cannot be laid out for code page %s; "
@@ -52,6 +61,8 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
     .pack_failed = "Cannot pack the font\n",
     .write_failed = "Cannot write %s\n",
     .made = "%s: option ROM of %ld bytes (%ld blocks), 8x%ld font of %ld bytes packed to %ld bytes",
+    .made_all_heights = "%s: option ROM of %ld bytes (%ld blocks), 8x8, 8x14 and 8x16 fonts of %ld bytes packed to "
+                        "%ld bytes",
     .made_resident = ", resident in %ld KB of base memory\n",
     .made_once = ", loaded once\n",
     .all_characters = "Glyphs laid out for code page %s: all %ld characters are in the font\n",
@@ -68,6 +79,7 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
     .help_about = "Makes an option ROM that loads the font as the text-mode font when the BIOS runs\n"
                   "it at boot. The font: raw glyphs (256 glyphs of 1 to 32 bytes each), or a PSF1\n"
                   "or PSF2 console font of glyphs 8 pixels wide and 1 to 32 high, gzip-compressed\n"
-                  "or not.\n",
+                  "or not. Three fonts, one of each height 8, 14 and 16, make one resident ROM that\n"
+                  "keeps all three: for a video card that lacks some of its BIOS fonts.\n",
     .version = "mkfontrom 1.00\n",
 };

@@ -524,7 +524,7 @@ TEST(AllHeightsHandler, InitTakesItsBlockLoadsTheModesFontAndPointsTheVectors)
         EXPECT_LE(font + glyphs.size(), top);
         EXPECT_GT(font + glyphs.size(), top - 1024) << "a whole KB more than needed";
         EXPECT_EQ(memory_at(font, glyphs.size()), glyphs);
-        std::string line = "mkfontrom: 8x8, 8x14 and 8x16 fonts loaded";
+        std::string line = "mkfontrom: 8x8, 8x14, 8x16 fonts loaded";
         if (c.expected == resident) {
             EXPECT_EQ(word_at(0x413), c.memory_kb - kb);
             EXPECT_GE(vector(0x10), block);
@@ -554,38 +554,27 @@ TEST(AllHeightsHandler, PutsItsTableOfTheHeightInPlaceAfterEveryCallThatLoadsThe
         unsigned cells;    // 40:85h
         std::uint16_t ax;  // the call
         std::uint16_t bx;
-        long reload;       // the height loaded after it, into the call's block (0 after a mode set); 0: none
-        long int43;        // the height of the table INT 43h points to after it; 0: unchanged
+        long reload;  // the height loaded after it, into the call's block (0 after a mode set); 0: none
+        long int43;   // the height of the table INT 43h points to after it; 0: unchanged
     };
     const call_case cases[] = {
-        {3, 16, 0x0003, 0x0102, 16, 16},
-        {3, 16, 0x0083, 0x0000, 16, 16},  // mode 3, also without clearing
-        {3, 16, 0x0007, 0x0000, 14, 14},
-        {3, 16, 0x0001, 0x0000, 16, 16},  // mode 7's 14 lines; mode 1
-        {3, 16, 0x0010, 0x0000, 0, 14},
-        {3, 16, 0x0012, 0x0000, 0, 16},  // graphics modes: INT 43h only
-        {3, 16, 0x0013, 0x0000, 0, 8},
-        {3, 16, 0x1111, 0x0000, 14, 0},  // the BIOS's 8x14, 8x8, 8x16
-        {3, 16, 0x1112, 0x0001, 8, 0},
-        {3, 16, 0x1114, 0x0002, 16, 0},
+        {3, 16, 0x0003, 0x0102, 16, 16},   {3, 16, 0x0083, 0x0000, 16, 16},  // mode 3, also without clearing
+        {3, 16, 0x0007, 0x0000, 14, 14},   {3, 16, 0x0001, 0x0000, 16, 16},  // mode 7's 14 lines; mode 1
+        {3, 16, 0x0010, 0x0000, 0, 14},    {3, 16, 0x0012, 0x0000, 0, 16},   // graphics modes: INT 43h only
+        {3, 16, 0x0013, 0x0000, 0, 8},     {3, 16, 0x1111, 0x0000, 14, 0},   // the BIOS's 8x14, 8x8, 8x16
+        {3, 16, 0x1112, 0x0001, 8, 0},     {3, 16, 0x1114, 0x0002, 16, 0},
         {3, 16, 0x1101, 0x0003, 14, 0},  // without the new rows: into the call's block
-        {7, 14, 0x1102, 0x0000, 8, 0},
-        {3, 16, 0x1104, 0x0001, 16, 0},
+        {7, 14, 0x1102, 0x0000, 8, 0},     {3, 16, 0x1104, 0x0001, 16, 0},
         {0x12, 16, 0x1122, 0x0000, 0, 14},  // graphics modes' fonts
-        {0x12, 16, 0x1123, 0x0000, 0, 8},
-        {0x10, 14, 0x1124, 0x0000, 0, 16},
-        {0x12, 16, 0x1111, 0x0000, 0, 0},  // a text font call in a graphics mode
-        {0x12, 16, 0x1121, 0x0000, 0, 0},  // the program's own table
-        {3, 16, 0x1110, 0x1000, 0, 0},
-        {3, 16, 0x1100, 0x0E00, 0, 0},  // the program's own font
-        {3, 16, 0x1103, 0x0000, 0, 0},
-        {3, 16, 0x1120, 0x0000, 0, 0},  // block select; INT 1Fh's table
-        {3, 16, 0x1125, 0x0000, 0, 0},
-        {3, 16, 0x1132, 0x0000, 0, 0},  // past the watched calls
-        {3, 16, 0x0E41, 0x0007, 0, 0},
-        {0xFF, 16, 0x4F02, 0x0003, 16, 16},  // VBE back to text
-        {3, 16, 0x4F02, 0x0101, 0, 16},      // VBE graphics, in 16-line cells
-        {3, 16, 0x4F02, 0x0108, 0, 0},       // refused
+        {0x12, 16, 0x1123, 0x0000, 0, 8},  {0x10, 14, 0x1124, 0x0000, 0, 16},
+        {0x12, 16, 0x1111, 0x0000, 0, 0},                                       // a text font call in a graphics mode
+        {0x12, 16, 0x1121, 0x0000, 0, 0},                                       // the program's own table
+        {3, 16, 0x1110, 0x1000, 0, 0},     {3, 16, 0x1100, 0x0E00, 0, 0},       // the program's own font
+        {3, 16, 0x1103, 0x0000, 0, 0},     {3, 16, 0x1120, 0x0000, 0, 0},       // block select; INT 1Fh's table
+        {3, 16, 0x1125, 0x0000, 0, 0},     {3, 16, 0x1132, 0x0000, 0, 0},       // past the watched calls
+        {3, 16, 0x0E41, 0x0007, 0, 0},     {0xFF, 16, 0x4F02, 0x0003, 16, 16},  // VBE back to text
+        {3, 16, 0x4F02, 0x0101, 0, 16},                                         // VBE graphics, in 16-line cells
+        {3, 16, 0x4F02, 0x0108, 0, 0},                                          // refused
     };
     const std::string glyphs = near_repeats(static_cast<std::size_t>(all_heights_font_bytes), 5);
     for (const call_case& c : cases) {
