@@ -49,7 +49,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
               "  - dulp fixes the checksum byte of an option ROM image in place;\n"
               "  - mkfontrom makes an option ROM that loads a font at boot;\n"
               "  - vbiosfont finds, shows and replaces the fonts inside a video BIOS\n"
-              "    image.\n"
+              "    image;\n"
+              "  - romchip pads an image to an EPROM's size, splits it into even and\n"
+              "    odd halves and reads chip dumps back.\n"
               "The packers speak Russian, in code page 866 or UTF-8.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB TGZ)

@@ -43,8 +43,7 @@ constexpr command_line_texts text = {
     .manual = "See the manual page: man %s\n",
 };
 
-constexpr int usage_width = 80;  // a usage line is broken before a part that would pass it
-constexpr int help_width = 79;   // no line of --help is longer, so an 80-column console never wraps one
+constexpr int help_width = 79;  // no line of --help is longer, so an 80-column console never wraps one
 
 char made[8192];  // the last usage or help text made
 std::size_t made_bytes = 0;
@@ -126,17 +125,17 @@ int made_column()
 }
 
 // Adds a part of a usage line, " [--pci VVVV:DDDD]", on a new line indented to indent when the
-// line would pass usage_width with it.
-void add_usage_part(const char* part, int indent)
+// line would pass the syntax's usage_width with it.
+void add_usage_part(const command_syntax& syntax, const char* part, int indent)
 {
-    if (made_column() + static_cast<int>(std::strlen(part)) > usage_width) {
+    if (syntax.usage_width > 0 && made_column() + static_cast<int>(std::strlen(part)) > syntax.usage_width) {
         add("\n%*s", indent, "");
     }
     add("%s", part);
 }
 
 // "[--codepage CP]", "[--at 8xH=0xOFF]..." or "[--resident | --once]", each after a blank, the
-// line broken before one that would pass usage_width.
+// line broken before one that would pass the syntax's usage_width.
 void add_synopsis(const command_syntax& syntax, int verb, int indent)
 {
     for (int r = 0; r < syntax.option_count; ++r) {
@@ -166,7 +165,7 @@ void add_synopsis(const command_syntax& syntax, int verb, int indent)
             }
         }
         std::snprintf(part + used, sizeof part - used, "]%s", row.most > 1 ? "..." : "");
-        add_usage_part(part, indent);
+        add_usage_part(syntax, part, indent);
     }
 }
 
@@ -177,7 +176,7 @@ void add_usage_lines(const command_syntax& syntax)
         add("Usage: %s", syntax.program);
         add_synopsis(syntax, -1, made_column());
         std::snprintf(names, sizeof names, " %s", syntax.names);
-        add_usage_part(names, static_cast<int>(std::strlen("Usage: ") + std::strlen(syntax.program)));
+        add_usage_part(syntax, names, static_cast<int>(std::strlen("Usage: ") + std::strlen(syntax.program)));
         add("\n");
         return;
     }
@@ -186,7 +185,7 @@ void add_usage_lines(const command_syntax& syntax)
         int indent = made_column();
         add_synopsis(syntax, v, indent);
         std::snprintf(names, sizeof names, " %s", syntax.verbs[v].names);
-        add_usage_part(names, indent);
+        add_usage_part(syntax, names, indent);
         add("\n");
     }
 }

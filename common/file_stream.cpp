@@ -8,15 +8,17 @@
 
 namespace {
 
-std::FILE* open_regular_file(const char* path, int access, const char* mode)
+std::FILE* open_regular_file(const char* path, int access, const char* mode, file_open& result)
 {
     int fd = -1;
     struct stat st;
-    if (open_file_of_kind(path, access, false, fd, st) != file_open::ok) {
+    result = open_file_of_kind(path, access, false, fd, st);
+    if (result != file_open::ok) {
         return nullptr;
     }
     std::FILE* stream = fdopen(fd, mode);
     if (stream == nullptr) {
+        result = file_open::failed;
         static_cast<void>(close(fd));  // nothing was read or written, nothing to report
     }
     return stream;
@@ -26,12 +28,19 @@ std::FILE* open_regular_file(const char* path, int access, const char* mode)
 
 std::FILE* open_input(const char* path)
 {
-    return open_regular_file(path, O_RDONLY, "rb");
+    file_open result = file_open::ok;
+    return open_regular_file(path, O_RDONLY, "rb", result);
+}
+
+std::FILE* open_input(const char* path, file_open& result)
+{
+    return open_regular_file(path, O_RDONLY, "rb", result);
 }
 
 std::FILE* open_in_place(const char* path)
 {
-    return open_regular_file(path, O_RDWR, "rb+");
+    file_open result = file_open::ok;
+    return open_regular_file(path, O_RDWR, "rb+", result);
 }
 
 long file_length(std::FILE* stream)
@@ -74,4 +83,20 @@ bool is_same_file(std::FILE* stream, const char* path)
     struct stat named;
     return fstat(fileno(stream), &open_file) == 0 && stat(path, &named) == 0 && open_file.st_dev == named.st_dev &&
            open_file.st_ino == named.st_ino;
+}
+
+bool identity_of(std::FILE* stream, file_identity& identity)
+{
+    struct stat st;
+    if (fstat(fileno(stream), &st) != 0) {
+        return false;
+    }
+    identity = {st.st_dev, st.st_ino};
+    return true;
+}
+
+bool close_output(std::FILE* out, bool written)
+{
+    bool closed = std::fclose(out) == 0;
+    return written && closed;
 }

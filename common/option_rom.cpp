@@ -2,14 +2,33 @@
 
 #include <cstring>
 
-namespace {
-
 long word_at(const unsigned char* bytes, long offset)
 {
     return static_cast<long>(bytes[offset]) | static_cast<long>(bytes[offset + 1]) << 8;
 }
 
-}  // namespace
+void put_word(unsigned char* bytes, long offset, long value)
+{
+    bytes[offset] = static_cast<unsigned char>(value & 0xFF);
+    bytes[offset + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+}
+
+pnp_header find_pnp_header(const unsigned char* image, long image_bytes)
+{
+    if (image_bytes < pnp_pointer_offset + 2) {
+        return {0, 0};
+    }
+    long at = word_at(image, pnp_pointer_offset);
+    if (at < pnp_pointer_offset + 2 || at + pnp_length_field >= image_bytes ||
+        std::memcmp(image + at, "$PnP", 4) != 0) {
+        return {0, 0};
+    }
+    long length = image[at + pnp_length_field] * pnp_unit_bytes;
+    if (length == 0 || at + length > image_bytes) {
+        return {0, 0};
+    }
+    return {at, length};
+}
 
 rom_header_fields decode_rom_header(const unsigned char* bytes, std::size_t count)
 {

@@ -23,6 +23,11 @@ struct rom_header_fields {
     long block_count;  // byte 2: the image length in units of 512 bytes
 };
 
+// The little-endian 16-bit word at offset, as every field of an option ROM is kept; and the same
+// written.
+long word_at(const unsigned char* bytes, long offset);
+void put_word(unsigned char* bytes, long offset, long value);
+
 // The fields of the first count bytes of an image (count may be less than three, when the
 // image or the file ends early; bytes past the header are not looked at).
 rom_header_fields decode_rom_header(const unsigned char* bytes, std::size_t count);
@@ -40,6 +45,21 @@ std::uint8_t correction_byte(std::uint8_t sum);
 
 // Puts the correction byte last in an image of image_bytes bytes, so that they sum to 0.
 void put_correction_byte(unsigned char* image, long image_bytes);
+
+// The PnP expansion header: the word at 1Ah of the image points to it, it begins with "$PnP",
+// and its length in 16-byte units is at 5.
+constexpr long pnp_pointer_offset = 0x1A;
+constexpr long pnp_length_field = 5;
+constexpr long pnp_unit_bytes = 16;
+
+struct pnp_header {
+    long offset;  // where it begins in the image; 0: none
+    long bytes;   // its length
+};
+
+// The PnP expansion header of the image of image_bytes bytes, when the pointer lands on one that
+// lies whole inside it; {0, 0} otherwise.
+pnp_header find_pnp_header(const unsigned char* image, long image_bytes);
 
 // The PCI data structure: the little-endian word at 18h of the image points to it, and it
 // begins with "PCIR". Only the fields a ROM tool looks at are decoded.

@@ -1,9 +1,9 @@
 // Writes the fuzz targets' seed corpus: the worked streams and their inputs, generated inputs
 // at the sizes where the packer's window and the reader's limits turn, a font-like input,
 // their packed streams (the empty input's is the end marker alone), the longest stream, and
-// one malformed stream of each kind; and a video BIOS image with the sample font as its 8x16
-// table.
-// Run: make_corpus fuzz/corpus   (writes fuzz/corpus/unpack, round_trip and vbios_font)
+// one malformed stream of each kind; a video BIOS image with the sample font as its 8x16
+// table; and chip dumps of a few layouts.
+// Run: make_corpus fuzz/corpus   (writes fuzz/corpus/unpack, round_trip, vbios_font and chip_dump)
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -117,5 +117,29 @@ int main(int argc, char** argv)
     }
     put_rom_correction_byte(image);
     ok = write(std::string(argv[1]) + "/vbios_font/font_table.rom", image) && ok;
+
+    // Chip dumps: an image padded for a 27C256, written twice, behind FFh, a PCI image and an
+    // EFI image, and the even half of the first.
+    const std::string dumps = std::string(argv[1]) + "/chip_dump/";
+    std::string vga = sound_rom_image(48, 1);
+    std::string padded = vga + std::string(8192, '\xFF');
+    std::string even;
+    for (std::size_t i = 0; i < padded.size(); i += 2) {
+        even += padded[i];
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } chips[] = {
+        {"padded", padded},
+        {"twice", padded + padded},
+        {"at_offset", std::string(8192, '\xFF') + sound_rom_image(16, 2)},
+        {"pci_efi",
+         pci_rom_image(8, 0x1234, 0x1111, 0, false, 3, 8) + pci_rom_image(256, 0x1234, 0x1111, 3, true, 4, 0)},
+        {"even_half", even},
+    };
+    for (const auto& c : chips) {
+        ok = write(dumps + c.name, c.bytes) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // vbiosfont's search on arbitrary bytes taken as an option ROM image: it stays inside the
-// image, and every table and list it names lies inside it, as does the flag it reads.
+// image, and every table and list it names lies inside it and within 64 KB, over none of the
+// ROM's own structures nor over one another, as does the flag it reads.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,14 +29,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(found.table_count >= 0 && found.table_count <= max_font_tables);
     for (int t = 0; t < found.table_count; ++t) {
         const font_table& table = found.tables[t];
-        check(table.offset >= 0 && table.offset <= max_table_offset);
-        check(table.offset + table_glyphs * table.height <= bytes);
-        check(table.code_references >= 1);
+        long end = table.offset + font_glyph_count * table.height;
+        check(table.offset >= 6 && end <= bytes && end <= max_table_offset + 1);
+        check(table.code_references >= 1 || table.pointed_to || table.sureness == certainty::likely);
+        for (int other = 0; other < t; ++other) {
+            const font_table& o = found.tables[other];
+            check(end <= o.offset || o.offset + font_glyph_count * o.height <= table.offset);
+        }
         static_cast<void>(has_cp437_shapes(data + table.offset, table.height));
     }
     for (int a = 0; a < found.alternate_count; ++a) {
-        check(found.alternates[a].offset >= 0 && found.alternates[a].offset < bytes);
-        check(found.alternates[a].height == 14 || found.alternates[a].height == 16);
+        const alternate_table& list = found.alternates[a];
+        check(list.offset >= 6 && list.offset + alternate_bytes(list) <= bytes);
+        check(list.height == 14 || list.height == 16);
+        check(data[list.offset + alternate_bytes(list) - 1] == 0);
+        for (int t = 0; t < found.table_count; ++t) {
+            const font_table& table = found.tables[t];
+            // The 00h that ends a list may be a table's first byte, as some BIOSes save it.
+            check(list.offset + alternate_bytes(list) - 1 <= table.offset ||
+                  table.offset + font_glyph_count * table.height <= list.offset);
+        }
     }
     init_flag flag = find_init_flag(data, bytes);
     check(!flag.found || (flag.offset >= 0 && flag.offset + 4 <= bytes));

@@ -258,7 +258,7 @@ TEST(ChipDump, RealDumpsAgreeWithTheirIndex)
     }
     for (const auto& [name, entry] : index) {
         SCOPED_TRACE(name);
-        std::string file = read_file(folder + "/" + name);
+        std::string file = read_file(std::string(folder).append("/").append(name));
         ASSERT_FALSE(file.empty());
         chip_dump dump = dump_of(file);
         long next = 0;

@@ -56,7 +56,7 @@ void write_memory(const std::string& path, const std::string& rom, std::size_t t
 program_run run_romdump(const temp_dir& folder, const std::string& source, const std::vector<std::string>& args = {},
                         program_options options = {})
 {
-    std::vector<std::string> argv = {ROMDUMP_PATH};
+    std::vector<std::string> argv = {ROMDUMP_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
     options.working_dir = folder.path();
     options.set_env = {"ROMDUMP_MEM=" + source};

@@ -37,7 +37,7 @@ protected:
 
     program_run dulp(std::vector<std::string> args) const
     {
-        args.insert(args.begin(), DULP_PATH);
+        args.insert(args.begin(), DULP_PROGRAM);
         return run_program(args, in_dir());
     }
 
@@ -153,7 +153,7 @@ TEST_F(dulp_run, FifoOrDeviceCannotBeOpened)
         SCOPED_TRACE(name);
         program_options options = in_dir();
         options.time_limit_seconds = 5;
-        program_run run = run_program({DULP_PATH, name}, options);
+        program_run run = run_program({DULP_PROGRAM, name}, options);
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_status, 253);
         EXPECT_EQ(run.out, std::string("\nCannot open ") + name + "!\n");
@@ -175,7 +175,7 @@ TEST_F(dulp_run, ClosedStandardStreamsChangeNeitherTheFileNorTheStatus)
             write_file(dir.file("vbios.rom"), image);
             program_options options = in_dir();
             options.closed_fds = closed;
-            program_run run = run_program({DULP_PATH, "vbios.rom"}, options);
+            program_run run = run_program({DULP_PROGRAM, "vbios.rom"}, options);
             EXPECT_EQ(run.exit_status, normal.exit_status);
             EXPECT_TRUE(read_file(dir.file("vbios.rom")) == expected) << "the image differs from a normal run's";
         }
@@ -198,7 +198,7 @@ TEST_F(dulp_run, ALostConsoleChangesNeitherTheImageNorTheStatus)
         } else {
             options.stdout_file = "/dev/full";
         }
-        program_run run = run_program({DULP_PATH, "vbios.rom"}, options);
+        program_run run = run_program({DULP_PROGRAM, "vbios.rom"}, options);
         EXPECT_EQ(run.exit_status, 0);
         EXPECT_EQ(run.out, checksum_line(0x10).substr(0, run.out.size()));
         EXPECT_EQ(read_file(dir.file("vbios.rom")), fixed);
@@ -220,7 +220,7 @@ TEST_F(dulp_run, AnImageThatIsStandardOutputIsLeftAlone)
         program_options options = in_dir();
         options.stdout_file = dir.file("vbios.rom");
         options.stdout_appends = c.appends;
-        program_run run = run_program({DULP_PATH, c.name}, options);
+        program_run run = run_program({DULP_PROGRAM, c.name}, options);
         EXPECT_EQ(run.exit_status, 253);
         EXPECT_EQ(read_file(dir.file("vbios.rom")), c.appends ? image : "");
     }
@@ -241,7 +241,7 @@ TEST_F(dulp_run, FailedWriteOfTheCorrectionByteIsReported)
     // A sanitizer build's leak check cannot run under a tracer and would end the run with 1.
     options.set_env = {"LSAN_OPTIONS=detect_leaks=0"};
     program_run run = run_program({strace, "-f", "-o", "/dev/null", "-P", dir.file("vbios.rom"), "-e", "trace=write",
-                                   "-e", "inject=write:error=ENOSPC", DULP_PATH, "vbios.rom"},
+                                   "-e", "inject=write:error=ENOSPC", DULP_PROGRAM, "vbios.rom"},
                                   options);
     if (run.exit_status == 1 && run.out.empty()) {
         GTEST_SKIP() << "strace cannot trace here: " << run.err;
@@ -268,12 +268,12 @@ TEST_F(dulp_run, ReadOnlyFileCannotBeOpenedAndStaysAsItWas)
         program_options unprivileged = in_dir();
         unprivileged.user_id = unprivileged_id;
         unprivileged.group_id = unprivileged_id;
-        run = run_program({DULP_PATH, "vbios.rom"}, unprivileged);
+        run = run_program({DULP_PROGRAM, "vbios.rom"}, unprivileged);
         if (run.exit_status == 125) {
             GTEST_SKIP() << "cannot switch to an unprivileged user";
         }
         if (run.exit_status == 127) {
-            GTEST_SKIP() << "the unprivileged user cannot reach " << DULP_PATH;
+            GTEST_SKIP() << "the unprivileged user cannot reach " << DULP_PROGRAM;
         }
     }
     EXPECT_EQ(run.exit_status, 253);

@@ -45,19 +45,19 @@ program_options in_folder(const temp_dir& dir)
 TEST(MakeFont, WritesTheFontTheBuildShips)
 {
     temp_dir dir;
-    program_run run = run_program({MAKE_FONT_PATH, "font.bin"}, in_folder(dir));
+    program_run run = run_program({MAKE_FONT_PROGRAM, "font.bin"}, in_folder(dir));
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.out, "");
     std::string font = read_file(dir.file("font.bin"));
     EXPECT_EQ(font.size(), font_bytes);
-    EXPECT_EQ(font, read_file(SAMPLE_FONT_PATH));
+    EXPECT_EQ(font, read_file(GLYZ_SAMPLE_FONT));
 }
 
 TEST(MakeFont, RefusesACallWithoutExactlyOneOutfile)
 {
     const std::vector<std::vector<std::string>> calls = {
-        {MAKE_FONT_PATH},
-        {MAKE_FONT_PATH, "a.bin", "b.bin"},
+        {MAKE_FONT_PROGRAM},
+        {MAKE_FONT_PROGRAM, "a.bin", "b.bin"},
     };
     for (const auto& call : calls) {
         SCOPED_TRACE(call.size());
@@ -74,7 +74,7 @@ TEST(MakeFont, ReportsAnOutfileItCannotCreate)
 {
     temp_dir dir;
     std::string path = dir.file("missing/font.bin");
-    program_run run = run_program({MAKE_FONT_PATH, path});
+    program_run run = run_program({MAKE_FONT_PROGRAM, path});
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(run.out, "make_font: cannot write " + path + "\n");
     EXPECT_EQ(entries_in(dir.path()), 0);
@@ -82,7 +82,7 @@ TEST(MakeFont, ReportsAnOutfileItCannotCreate)
 
 class SampleFont : public ::testing::Test {
 protected:
-    std::string font = read_file(SAMPLE_FONT_PATH);
+    std::string font = read_file(GLYZ_SAMPLE_FONT);
 };
 
 TEST_F(SampleFont, DrawsEveryLetterAndLeavesTheSpacesBlank)

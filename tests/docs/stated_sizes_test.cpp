@@ -45,7 +45,7 @@ sample_roms build_sample_roms()
 {
     std::string glyphs = read_file(GLYZ_SAMPLE_FONT);
     const auto* bytes = reinterpret_cast<const unsigned char*>(glyphs.data());
-    long height = static_cast<long>(glyphs.size()) / glyph_count;
+    long height = static_cast<long>(glyphs.size()) / font_glyph_count;
     return {build_font_rom(bytes, height, font_rom_kind::resident, false),
             build_font_rom(bytes, height, font_rom_kind::once, false),
             build_font_rom(bytes, height, font_rom_kind::resident, true)};

@@ -41,7 +41,8 @@ const std::string vbiosfont_usage = "Usage: vbiosfont find [--at 8xH=0xOFF]... <
                                     "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
                                     "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
                                     "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
-                                    "       vbiosfont pack [--fast] <image> <out>\n";
+                                    "       vbiosfont pack [--fast] <image> <out>\n"
+                                    "       vbiosfont unpack <packed> <out>\n";
 const std::string vbiosfont_help = vbiosfont_usage +
                                    "Finds the screen font tables (8x8, 8x14, 8x16) in a video BIOS image, draws\n"
                                    "them into a PNG picture, writes one out as a console font (<H> is its height),\n"
@@ -49,8 +50,10 @@ const std::string vbiosfont_help = vbiosfont_usage +
                                    "vendor's file, or the ROM as read from the card's chip, not a copy taken from\n"
                                    "memory after the BIOS ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of\n"
                                    "8-pixel-wide glyphs, gzip-compressed or not. pack makes the image carry itself\n"
-                                   "packed: 8086 init code unpacks it over its own copy at boot.\n"
-                                   "  --at 8xH=0xOFF     a table the search does not find, by hand\n"
+                                   "packed: 8086 init code unpacks it over its own copy at boot; unpack gives the\n"
+                                   "image back as it was, to put fonts into and pack again.\n"
+                                   "  --at 8xH=0xOFF     a table the search does not find or is not sure of, by\n"
+                                   "                     hand; 9x14=0xOFF or 9x16=0xOFF a list of 9-dot glyphs\n"
                                    "  --codepage CP      put: lays out the glyphs of a font with a Unicode table\n"
                                    "                     for the code page CP: 437 (the default), 737, 775, 808,\n"
                                    "                     850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865,\n"
@@ -88,6 +91,28 @@ const std::string mkfontrom_help = "Usage: mkfontrom [--resident | --once] [--sh
                                    "  --help         show this help\n"
                                    "  --version      show the version\n"
                                    "See the manual page: man mkfontrom\n";
+const std::string romchip_help =
+    "Usage: romchip info <file>\n"
+    "       romchip extract [--at OFFSET] <dump> <out.rom>\n"
+    "       romchip fill [--chip NAME | --size BYTES] [--copies] [--list] <in.rom> <out.bin>\n"
+    "       romchip split <in> <even.bin> <odd.bin>\n"
+    "       romchip join <even.bin> <odd.bin> <out>\n"
+    "Puts an option ROM image into the file that a ROM chip's programmer writes, and\n"
+    "reads such a file back: info tells what the file holds (each image, where it\n"
+    "begins, its length, sum and PCI data; padding; copies; one half of an even/odd\n"
+    "pair), extract writes out the image inside a chip dump, fill pads an image with\n"
+    "FFh to a chip's size or repeats it, split writes the even and the odd bytes for\n"
+    "a 16-bit card's two EPROMs, join puts two halves together again.\n"
+    "  --at OFFSET    extract: the image at OFFSET (8192, 0x2000), not the first\n"
+    "  --chip NAME    fill: to the size of the chip NAME (27C256, ...; --list lists\n"
+    "                 them)\n"
+    "  --size BYTES   fill: to BYTES (32768, 0x8000, 32K)\n"
+    "  --copies       fill: the image again and again, each copy in the smallest\n"
+    "                 power of two that holds it\n"
+    "  --list         fill: lists the chips and their sizes\n"
+    "  --help         show this help\n"
+    "  --version      show the version\n"
+    "See the manual page: man romchip\n";
 
 std::vector<std::string> entries(const std::string& folder)
 {
@@ -130,6 +155,10 @@ TEST(HelpAndVersion, AnswerOnlyAsTheWholeCommandLine)
         {VBIOSFONT_PROGRAM, {"--version"}, "vbiosfont 1.00\n", 0},
         {MKFONTROM_PROGRAM, {"--help"}, mkfontrom_help, 0},
         {MKFONTROM_PROGRAM, {"--version"}, "mkfontrom 1.00\n", 0},
+        {ROMCHIP_PROGRAM, {"--help"}, romchip_help, 0},
+        {ROMCHIP_PROGRAM, {"--version"}, "romchip 1.00\n", 0},
+        {ROMCHIP_PROGRAM, {"-h"}, romchip_help, 0},
+        {ROMCHIP_PROGRAM, {"info", "--", "--help"}, "Cannot read --help: No such file or directory\n", 2},
         // The others: not alone, or not exactly the word, the command line means what it always meant.
         {GLYZ_PROGRAM, {"--help", "--version", "out"}, glyz_banner + cp866(expected::glyz.usage), 1},
         {GLYZ_PROGRAM, {"-h"}, glyz_banner + cp866(expected::glyz.usage), 1},
@@ -184,7 +213,8 @@ TEST(HelpAndVersion, EveryOptionInTheHelpIsOneTheParserKnows)
     struct program_help {
         const char* program;
         std::string help;
-    } programs[] = {{MKFONTROM_PROGRAM, mkfontrom_help}, {VBIOSFONT_PROGRAM, vbiosfont_help}};
+    } programs[] = {
+        {MKFONTROM_PROGRAM, mkfontrom_help}, {VBIOSFONT_PROGRAM, vbiosfont_help}, {ROMCHIP_PROGRAM, romchip_help}};
     for (const auto& p : programs) {
         std::vector<std::string> options;
         for (std::size_t at = p.help.find("\n  --"); at != std::string::npos; at = p.help.find("\n  --", at + 1)) {

@@ -245,11 +245,24 @@ bool characters_of_codepage(codepage page, char32_t (&characters)[font_glyph_cou
     return true;
 }
 
+font_request codepage_request(codepage page, int size, char32_t (&characters)[font_glyph_count])
+{
+    font_request request;
+    request.size = size;
+    if (page != codepage::font && characters_of_codepage(page, characters)) {
+        request.characters = characters;
+        request.character_count = font_glyph_count;
+    }
+    return request;
+}
+
 codepage_status map_font_to_codepage(const font_glyphs& font, codepage page, unsigned char* glyphs,
                                      codepage_report& report)
 {
     report.characters = 0;
     report.missing = 0;
+    report.filled = 0;
+    std::memset(report.is_filled, 0, sizeof report.is_filled);
     report.fallback = codepage_fallback::blank;
     std::memset(report.character, 0, sizeof report.character);
     std::memset(report.is_missing, 0, sizeof report.is_missing);
@@ -291,4 +304,40 @@ codepage_status map_font_to_codepage(const font_glyphs& font, codepage page, uns
     }
     copy_glyphs(font, report, glyphs);
     return codepage_status::ok;
+}
+
+codepage_status give_font_codepage(font_glyphs& font, codepage page)
+{
+    char32_t characters[font_glyph_count];
+    if (!characters_of_codepage(page, characters)) {
+        return codepage_status::no_conversion;
+    }
+    font.unicode_count = 0;
+    for (int code = 0; code < font_glyph_count && font.unicode_count < max_unicode_entries; ++code) {
+        if (characters[code] != 0) {
+            font.unicode[font.unicode_count++] = {characters[code], static_cast<std::uint16_t>(code)};
+        }
+    }
+    return codepage_status::ok;
+}
+
+int fill_missing_from(const font_glyphs& second, unsigned char* glyphs, codepage_report& report)
+{
+    auto height = static_cast<std::size_t>(second.height);
+    int filled = 0;
+    for (int code = 0; code < font_glyph_count; ++code) {
+        int glyph = report.is_missing[code] ? glyph_drawing(second, report.character[code]) : -1;
+        if (glyph < 0) {
+            continue;
+        }
+        std::memcpy(glyphs + static_cast<std::size_t>(code) * height,
+                    second.bytes + static_cast<std::size_t>(glyph) * height, height);
+        report.glyph[code] = glyph;
+        report.is_missing[code] = false;
+        report.is_filled[code] = true;
+        --report.missing;
+        ++filled;
+    }
+    report.filled += filled;
+    return filled;
 }

@@ -58,6 +58,11 @@ const char* codepage_help_list();
 // and when iconv cannot convert.
 bool characters_of_codepage(codepage page, char32_t (&characters)[font_glyph_count]);
 
+// A request for a font that holds more glyphs than are kept (a BDF of thousands): the glyphs
+// for the code page's characters, at the size given (0: the font's only one). The characters
+// are written into characters, which the request points into; none for codepage::font.
+font_request codepage_request(codepage page, int size, char32_t (&characters)[font_glyph_count]);
+
 enum class codepage_status {
     ok,
     no_unicode_table,  // the font does not say which characters its glyphs draw
@@ -83,6 +88,8 @@ struct codepage_report {
     char32_t character[font_glyph_count];  // each code's character; 0 for 00h and codes with none
     int glyph[font_glyph_count];           // the font's glyph that each code shows; -1: blank
     bool is_missing[font_glyph_count];     // the code's character is not in the font
+    int filled;                            // codes whose glyph came from a second font
+    bool is_filled[font_glyph_count];      // glyph[code] is then the second font's
 };
 
 // Writes the 256 glyphs (256 x font.height bytes) for the code page into glyphs, and what was
@@ -91,3 +98,13 @@ struct codepage_report {
 // On a status other than ok nothing is written.
 codepage_status map_font_to_codepage(const font_glyphs& font, codepage page, unsigned char* glyphs,
                                      codepage_report& report);
+
+// Gives a font without a Unicode table (raw glyphs, a sheet, a Windows FNT in the PC's set) the
+// table of the code page its glyphs are laid out for: glyph c draws the character of code c.
+// From then on the font is laid out for another page through the same mapping as a console
+// font. no_conversion when iconv cannot convert from the page; nothing is changed then.
+codepage_status give_font_codepage(font_glyphs& font, codepage page);
+
+// After map_font_to_codepage: each code whose character the font lacks takes the glyph that
+// second (a font of the same height, with a Unicode table) has for it. The count filled.
+int fill_missing_from(const font_glyphs& second, unsigned char* glyphs, codepage_report& report);

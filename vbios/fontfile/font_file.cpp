@@ -1,11 +1,15 @@
 #include "font_file.h"
 
+#include "cpi_font.h"
+#include "freetype_font.h"
 #include "open_file.h"
 #include "option_rom.h"
+#include "psf.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +18,7 @@
 namespace {
 
 // Which of the problem's numbers a text shows, in the order of its conversions.
-enum class shows { nothing, found, found_beside, reason };
+enum class shows { nothing, found, found_beside, reason, format_found, found_sizes, sizes, found_beside_sizes };
 
 struct status_text {
     font_status status;
@@ -57,21 +61,31 @@ constexpr status_text status_texts[] = {
     {font_status::option_rom,
      "the file is an option ROM image (55 AA, a block count of %llu, in a file of %llu bytes), not a font",
      shows::found_beside},
+    {font_status::not_a_font,
+     "the font file begins as a %s font does, and FreeType does not read it as one (error %llu)", shows::format_found},
+    {font_status::outline_only,
+     "the font is drawn in outlines only, without bitmaps; only bitmap fonts are read (BDF, PCF, FNT, FON, and "
+     "TrueType or OpenType fonts with bitmap strikes)",
+     shows::nothing},
+    {font_status::no_such_size, "the font has no bitmaps %llu pixels high; its sizes: %s", shows::found_sizes},
+    {font_status::choose_size, "the font holds bitmaps of several sizes, so give one with --size; its sizes: %s",
+     shows::sizes},
+    {font_status::not_8_wide_at_size,
+     "the font's glyphs are %llu pixels wide at size %llu; 8 are needed; its sizes: %s", shows::found_beside_sizes},
+    {font_status::bad_strike_height, "the font's bitmaps are %llu pixels high; 1 to 32 are possible", shows::found},
+    {font_status::no_such_codepage, "the code page file has no screen fonts for code page %llu; it holds %s",
+     shows::found_sizes},
+    {font_status::choose_codepage,
+     "the code page file holds screen fonts of several code pages, so give one with --codepage; it holds %s",
+     shows::sizes},
+    {font_status::cpi_damaged, "the code page file is damaged: its tables point at byte %llu, outside it",
+     shows::found},
 };
 
+constexpr const char* format_names[] = {"raw glyphs",        "PSF1",         "PSF2", "BDF", "PCF", "Windows FNT",
+                                        "TrueType/OpenType", "DOS code page"};
+
 constexpr unsigned char gzip_magic[2] = {0x1F, 0x8B};
-constexpr unsigned char psf1_magic[2] = {0x36, 0x04};
-constexpr unsigned char psf2_magic[4] = {0x72, 0xB5, 0x4A, 0x86};
-constexpr unsigned psf1_mode_512 = 0x01;        // 512 glyphs in place of 256
-constexpr unsigned psf1_mode_table = 0x02;      // a Unicode table follows the glyphs
-constexpr unsigned psf1_mode_sequences = 0x04;  // the table holds sequences, so it is there too
-constexpr unsigned psf1_entry_end = 0xFFFF;
-constexpr unsigned psf1_sequence_start = 0xFFFE;
-constexpr unsigned psf2_flag_table = 0x01;
-constexpr unsigned psf2_entry_end = 0xFF;
-constexpr unsigned psf2_sequence_start = 0xFE;
-constexpr long psf1_header_bytes = 4;
-constexpr long psf2_header_bytes = 32;  // the fields; the header's own size field may say more
 constexpr std::uint64_t glyph_width_pixels = 8;
 constexpr long max_raw_bytes = font_glyph_count * max_glyph_height;
 constexpr char32_t last_code_point = 0x10FFFF;
@@ -375,11 +389,13 @@ font_status read_unicode_table(font_format format, std::uint64_t glyph_count, fo
         return source.status;
     }
     if (glyph < glyph_count) {
-        out.problem = {0, glyph, glyph_count};
+        out.problem.found = glyph;
+        out.problem.beside = glyph_count;
         return font_status::truncated_table;
     }
     if (over > 0) {
-        out.problem = {0, static_cast<std::uint64_t>(out.unicode_count) + over, max_unicode_entries};
+        out.problem.found = static_cast<std::uint64_t>(out.unicode_count) + over;
+        out.problem.beside = max_unicode_entries;
         return font_status::table_too_large;
     }
     after_table = static_cast<std::uint64_t>(bytes.have - bytes.at) + (bytes.put_back >= 0 ? 1 : 0);
@@ -408,8 +424,8 @@ font_status read_glyph_table(std::uint64_t glyph_count, long height, bool table,
         return source.status;
     }
     if (got < kept_bytes || more_got < more_bytes) {
-        out.problem = {0, (static_cast<std::uint64_t>(got) + more_got) / static_cast<std::uint64_t>(height),
-                       glyph_count};
+        out.problem.found = (static_cast<std::uint64_t>(got) + more_got) / static_cast<std::uint64_t>(height);
+        out.problem.beside = glyph_count;
         return font_status::truncated_glyphs;
     }
     out.height = static_cast<int>(height);
@@ -471,7 +487,8 @@ font_status read_psf2(font_glyphs& out)
         return font_status::bad_height;
     }
     if (glyph_bytes != height) {
-        out.problem = {0, glyph_bytes, height};
+        out.problem.found = glyph_bytes;
+        out.problem.beside = height;
         return font_status::bad_glyph_size;
     }
     if (glyph_count < font_glyph_count) {
@@ -480,7 +497,8 @@ font_status read_psf2(font_glyphs& out)
     }
     // No file of this reader holds such a font, so its header is damaged or not a font's.
     if (header_bytes + glyph_count * glyph_bytes > max_font_file_bytes) {
-        out.problem = {0, glyph_count, header_bytes + glyph_count * glyph_bytes};
+        out.problem.found = glyph_count;
+        out.problem.beside = header_bytes + glyph_count * glyph_bytes;
         return font_status::impossible_header;
     }
     std::uint64_t rest_of_header = header_bytes - psf2_header_bytes;
@@ -512,7 +530,8 @@ font_status read_raw(font_glyphs& out)
         return source.status;
     }
     if (opens_option_rom(out.bytes, got, length)) {
-        out.problem = {0, out.bytes[rom_block_count_offset], length};
+        out.problem.found = out.bytes[rom_block_count_offset];
+        out.problem.beside = length;
         return font_status::option_rom;
     }
     if (length > static_cast<std::uint64_t>(max_raw_bytes) || got == 0 || got % font_glyph_count != 0) {
@@ -537,10 +556,59 @@ void clear_font(font_glyphs& out)
     out.format = font_format::raw;
     out.unicode_count = 0;
     out.unicode_dropped = 0;
-    out.problem = {0, 0, 0};
+    out.problem = {};
+    out.strike_size = 0;
+    out.file_codepage = 0;
+    out.clipped_glyphs = 0;
+    out.other_width_glyphs = 0;
 }
 
-font_status read_contents(font_glyphs& out)
+// The whole contents of a font that FreeType reads, which it takes from memory.
+unsigned char whole_contents[max_font_file_bytes];
+
+// A font of a format read from memory (a DOS code page file, or one that FreeType reads): the
+// whole contents to its reader. Contents of a raw font's length that FreeType does not take as
+// a font are raw glyphs.
+font_status read_whole_contents(font_format format, const font_request& request, font_glyphs& out)
+{
+    std::memcpy(whole_contents, source.head, static_cast<std::size_t>(source.head_bytes));
+    long bytes = source.head_bytes;
+    while (bytes < max_font_file_bytes) {
+        long got = take_from_file(whole_contents + bytes, max_font_file_bytes - bytes);
+        if (got == 0) {
+            break;
+        }
+        bytes += got;
+    }
+    unsigned char beyond = 0;
+    if (source.status == font_status::ok && take_from_file(&beyond, 1) != 0) {
+        fail(font_status::too_large);
+    }
+    if (source.status != font_status::ok) {
+        return source.status;
+    }
+    if (format == font_format::cpi) {
+        return read_cpi_font(whole_contents, bytes, request, out);
+    }
+    if (format == font_format::winfnt) {
+        format = freetype_format_of(whole_contents, bytes);  // now that the length is known
+    }
+    bool raw_length = bytes <= max_raw_bytes && bytes % font_glyph_count == 0;
+    if (format == font_format::raw && !raw_length) {
+        out.problem.found = static_cast<std::uint64_t>(bytes);
+        return font_status::bad_raw_size;
+    }
+    font_status status = format == font_format::raw ? font_status::not_a_font
+                                                    : read_freetype_font(whole_contents, bytes, format, request, out);
+    if (status != font_status::not_a_font || !raw_length) {
+        return status;
+    }
+    clear_font(out);
+    source.head_at = 0;  // the whole contents are in head
+    return read_raw(out);
+}
+
+font_status read_contents(const font_request& request, font_glyphs& out)
 {
     source.head_bytes = take_from_file(source.head, sizeof source.head);
     source.head_at = 0;
@@ -549,6 +617,12 @@ font_status read_contents(font_glyphs& out)
     }
     const unsigned char* start = source.head;
     long got = source.head_bytes;
+    font_format bitmap_format = is_cpi_file(start, got) ? font_format::cpi : freetype_format_of(start, got);
+    // A Windows FNT's version and size begin it; the size is checked once the length is known.
+    bool maybe_winfnt = got >= 2 && start[0] == 0x00 && (start[1] == 0x02 || start[1] == 0x03);
+    if (bitmap_format != font_format::raw || maybe_winfnt) {
+        return read_whole_contents(maybe_winfnt ? font_format::winfnt : bitmap_format, request, out);
+    }
     if (got >= 4 && std::memcmp(start, psf2_magic, sizeof psf2_magic) == 0) {
         return read_psf2(out);
     }
@@ -583,6 +657,17 @@ int glyph_of(const font_glyphs& font, char32_t code_point)
 }
 
 font_status read_font_file(const char* path, font_glyphs& out)
+{
+    return read_font_file(path, font_request{}, out);
+}
+
+const char* font_format_name(font_format format)
+{
+    auto index = static_cast<std::size_t>(format);
+    return index < std::size(format_names) ? format_names[index] : "unknown";
+}
+
+font_status read_font_file(const char* path, const font_request& request, font_glyphs& out)
 {
     clear_font(out);
     out.compressed = false;
@@ -624,7 +709,7 @@ font_status read_font_file(const char* path, font_glyphs& out)
             fail(font_status::read_failed, ENOMEM);
         }
     }
-    font_status status = source.status == font_status::ok ? read_contents(out) : source.status;
+    font_status status = source.status == font_status::ok ? read_contents(request, out) : source.status;
     if (source.gzip) {
         static_cast<void>(inflateEnd(&source.z));
     }
@@ -637,14 +722,14 @@ font_status read_font_file(const char* path, font_glyphs& out)
         clear_font(out);
         out.problem = problem;
     } else {
-        out.problem = {0, 0, 0};
+        out.problem = {};
     }
     return status;
 }
 
 const char* font_status_text(font_status status, const font_glyphs& font)
 {
-    static char text[256];
+    static char text[512];
     const status_text* entry = nullptr;
     for (const auto& candidate : status_texts) {
         if (candidate.status == status) {
@@ -662,6 +747,17 @@ const char* font_status_text(font_status status, const font_glyphs& font)
     case shows::found_beside: static_cast<void>(std::snprintf(text, sizeof text, entry->text, found, beside)); break;
     case shows::reason:
         static_cast<void>(std::snprintf(text, sizeof text, entry->text, std::strerror(font.problem.system_error)));
+        break;
+    case shows::format_found:
+        static_cast<void>(
+            std::snprintf(text, sizeof text, entry->text, font_format_name(static_cast<font_format>(beside)), found));
+        break;
+    case shows::found_sizes:
+        static_cast<void>(std::snprintf(text, sizeof text, entry->text, found, font.problem.sizes));
+        break;
+    case shows::sizes: static_cast<void>(std::snprintf(text, sizeof text, entry->text, font.problem.sizes)); break;
+    case shows::found_beside_sizes:
+        static_cast<void>(std::snprintf(text, sizeof text, entry->text, found, beside, font.problem.sizes));
         break;
     }
     return text;

@@ -4,9 +4,10 @@
 // no font, whatever their length: the ROM given where a font belongs is refused, so that the
 // caller never writes over the font named in its place.
 // Accepted: raw glyph bytes (256 glyphs of H bytes, nothing else in the file), PSF version 1
-// and version 2 console fonts, and a gzip-compressed file of any of these (members that follow
-// one another are one file, as gzip reads them). The format is told by the contents, never by
-// the file's name.
+// and version 2 console fonts, bitmap fonts through FreeType (BDF, PCF, Windows FNT and FON,
+// TrueType, OpenType and OTB fonts with bitmap strikes), and a gzip-compressed file of any of
+// these (members that follow one another are one file, as gzip reads them). The format is
+// told by the contents, never by the file's name.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +32,34 @@ enum class font_status {
     truncated_table,     // the file ends inside the Unicode table the header declares
     option_rom,          // an option ROM image (55 AA, a block count that fits): names swapped?
     table_too_large,     // the Unicode table gives the kept glyphs more than max_unicode_entries characters
+    not_a_font,          // begins as a format FreeType reads, and FreeType does not take it
+    outline_only,        // a scalable font without bitmaps
+    no_such_size,        // no strike of the size asked for; problem.sizes lists the font's
+    choose_size,         // strikes of several sizes, and no size asked for
+    not_8_wide_at_size,  // the strike's glyphs are not 8 pixels wide
+    bad_strike_height,   // the strike is more than 32 pixels high
+    no_such_codepage,    // a code page file without fonts for the page asked for
+    choose_codepage,     // a code page file of several pages, and none asked for
+    cpi_damaged,         // a code page file whose tables point outside it
 };
 
-enum class font_format { raw, psf1, psf2 };
+enum class font_format { raw, psf1, psf2, bdf, pcf, winfnt, sfnt, cpi };
+
+// What a caller asks of a font that holds more than one of what it takes.
+struct font_request {
+    int size = 0;  // the strike's height in pixels; 0: the font's only one
+    // Characters to keep glyphs for beyond the font's own order, for a font of more glyphs
+    // than are kept (the characters of the code page it will be laid out for).
+    const char32_t* characters = nullptr;
+    int character_count = 0;
+    // Of a DOS code page file: the page's number (866), and another it goes by (Kamenicky is
+    // 895 and 867); 0: none.
+    int cpi_codepages[2] = {0, 0};
+};
 
 constexpr int font_glyph_count = 256;  // the glyphs of codes 00h..FFh
+// The heights of the video BIOS's own fonts, which its mode sets load: 8x8, 8x14 and 8x16.
+constexpr int bios_font_heights[] = {8, 14, 16};
 // Glyphs kept: the Linux console's most and PSF1's largest, 16 KB of 8x32 glyphs. Of a PSF2
 // font of more, the first 512 are kept and the table's entries for the others are not.
 constexpr int max_font_glyphs = 512;
@@ -62,6 +86,7 @@ struct font_problem {
     // the height, or the glyphs or bytes declared.
     std::uint64_t found;
     std::uint64_t beside;
+    char sizes[256];  // a bitmap font's strikes: "12 (6 wide), 14 (8 wide), 16 (8 wide)"
 };
 
 struct font_glyphs {
@@ -77,8 +102,20 @@ struct font_glyphs {
     int unicode_count;
     long unicode_dropped;  // entries left out: those for glyphs not kept
     unicode_entry unicode[max_unicode_entries];
+    // Of a bitmap font's strike: its height in pixels, the glyphs taken that had pixels outside
+    // the 8 x H cell (left out), and the glyphs of another width, not taken.
+    int strike_size;
+    int file_codepage;  // a DOS code page file's page that the glyphs are of
+    int clipped_glyphs;
+    int other_width_glyphs;
     font_problem problem;
 };
+
+// True for a height of the video BIOS's own fonts.
+constexpr bool is_bios_font_height(long height)
+{
+    return height == bios_font_heights[0] || height == bios_font_heights[1] || height == bios_font_heights[2];
+}
 
 // True when the font says which character at least one of its glyphs draws.
 inline bool has_unicode_table(const font_glyphs& font)
@@ -93,6 +130,10 @@ int glyph_of(const font_glyphs& font, char32_t code_point);
 // table. The whole file is read, so that damage anywhere in a gzip stream is found. On a
 // refusal out holds no glyphs, and out.problem what was found.
 font_status read_font_file(const char* path, font_glyphs& out);
+font_status read_font_file(const char* path, const font_request& request, font_glyphs& out);
+
+// The format's name for a message: "raw glyphs", "PSF1", "BDF", ...
+const char* font_format_name(font_format format);
 
 // An English description of the status with the numbers of the font's problem, without a line
 // end, for a message such as "font.psf: the font's glyphs are 9 pixels wide; 8 are needed". The

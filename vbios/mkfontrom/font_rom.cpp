@@ -11,14 +11,9 @@ unsigned char image[max_rom_bytes];
 
 }  // namespace
 
-bool bios_has_height(long height)
-{
-    return height == 8 || height == 14 || height == 16;
-}
-
 font_rom_kind rom_kind_for(font_rom_kind asked, long height)
 {
-    return bios_has_height(height) || asked == font_rom_kind::all_heights ? asked : font_rom_kind::once;
+    return is_bios_font_height(height) || asked == font_rom_kind::all_heights ? asked : font_rom_kind::once;
 }
 
 font_rom_code init_code(font_rom_kind kind, long height, bool show)
@@ -57,7 +52,7 @@ font_rom_code init_code(font_rom_kind kind, long height, bool show)
 long resident_kb(long height)
 {
     const unsigned char* code = init_code(font_rom_kind::resident, height, false).bytes + resident_code_bytes_offset;
-    long block_bytes = (code[0] | code[1] << 8) + height * glyph_count;
+    long block_bytes = (code[0] | code[1] << 8) + height * font_glyph_count;
     return (block_bytes + 1023) / 1024;
 }
 
@@ -110,7 +105,7 @@ font_rom build_font_rom(const unsigned char* glyphs, long height, font_rom_kind 
     // A resident ROM shows that its font outlasts what a program calls.
     unsigned calls = kind == font_rom_kind::resident ? show_calls : 0;
     image[show_flag_offset] = static_cast<unsigned char>(show ? show_grid | calls : 0);
-    return finish_font_rom(code, glyphs, height * glyph_count, kind, pci);
+    return finish_font_rom(code, glyphs, height * font_glyph_count, kind, pci);
 }
 
 font_rom build_all_heights_rom(const unsigned char* glyphs, bool show, const pci_card* pci)

@@ -4,12 +4,11 @@
 
 #include <cstdio>
 
+#include "font_file.h"        // font_glyph_count, max_glyph_height, bios_font_heights
 #include "font_rom_layout.h"  // the bytes mkfontrom sets, made from font_rom_layout.asm
 #include "option_rom.h"
 
-constexpr long glyph_count = 256;
-constexpr long max_glyph_bytes = 32;  // bytes per glyph
-constexpr long max_font_bytes = glyph_count * max_glyph_bytes;
+constexpr long max_font_bytes = font_glyph_count * max_glyph_height;  // one byte a glyph's row
 
 enum class font_rom_kind {
     once,         // unpacks the font into scratch memory and loads it once
@@ -20,14 +19,12 @@ enum class font_rom_kind {
 // The fonts of an all-heights ROM, in the order of its tables: 8x16, 8x14, 8x8, one after the
 // other.
 constexpr long all_heights[] = {16, 14, 8};
-constexpr long all_heights_font_bytes = glyph_count * (16 + 14 + 8);
+constexpr long all_heights_font_bytes = font_glyph_count * (16 + 14 + 8);
 
-// The heights of the video BIOS's own fonts (8, 14, 16), which its mode sets load and a
-// resident ROM replaces. A font of another height matches no BIOS font, so no mode set would
-// let a resident ROM load it again: such a font gets the load-once ROM.
-bool bios_has_height(long height);
-
-// The kind of ROM made for a font of the height when kind is asked for.
+// The kind of ROM made for a font of the height when kind is asked for. A font of another height
+// than the video BIOS's own (bios_font_heights) matches no BIOS font, so no mode set would let a
+// resident ROM load it again: such a font gets the load-once ROM; an all-heights ROM is what
+// is asked.
 font_rom_kind rom_kind_for(font_rom_kind asked, long height);
 
 struct font_rom_code {

@@ -7,6 +7,7 @@
 #include "codepage.h"
 #include "file_stream.h"
 #include "font_file.h"
+#include "font_layout.h"
 #include "font_rom.h"
 #include "command_line.h"
 #include "mkfontrom_messages.h"
@@ -15,10 +16,8 @@
 
 namespace {
 
-font_glyphs loaded;
-unsigned char laid_out[font_glyph_count * max_glyph_height];  // the 256 glyphs the ROM holds
-unsigned char all_laid_out[all_heights_font_bytes];           // an all-heights ROM's three fonts
-codepage_report layout;
+font_layout layout;                                  // the font read, and the 256 glyphs the ROM holds
+unsigned char all_laid_out[all_heights_font_bytes];  // an all-heights ROM's three fonts
 
 constexpr int max_fonts = 3;  // one font, or one of each height of the BIOS's fonts
 
@@ -28,7 +27,7 @@ bool read_pci_ids(const char* text, pci_card& card)
     long vendor = 0;
     long device = 0;
     if (std::strlen(text) != 9 || text[4] != ':' || !read_number(text, 4, 16, 0, 0xFFFF, vendor) ||
-        !read_number(text + 5, 16, 0, 0xFFFF, device) || std::strlen(text + 5) != 4) {
+        !read_number(text + 5, 16, 0, 0xFFFF, device)) {
         return false;
     }
     card.vendor = static_cast<unsigned>(vendor);
@@ -102,6 +101,7 @@ constexpr command_syntax syntax = {
     .help_about = mkfontrom_text.help_about,
     .version = mkfontrom_text.version,
     .help_column = 17,
+    .usage_width = 80,
 };
 
 // The options and the names of a command line.
@@ -186,56 +186,15 @@ bool put_table(const long* heights, int i, unsigned char* fonts)
     long at = 0;
     for (long table : all_heights) {
         if (table == heights[i]) {
-            std::memcpy(fonts + at, laid_out, static_cast<std::size_t>(table * glyph_count));
+            std::memcpy(fonts + at, layout.glyphs, static_cast<std::size_t>(table * font_glyph_count));
             return true;
         }
-        at += table * glyph_count;
+        at += table * font_glyph_count;
     }
     return false;
 }
 
-// Says how the glyphs were laid out: what the codes whose character the font lacks show, and
-// which codes they are when they are few.
-void say_layout(const command_line_read& line, codepage page, long file_glyphs)
-{
-    if (page == codepage::font && file_glyphs > font_glyph_count) {
-        // The glyphs past the 256 codes are never shown: say so, the font has more.
-        say(line.codepage_given ? mkfontrom_text.own_order_first : mkfontrom_text.own_order_first_no_table,
-            file_glyphs);
-        return;
-    }
-    if (page == codepage::font) {
-        say("%s", line.codepage_given ? mkfontrom_text.own_order : mkfontrom_text.own_order_no_table);
-        return;
-    }
-    if (layout.missing == 0) {
-        say(mkfontrom_text.all_characters, codepage_name(page), long{layout.characters});
-        return;
-    }
-    constexpr int listed_at_most = 8;
-    char list[listed_at_most * 16 + 1] = "";
-    if (layout.missing <= listed_at_most) {
-        std::size_t used = 0;
-        for (int code = 0; code < font_glyph_count; ++code) {
-            if (layout.is_missing[code]) {
-                int n =
-                    std::snprintf(list + used, sizeof list - used, mkfontrom_text.missing_code, used == 0 ? ": " : ", ",
-                                  static_cast<unsigned>(code), static_cast<unsigned long>(layout.character[code]));
-                used += n > 0 ? static_cast<std::size_t>(n) : 0;
-                used = used < sizeof list ? used : sizeof list - 1;
-            }
-        }
-    }
-    say(mkfontrom_text.missing_characters, codepage_name(page), long{layout.missing}, long{layout.characters},
-        codepage_fallback_text(layout.fallback), list);
-}
-
 }  // namespace
-
-codepage default_codepage(const font_glyphs& font)
-{
-    return has_unicode_table(font) ? codepage::cp437 : codepage::font;
-}
 
 mkfontrom_status run_mkfontrom(int argc, char** argv)
 {
@@ -246,32 +205,19 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     case command_line_status::usage_error: return mkfontrom_usage;
     }
 
-    // Each font read and laid out; an all-heights ROM's into its table of the font's height.
-    codepage pages[max_fonts] = {};
-    static codepage_report layouts[max_fonts];
-    static long file_glyphs[max_fonts];
+    // Each font read and laid out; an all-heights ROM's into its table of the font's height,
+    // with what its layout was.
     long heights[max_fonts] = {};
+    static char layouts[max_fonts][512];
     for (int i = 0; i < line.font_count; ++i) {
         const char* name = line.font_names[i];
-        font_status status = read_font_file(name, loaded);
-        if (status != font_status::ok) {
-            // Names swapped on the command line: the ROM stands where the font belongs.
-            say(status == font_status::option_rom ? mkfontrom_text.rom_for_font : mkfontrom_text.bad_font, name,
-                font_status_text(status, loaded));
-            return mkfontrom_bad_font;
+        layout_status laid = lay_out_font(name, {.page_named = line.codepage_given, .page = line.page}, layout);
+        if (laid != layout_status::ok) {
+            say_text(layout_refusal_text(laid, layout, name, mkfontrom_text.swapped_hint));
+            return laid == layout_status::no_conversion ? mkfontrom_no_conversion : mkfontrom_bad_font;
         }
-        pages[i] = line.codepage_given ? line.page : default_codepage(loaded);
-        switch (map_font_to_codepage(loaded, pages[i], laid_out, layouts[i])) {
-        case codepage_status::ok: break;
-        case codepage_status::no_unicode_table:
-            say(mkfontrom_text.no_unicode_table, name, codepage_name(pages[i]));
-            return mkfontrom_bad_font;
-        case codepage_status::no_conversion:
-            say(mkfontrom_text.no_conversion, codepage_name(pages[i]));
-            return mkfontrom_no_conversion;
-        }
-        heights[i] = loaded.height;
-        file_glyphs[i] = loaded.file_glyphs;
+        heights[i] = layout.font.height;
+        std::snprintf(layouts[i], sizeof layouts[i], "%s", layout_text(layout));
         if (line.font_count > 1 && !put_table(heights, i, all_laid_out)) {
             say(mkfontrom_text.not_three_heights, name, heights[i]);
             return mkfontrom_bad_font;
@@ -287,10 +233,10 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     long height = heights[0];
     // A resident block for a font that no mode set lets it load again would be memory lost:
     // the ROM made is the load-once ROM then.
-    font_rom rom = line.font_count > 1
-                       ? build_all_heights_rom(all_laid_out, line.show, line.card)
-                       : build_font_rom(laid_out, height, line.once ? font_rom_kind::once : font_rom_kind::resident,
-                                        line.show, line.card);
+    font_rom rom = line.font_count > 1 ? build_all_heights_rom(all_laid_out, line.show, line.card)
+                                       : build_font_rom(layout.glyphs, height,
+                                                        line.once ? font_rom_kind::once : font_rom_kind::resident,
+                                                        line.show, line.card);
     if (rom.image_bytes == 0) {
         say("%s", mkfontrom_text.pack_failed);
         return mkfontrom_write_failed;
@@ -312,23 +258,20 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         say(mkfontrom_text.made_all_heights, line.output_name, rom.image_bytes, rom.image_bytes / rom_block_bytes,
             all_heights_font_bytes, rom.packed_bytes);
         say(mkfontrom_text.made_resident, all_heights_kb());
+        for (int i = 0; i < line.font_count; ++i) {
+            say(mkfontrom_text.font_layout, line.font_names[i], layouts[i]);
+        }
+        return mkfontrom_ok;
+    }
+    say(mkfontrom_text.made, line.output_name, rom.image_bytes, rom.image_bytes / rom_block_bytes, height,
+        height * font_glyph_count, rom.packed_bytes);
+    if (rom.kind == font_rom_kind::resident) {
+        say(mkfontrom_text.made_resident, resident_kb(height));
     } else {
-        say(mkfontrom_text.made, line.output_name, rom.image_bytes, rom.image_bytes / rom_block_bytes, height,
-            height * glyph_count, rom.packed_bytes);
-        if (rom.kind == font_rom_kind::resident) {
-            say(mkfontrom_text.made_resident, resident_kb(height));
-        } else {
-            say("%s", mkfontrom_text.made_once);
-        }
+        say("%s", mkfontrom_text.made_once);
     }
-    for (int i = 0; i < line.font_count; ++i) {
-        if (line.font_count > 1) {
-            say("%s: ", line.font_names[i]);
-        }
-        layout = layouts[i];
-        say_layout(line, pages[i], file_glyphs[i]);
-    }
-    if (!bios_has_height(height)) {
+    say(mkfontrom_text.layout, layouts[0]);
+    if (!is_bios_font_height(height)) {
         say(mkfontrom_text.no_bios_font, height);
     }
     return mkfontrom_ok;

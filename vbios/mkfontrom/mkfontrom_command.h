@@ -2,8 +2,6 @@
 // from the arguments to the closed ROM file.
 #pragma once
 
-#include "codepage.h"
-
 // Exit statuses, one name per kind of end.
 enum mkfontrom_status : int {
     mkfontrom_ok = 0,
@@ -18,7 +16,3 @@ enum mkfontrom_status : int {
 
 // The whole run; every message goes to standard output.
 mkfontrom_status run_mkfontrom(int argc, char** argv);
-
-// The layout of a font without --codepage: code page 437, the PC's own, for a font that says
-// which characters it draws (a Unicode table); the font's own order for one that does not.
-codepage default_codepage(const font_glyphs& font);

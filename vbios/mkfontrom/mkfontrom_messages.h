@@ -10,10 +10,7 @@ struct mkfontrom_texts {
     const char* class_without_pci;
     const char* once_of_three;       // --once with three fonts
     const char* not_three_heights;   // %s, %ld: a font's name, its height
-    const char* bad_font;            // %s, %s: the font file's name as given, what is wrong
-    const char* rom_for_font;        // %s, %s: the same, for an option ROM given as the font
-    const char* no_unicode_table;    // %s, %s: the font file's name, the code page
-    const char* no_conversion;       // %s: the code page
+    const char* swapped_hint;        // after the reason when the font is an option ROM
     const char* same_file;           // %s: the output file's name
     const char* cannot_create;       // %s, %s: the output file's name, the system's reason
     const char* is_standard_output;  // the reason when the output is standard output
@@ -23,18 +20,11 @@ struct mkfontrom_texts {
     const char* made_all_heights;  // %s, then %ld: ROM bytes, blocks, font bytes, packed bytes
     const char* made_resident;     // the line's end for a resident ROM; %ld: the KB it keeps
     const char* made_once;         // the line's end for a load-once ROM
-    // How the glyphs were laid out:
-    const char* all_characters;      // %s, %ld: the code page, its characters
-    const char* missing_characters;  // %s, %ld, %ld, %s, %s: code page, missing, characters, fallback, list
-    const char* missing_code;        // one in the list; %s, %02X, %04lX: ", " or ": ", code, character
-    const char* own_order_no_table;
-    const char* own_order;
-    // The same for a font of more than 256 glyphs; %ld: its glyphs.
-    const char* own_order_first_no_table;
-    const char* own_order_first;
-    const char* no_bios_font;  // %ld: H, for a height the video BIOS has no font of
-    const char* help_about;    // after the usage line in --help
-    const char* version;       // the one line of --version
+    const char* layout;            // %s: how the glyphs were laid out
+    const char* font_layout;       // %s, %s: the same for each of three fonts, after its name
+    const char* no_bios_font;      // %ld: H, for a height the video BIOS has no font of
+    const char* help_about;        // after the usage line in --help
+    const char* version;           // the one line of --version
 };
 
 inline constexpr mkfontrom_texts mkfontrom_text = {
@@ -50,11 +40,7 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
     .class_without_pci = "mkfontrom: --class is the class code of the card that --pci names: give --pci too\n",
     .once_of_three = "mkfontrom: --once loads one font; three fonts make a resident ROM\n",
     .not_three_heights = "%s: the font is 8x%ld; the three fonts of a ROM are 8, 14 and 16 lines high, one of each\n",
-    .bad_font = "%s: %s\n",
-    .rom_for_font = "%s: %s; the font comes first, then the ROM to make: mkfontrom <font> <outfile>\n",
-    .no_unicode_table = "%s: the font has no Unicode table, so its glyphs cannot be laid out for code page %s; "
-                        "without --codepage they keep their own order\n",
-    .no_conversion = "The system's iconv cannot convert from code page %s\n",
+    .swapped_hint = "the font comes first, then the ROM to make: mkfontrom <font> <outfile>",
     .same_file = "The output file %s is the font file itself\n",
     .cannot_create = "Cannot create %s: %s\n",
     .is_standard_output = "it is standard output",
@@ -65,15 +51,8 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
                         "%ld bytes",
     .made_resident = ", resident in %ld KB of base memory\n",
     .made_once = ", loaded once\n",
-    .all_characters = "Glyphs laid out for code page %s: all %ld characters are in the font\n",
-    .missing_characters = "Glyphs laid out for code page %s: %ld of %ld characters are not in the font (shown as "
-                          "%s)%s\n",
-    .missing_code = "%s%02Xh U+%04lX",
-    .own_order_no_table = "Glyphs in the font's own order: it has no Unicode table\n",
-    .own_order = "Glyphs in the font's own order\n",
-    .own_order_first_no_table = "Glyphs in the font's own order: it has no Unicode table, so codes 00h to FFh show the "
-                                "first 256 of its %ld glyphs\n",
-    .own_order_first = "Glyphs in the font's own order: codes 00h to FFh show the first 256 of its %ld glyphs\n",
+    .layout = "Glyphs %s\n",
+    .font_layout = "%s: Glyphs %s\n",
     .no_bios_font = "The video BIOS has no 8x%ld font, so this one lasts only until the first mode set: the ROM "
                     "loads it once and keeps no memory\n",
     .help_about = "Makes an option ROM that loads the font as the text-mode font when the BIOS runs\n"

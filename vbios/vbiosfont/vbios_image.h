@@ -1,10 +1,10 @@
-// A video BIOS image file read whole: the first option ROM image in it (header, length, byte
+// A video BIOS image file as read whole: the first option ROM image in it (header, length, byte
 // sum, PCI data structure), the images that may follow it, and what tells a copy taken from
-// memory after the BIOS ran from the file that is flashed.
+// memory after the BIOS ran from the file that is flashed. The caller reads the file; this
+// module only looks at its bytes.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "option_rom.h"
 
@@ -14,12 +14,8 @@ constexpr long max_image_file_bytes = 16L * 1024 * 1024;
 
 enum class image_status {
     ok,
-    cannot_open,       // missing or unreadable; errno says why
-    not_regular_file,  // a folder, a device, a FIFO: never read
-    read_failed,       // the system reported an error, or the file changed while it was read
-    too_large,         // more than max_image_file_bytes
-    not_option_rom,    // no 55 AA and a block count of 1..255 at its start
-    cut_short,         // the file ends before the block count's 512-byte blocks do
+    not_option_rom,  // no 55 AA and a block count of 1..255 at its start
+    cut_short,       // the file ends before the block count's 512-byte blocks do
 };
 
 // SeaBIOS's VGA BIOS keeps a flag that its init has run, in its own image: its init code
@@ -32,7 +28,7 @@ struct init_flag {
 };
 
 struct vbios_image {
-    const unsigned char* bytes;  // the whole file, in static storage of the module
+    const unsigned char* bytes;  // the whole file, the caller's
     long file_bytes;
     long image_bytes;  // the first image: block count x 512
     pci_data pci;
@@ -40,27 +36,10 @@ struct vbios_image {
     init_flag flag;
 };
 
-// Reads the file at path whole into the module's storage and looks at its first image.
-image_status read_vbios_image(const char* path, vbios_image& out);
-
-// The module's copy of the file, for a change before it is written out.
-unsigned char* vbios_image_bytes();
+// Looks at the file's bytes (file_bytes of them) as a video BIOS image: its first image's
+// header, length, sum, PCI data structure and init flag. out.bytes is bytes.
+image_status examine_vbios_image(const unsigned char* bytes, long file_bytes, vbios_image& out);
 
 // Where the flag is and whether it is set, as the init code at offset 3 shows it: a near jump
 // to the entry, its first near call to the init routine, and there the test of the flag.
 init_flag find_init_flag(const unsigned char* image, long image_bytes);
-
-enum class output_status {
-    ok,
-    same_file,        // the output is the image read (also through another name or a link)
-    standard_output,  // the output is where the messages go
-    cannot_create,    // errno says why
-    write_failed,     // a write or the close failed; the file keeps what was written
-};
-
-// Creates the output at path ("wb"), once it is known to be neither the image read last nor
-// standard output: nullptr with the reason in status otherwise, and nothing emptied.
-std::FILE* create_vbios_output(const char* path, output_status& status);
-
-// Closes an output; written is false when a write to it failed. ok or write_failed.
-output_status close_vbios_output(std::FILE* out, bool written);

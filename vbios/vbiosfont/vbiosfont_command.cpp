@@ -1,15 +1,18 @@
 #include "vbiosfont_command.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "codepage.h"
 #include "file_stream.h"
 #include "font_file.h"
+#include "font_layout.h"
 #include "font_picture.h"
 #include "font_tables.h"
 #include "command_line.h"
-#include "psf_font.h"
+#include "psf.h"
 #include "say.h"
 #include "vbios_image.h"
 #include "vbios_pack.h"
@@ -21,36 +24,41 @@ struct table_by_hand {
     const char* text;  // as given
     long offset;
     int height;
+    bool list;  // 9xH: a list of 9-dot glyphs
 };
+
+constexpr int max_by_hand = max_font_tables + max_alternate_tables;
 
 // Everything one run of the program holds, from the command line to the output.
 struct vbiosfont_run {
-    table_by_hand by_hand[max_font_tables];
+    table_by_hand by_hand[max_by_hand];
     int by_hand_count;
     bool codepage_given;
     codepage named_page;
     bool fast;
-    vbios_image image;
+    unsigned char bytes[max_image_file_bytes];  // the image file, read whole
+    file_identity image_file;                   // the file it was read from, which no output may be
+    bool image_known;
+    vbios_image image;  // what its bytes hold
     font_search found;
-    font_glyphs fonts[max_font_tables];
-    // Each font's 256 glyphs as they go into its table, and how they were laid out.
-    unsigned char laid_out[max_font_tables][font_glyph_count * max_glyph_height];
-    codepage_report layouts[max_font_tables];
-    codepage pages[max_font_tables];
+    font_layout layouts[max_font_tables];  // each font read, and its 256 glyphs as they go into its table
     char32_t characters[font_glyph_count];
-    unsigned char packed[max_image_file_bytes];
+    // pack's output, or unpack's: the first image grows by at most max_rom_bytes.
+    unsigned char packed[max_image_file_bytes + max_rom_bytes];
 };
 
 vbiosfont_run run;  // one run a process
 
-// "8x16=0x73C0": a height of 1..32 and a hexadecimal offset, 0x optional.
+// "8x16=0x73C0": a height of 1..32 and a hexadecimal offset, 0x optional; "9x16=0x83C0" a list
+// of 9-dot glyphs, of 14 or 16 rows.
 bool parse_at(const char* text, table_by_hand& table)
 {
     const char* equals = std::strchr(text, '=');
     long height = 0;
     long offset = 0;
-    if (std::strncmp(text, "8x", 2) != 0 || equals == nullptr ||
-        !read_number(text + 2, static_cast<std::size_t>(equals - text - 2), 10, 1, max_table_height, height)) {
+    bool list = std::strncmp(text, "9x", 2) == 0;
+    if ((std::strncmp(text, "8x", 2) != 0 && !list) || equals == nullptr ||
+        !read_number(text + 2, static_cast<std::size_t>(equals - text - 2), 10, 1, max_glyph_height, height)) {
         return false;
     }
     const char* hex = equals + 1;
@@ -60,7 +68,10 @@ bool parse_at(const char* text, table_by_hand& table)
     if (!read_number(hex, 16, 0, max_image_file_bytes, offset)) {
         return false;
     }
-    table = {text, offset, static_cast<int>(height)};
+    if (list && height != 14 && height != 16) {
+        return false;
+    }
+    table = {text, offset, static_cast<int>(height), list};
     return true;
 }
 
@@ -71,13 +82,14 @@ bool is_table_by_hand(const char* text)
 }
 
 // The verbs and the options, from which the parser, the usage lines and --help are made.
-enum verb_index { verb_find, verb_show, verb_get, verb_put, verb_pack };
+enum verb_index { verb_find, verb_show, verb_get, verb_put, verb_pack, verb_unpack };
 constexpr verb_row verbs[] = {
     {"find", "<image>", 1, 1},
     {"show", "<image> <picture.png>", 2, 2},
     {"get", "<image> <H> <font.psf>", 3, 3},
     {"put", "<image> <out> <font>...", 3, 2 + max_font_tables},
     {"pack", "<image> <out>", 2, 2},
+    {"unpack", "<packed> <out>", 2, 2},
 };
 constexpr unsigned verb_bit(verb_index verb)
 {
@@ -89,10 +101,12 @@ constexpr option_row options[] = {
      .value_name = "8xH=0xOFF",
      .value_what = "a table",
      .accepts = is_table_by_hand,
-     .value_hint = "give a table as 8xH=0xOFF, H from 1 to 32, for example --at 8x16=0x73C0",
-     .most = max_font_tables,
+     .value_hint = "give a table as 8xH=0xOFF, H from 1 to 32, or a 9-dot list as 9x14=0xOFF or 9x16=0xOFF, for "
+                   "example --at 8x16=0x73C0",
+     .most = max_by_hand,
      .verbs = verb_bit(verb_find) | verb_bit(verb_show) | verb_bit(verb_get) | verb_bit(verb_put),
-     .help = "a table the search does not find, by hand"},
+     .help = "a table the search does not find or is not sure of, by hand; 9x14=0xOFF or 9x16=0xOFF a list of "
+             "9-dot glyphs"},
     {.name = "--codepage",
      .value_name = "CP",
      .value_what = "a code page",
@@ -120,55 +134,117 @@ constexpr command_syntax syntax = {
     .help_column = 21,
 };
 
+// Reads the image file whole through the checked open, and looks at it.
 vbiosfont_status load_image(const char* name)
 {
-    switch (read_vbios_image(name, run.image)) {
+    file_open opened = file_open::ok;
+    std::FILE* in = open_input(name, opened);
+    if (in == nullptr) {
+        if (opened == file_open::wrong_kind) {
+            say(vbiosfont_text.not_regular, name);
+        } else {
+            say(vbiosfont_text.cannot_read, name, std::strerror(errno));
+        }
+        return vbiosfont_cannot_read;
+    }
+    run.image_known = identity_of(in, run.image_file);
+    long length = file_length(in);
+    long count = length > max_image_file_bytes ? -1 : read_whole(in, run.bytes, max_image_file_bytes);
+    static_cast<void>(std::fclose(in));  // read whole, or refused: nothing more comes of it
+    if (length > max_image_file_bytes) {
+        say(vbiosfont_text.too_large, name);
+        return vbiosfont_cannot_read;
+    }
+    if (count < 0) {
+        say(vbiosfont_text.read_failed, name);
+        return vbiosfont_cannot_read;
+    }
+    switch (examine_vbios_image(run.bytes, count, run.image)) {
     case image_status::ok: return vbiosfont_ok;
-    case image_status::cannot_open: say(vbiosfont_text.cannot_read, name, std::strerror(errno)); break;
-    case image_status::read_failed: say(vbiosfont_text.read_failed, name); break;
-    case image_status::not_regular_file: say(vbiosfont_text.not_regular, name); break;
-    case image_status::too_large: say(vbiosfont_text.too_large, name); break;
-    case image_status::not_option_rom: say(vbiosfont_text.not_option_rom, name); return vbiosfont_not_a_rom;
+    case image_status::not_option_rom: say(vbiosfont_text.not_option_rom, name); break;
     case image_status::cut_short:
         say(vbiosfont_text.cut_short, name, run.image.image_bytes, run.image.file_bytes);
-        return vbiosfont_not_a_rom;
+        break;
     }
-    return vbiosfont_cannot_read;
+    return vbiosfont_not_a_rom;
 }
 
-// The image's tables: those the search finds, and those given by hand in their place.
+// Says why a table or list given by hand cannot be where it was given.
+vbiosfont_status say_refused(const table_by_hand& given, by_hand_status status)
+{
+    const char* why = nullptr;
+    switch (status) {
+    case by_hand_status::ok: return vbiosfont_ok;
+    case by_hand_status::bad_height: say_usage_error(syntax, vbiosfont_text.bad_at, given.text); return vbiosfont_usage;
+    case by_hand_status::outside_image:
+        say(vbiosfont_text.at_outside, given.text, run.image.image_bytes);
+        return vbiosfont_bad_place;
+    case by_hand_status::past_64k: why = vbiosfont_text.past_64k; break;
+    case by_hand_status::covers_header: why = vbiosfont_text.covers_header; break;
+    case by_hand_status::covers_init: why = vbiosfont_text.covers_init; break;
+    case by_hand_status::covers_pci: why = vbiosfont_text.covers_pci; break;
+    case by_hand_status::covers_init_flag: why = vbiosfont_text.covers_init_flag; break;
+    case by_hand_status::covers_table: why = vbiosfont_text.covers_table; break;
+    case by_hand_status::covers_list: why = vbiosfont_text.covers_list; break;
+    case by_hand_status::not_a_list: why = vbiosfont_text.not_a_list; break;
+    }
+    say(vbiosfont_text.at_refused, given.text, why);
+    return vbiosfont_bad_place;
+}
+
+// The image's tables and lists: those the search finds, and those given by hand in their place
+// (the lists looked for again beside the tables given by hand).
 vbiosfont_status search_tables()
 {
     find_font_tables(run.image.bytes, run.image.image_bytes, run.found);
-    for (int t = 0; t < run.by_hand_count; ++t) {
-        if (add_table_by_hand(run.found, run.by_hand[t].offset, run.by_hand[t].height, run.image.image_bytes) !=
-            by_hand_status::ok) {
-            say_usage_error(syntax, vbiosfont_text.at_outside, run.by_hand[t].text, run.image.image_bytes);
-            return vbiosfont_usage;
+    for (bool lists : {false, true}) {
+        for (int t = 0; t < run.by_hand_count; ++t) {
+            if (run.by_hand[t].list == lists) {
+                (lists ? forget_lists_of_height : forget_tables_of_height)(run.found, run.by_hand[t].height);
+            }
+        }
+        for (int t = 0; t < run.by_hand_count; ++t) {
+            const table_by_hand& given = run.by_hand[t];
+            if (given.list != lists) {
+                continue;
+            }
+            by_hand_status status =
+                lists ? add_list_by_hand(run.found, run.image.bytes, given.offset, given.height)
+                      : add_table_by_hand(run.found, given.offset, given.height, run.image.image_bytes);
+            if (status != by_hand_status::ok) {
+                return say_refused(given, status);
+            }
+        }
+        if (!lists && run.by_hand_count > 0) {
+            find_alternate_lists(run.image.bytes, run.found);
         }
     }
     return vbiosfont_ok;
 }
 
+// A packed image's fonts lie inside its stream, where no search or put can reach them.
+vbiosfont_status refuse_packed(const char* name)
+{
+    packed_vbios found_packed = find_packed_vbios(run.image.bytes, run.image.file_bytes);
+    if (!found_packed.packed) {
+        return vbiosfont_ok;
+    }
+    say(vbiosfont_text.is_packed, name, found_packed.fast ? "unpack_fast" : "unpack_small", name);
+    return vbiosfont_packed;
+}
+
 vbiosfont_status read_and_search(const char* name)
 {
     vbiosfont_status status = load_image(name);
-    return status != vbiosfont_ok ? status : search_tables();
-}
-
-const font_table* table_of(int height)
-{
-    for (int t = 0; t < run.found.table_count; ++t) {
-        if (run.found.tables[t].height == height) {
-            return &run.found.tables[t];
-        }
+    if (status == vbiosfont_ok) {
+        status = refuse_packed(name);
     }
-    return nullptr;
+    return status != vbiosfont_ok ? status : search_tables();
 }
 
 void say_table(const font_table& table)
 {
-    say(vbiosfont_text.table, table.height, table.offset, table_glyphs);
+    say(vbiosfont_text.table, table.height, table.offset, font_glyph_count);
     if (table.by_hand) {
         say_text(vbiosfont_text.by_hand);
     } else {
@@ -178,8 +254,17 @@ void say_table(const font_table& table)
     if (table.upper_half_referenced) {
         say(vbiosfont_text.upper_half, table.offset + upper_half_offset);
     }
+    if (table.pointed_to) {
+        say_text(vbiosfont_text.pointed_to);
+    }
     bool cp437 = has_cp437_shapes(run.image.bytes + table.offset, table.height);
-    say("%s%s", cp437 ? vbiosfont_text.cp437_shapes : vbiosfont_text.other_shapes, vbiosfont_text.line_end);
+    say_text(cp437 ? vbiosfont_text.cp437_shapes : vbiosfont_text.other_shapes);
+    if (!table.by_hand && table.sureness == certainty::one_of_two) {
+        say(vbiosfont_text.one_of_two, table.height);
+    } else if (!table.by_hand && table.sureness == certainty::likely) {
+        say(vbiosfont_text.likely, table.height, table.offset);
+    }
+    say_text(vbiosfont_text.line_end);
 }
 
 void say_alternate(const alternate_table& list)
@@ -190,8 +275,24 @@ void say_alternate(const alternate_table& list)
     } else {
         say(vbiosfont_text.alternate_glyphs, list.entries);
     }
-    say(list.code_references == 1 ? vbiosfont_text.code_reference : vbiosfont_text.code_references,
-        list.code_references);
+    if (list.by_hand) {
+        say_text(vbiosfont_text.by_hand);
+    } else {
+        if (list.entries > 0) {
+            say_text(vbiosfont_text.kept_rows);
+        }
+        say(list.code_references == 1 ? vbiosfont_text.code_reference : vbiosfont_text.code_references,
+            list.code_references);
+    }
+    if (list.pointed_to) {
+        say_text(vbiosfont_text.pointed_to);
+    }
+    if (list.after_table) {
+        say(vbiosfont_text.after_table, list.height);
+    }
+    if (!list.sure) {
+        say(vbiosfont_text.list_one_of_two, list.height);
+    }
     say_text(vbiosfont_text.line_end);
 }
 
@@ -234,31 +335,40 @@ vbiosfont_status run_find(const char* name)
     return vbiosfont_ok;
 }
 
-// Says what went wrong with the output, and gives the status for it.
-vbiosfont_status say_output_status(output_status status, const char* output)
-{
-    switch (status) {
-    case output_status::ok: return vbiosfont_ok;
-    case output_status::same_file: say(vbiosfont_text.same_as_image, output); return vbiosfont_same_file;
-    case output_status::standard_output:
-        say(vbiosfont_text.cannot_create, output, vbiosfont_text.is_standard_output);
-        return vbiosfont_cannot_create;
-    case output_status::cannot_create:
-        say(vbiosfont_text.cannot_create, output, std::strerror(errno));
-        return vbiosfont_cannot_create;
-    case output_status::write_failed: break;
-    }
-    say(vbiosfont_text.write_failed, output);
-    return vbiosfont_write_failed;
-}
-
-// Creates the output, or says why not; nullptr and the status then.
+// Creates the output, once it is known to be neither the image read nor standard output, or
+// says why not; nullptr and the status then.
 std::FILE* open_output(const char* path, vbiosfont_status& status)
 {
-    output_status created = output_status::ok;
-    std::FILE* out = create_vbios_output(path, created);
-    status = say_output_status(created, path);
+    file_create created = file_create::ok;
+    std::FILE* out = create_output(path, run.image_known ? &run.image_file : nullptr, created);
+    status = vbiosfont_ok;
+    switch (created) {
+    case file_create::ok: break;
+    case file_create::kept:
+        say(vbiosfont_text.same_as_image, path);
+        status = vbiosfont_same_file;
+        break;
+    case file_create::standard_output:
+        say(vbiosfont_text.cannot_create, path, vbiosfont_text.is_standard_output);
+        status = vbiosfont_cannot_create;
+        break;
+    case file_create::cannot_create:
+    case file_create::failed:
+        say(vbiosfont_text.cannot_create, path, std::strerror(errno));
+        status = vbiosfont_cannot_create;
+        break;
+    }
     return out;
+}
+
+// Closes the output; written is false when a write to it failed. Says a failure.
+vbiosfont_status finish_output(std::FILE* out, bool written, const char* path)
+{
+    if (close_output(out, written)) {
+        return vbiosfont_ok;
+    }
+    say(vbiosfont_text.write_failed, path);
+    return vbiosfont_write_failed;
 }
 
 vbiosfont_status run_show(const char* name, const char* picture)
@@ -276,7 +386,7 @@ vbiosfont_status run_show(const char* name, const char* picture)
         return status;
     }
     bool drawn = write_font_picture(out, run.image.bytes, run.found.tables, run.found.table_count);
-    status = say_output_status(close_vbios_output(out, drawn), picture);
+    status = finish_output(out, drawn, picture);
     if (status != vbiosfont_ok) {
         return status;
     }
@@ -290,7 +400,7 @@ int parse_height(const char* text)
 {
     long height = 0;
     const char* digits = std::strncmp(text, "8x", 2) == 0 ? text + 2 : text;
-    return read_number(digits, 10, 1, max_table_height, height) ? static_cast<int>(height) : 0;
+    return read_number(digits, 10, 1, max_glyph_height, height) ? static_cast<int>(height) : 0;
 }
 
 vbiosfont_status run_get(const char* name, const char* height_text, const char* font_name)
@@ -304,7 +414,7 @@ vbiosfont_status run_get(const char* name, const char* height_text, const char* 
     if (status != vbiosfont_ok) {
         return status;
     }
-    const font_table* table = table_of(height);
+    const font_table* table = table_of_height(run.found, height);
     if (table == nullptr) {
         say(vbiosfont_text.no_table_of, name, height);
         return vbiosfont_no_table;
@@ -324,7 +434,7 @@ vbiosfont_status run_get(const char* name, const char* height_text, const char* 
         return status;
     }
     bool written = write_psf1(out, glyphs, height, mapped ? run.characters : nullptr);
-    status = say_output_status(close_vbios_output(out, written), font_name);
+    status = finish_output(out, written, font_name);
     if (status != vbiosfont_ok) {
         return status;
     }
@@ -338,42 +448,6 @@ vbiosfont_status run_get(const char* name, const char* height_text, const char* 
             table->offset);
     }
     return vbiosfont_ok;
-}
-
-// Lays out the font's glyphs for the table, code by code: for the code page named, or the PC's
-// own for a font that says which characters its glyphs draw, as mkfontrom does.
-vbiosfont_status prepare_for_rom(const char* font_name, int f)
-{
-    run.pages[f] = run.codepage_given                ? run.named_page
-                   : has_unicode_table(run.fonts[f]) ? codepage::cp437
-                                                     : codepage::font;
-    switch (map_font_to_codepage(run.fonts[f], run.pages[f], run.laid_out[f], run.layouts[f])) {
-    case codepage_status::ok: return vbiosfont_ok;
-    case codepage_status::no_unicode_table:
-        say(vbiosfont_text.no_unicode_table, font_name, codepage_name(run.pages[f]));
-        return vbiosfont_bad_font;
-    case codepage_status::no_conversion: break;
-    }
-    say(vbiosfont_text.no_conversion, codepage_name(run.pages[f]));
-    return vbiosfont_no_conversion;
-}
-
-// The end of a table's line: how its glyphs were laid out.
-void say_layout(int f)
-{
-    const codepage_report& layout = run.layouts[f];
-    if (run.pages[f] == codepage::font && run.fonts[f].file_glyphs > font_glyph_count) {
-        // The glyphs past the table's 256 are left out: say so, the font has more.
-        say(run.codepage_given ? vbiosfont_text.own_order_first : vbiosfont_text.own_order_first_no_table,
-            run.fonts[f].file_glyphs);
-    } else if (run.pages[f] == codepage::font) {
-        say_text(run.codepage_given ? vbiosfont_text.own_order : vbiosfont_text.own_order_no_table);
-    } else if (layout.missing == 0) {
-        say(vbiosfont_text.all_characters, codepage_name(run.pages[f]));
-    } else {
-        say(vbiosfont_text.missing_characters, codepage_name(run.pages[f]), long{layout.missing},
-            long{layout.characters}, codepage_fallback_text(layout.fallback));
-    }
 }
 
 // The image as flashed, or a refusal with its message: a copy after init never initialises
@@ -393,29 +467,66 @@ vbiosfont_status check_as_flashed(const char* name)
     return vbiosfont_ok;
 }
 
+// Reads each font and lays it out for its table, code by code: for the code page named, or as
+// mkfontrom does without one.
 vbiosfont_status read_fonts(const char* name, const char* const* font_names, int font_count)
 {
     for (int f = 0; f < font_count; ++f) {
-        font_status status = read_font_file(font_names[f], run.fonts[f]);
-        if (status != font_status::ok) {
-            say(status == font_status::option_rom ? vbiosfont_text.rom_for_font : vbiosfont_text.bad_font,
-                font_names[f], font_status_text(status, run.fonts[f]));
+        font_layout& layout = run.layouts[f];
+        layout_status laid =
+            lay_out_font(font_names[f], {.page_named = run.codepage_given, .page = run.named_page}, layout);
+        if (laid == layout_status::bad_font) {
+            say_text(layout_refusal_text(laid, layout, font_names[f], vbiosfont_text.swapped_hint));
             return vbiosfont_bad_font;
         }
         for (int before = 0; before < f; ++before) {
-            if (run.fonts[before].height == run.fonts[f].height) {
-                say(vbiosfont_text.two_fonts, font_names[before], font_names[f], run.fonts[f].height);
+            if (run.layouts[before].font.height == layout.font.height) {
+                say(vbiosfont_text.two_fonts, font_names[before], font_names[f], layout.font.height);
                 return vbiosfont_two_fonts;
             }
         }
-        if (table_of(run.fonts[f].height) == nullptr) {
-            say(vbiosfont_text.no_table_of, name, run.fonts[f].height);
+        if (table_of_height(run.found, layout.font.height) == nullptr) {
+            say(vbiosfont_text.no_table_of, name, layout.font.height);
             return vbiosfont_no_table;
         }
-        vbiosfont_status prepared = prepare_for_rom(font_names[f], f);
-        if (prepared != vbiosfont_ok) {
-            return prepared;
+        if (laid != layout_status::ok) {
+            say_text(layout_refusal_text(laid, layout, font_names[f], vbiosfont_text.swapped_hint));
+            return laid == layout_status::no_conversion ? vbiosfont_no_conversion : vbiosfont_bad_font;
         }
+    }
+    return vbiosfont_ok;
+}
+
+// put writes a height's table and empties its lists only when the search is sure of them (or
+// they were given by hand): otherwise it says which to give with --at.
+vbiosfont_status check_sure(const char* name, int height)
+{
+    const font_table* tables[2] = {};
+    int count = 0;
+    for (int t = 0; t < run.found.table_count; ++t) {
+        const font_table& table = run.found.tables[t];
+        if (table.height == height && !table.by_hand && table.sureness != certainty::sure && count < 2) {
+            tables[count++] = &table;
+        }
+    }
+    if (count == 2) {
+        say(vbiosfont_text.two_tables, name, height, tables[0]->offset, tables[1]->offset, height);
+        return vbiosfont_unsure;
+    }
+    if (count == 1) {
+        say(vbiosfont_text.likely_table, name, height, tables[0]->offset, height, tables[0]->offset);
+        return vbiosfont_unsure;
+    }
+    const alternate_table* lists[2] = {};
+    for (int a = 0; a < run.found.alternate_count; ++a) {
+        const alternate_table& list = run.found.alternates[a];
+        if (list.height == height && !list.sure && count < 2) {
+            lists[count++] = &list;
+        }
+    }
+    if (count == 2) {
+        say(vbiosfont_text.two_lists, name, height, lists[0]->offset, lists[1]->offset, height);
+        return vbiosfont_unsure;
     }
     return vbiosfont_ok;
 }
@@ -432,7 +543,13 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
     }
     long last_byte = run.image.image_bytes - 1;
     for (int t = 0; t < run.found.table_count; ++t) {
-        if (last_byte < run.found.tables[t].offset + table_glyphs * run.found.tables[t].height) {
+        if (last_byte < run.found.tables[t].offset + font_glyph_count * run.found.tables[t].height) {
+            say(vbiosfont_text.last_byte_taken, name, last_byte);
+            return vbiosfont_no_sum_byte;
+        }
+    }
+    for (int a = 0; a < run.found.alternate_count; ++a) {
+        if (last_byte < run.found.alternates[a].offset + alternate_bytes(run.found.alternates[a])) {
             say(vbiosfont_text.last_byte_taken, name, last_byte);
             return vbiosfont_no_sum_byte;
         }
@@ -440,6 +557,12 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
     status = read_fonts(name, font_names, font_count);
     if (status != vbiosfont_ok) {
         return status;
+    }
+    for (int f = 0; f < font_count; ++f) {
+        status = check_sure(name, run.layouts[f].font.height);
+        if (status != vbiosfont_ok) {
+            return status;
+        }
     }
     for (int f = 0; f < font_count; ++f) {
         if (names_same_file(output, font_names[f])) {
@@ -451,22 +574,23 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
     if (out == nullptr) {
         return status;
     }
-    unsigned char* bytes = vbios_image_bytes();
+    unsigned char* bytes = run.bytes;
     for (int f = 0; f < font_count; ++f) {
-        int height = run.fonts[f].height;
+        int height = run.layouts[f].font.height;
         for (int t = 0; t < run.found.table_count; ++t) {
             const font_table& table = run.found.tables[t];
             if (table.height == height) {
-                std::memcpy(bytes + table.offset, run.laid_out[f],
-                            static_cast<std::size_t>(table_glyphs) * static_cast<std::size_t>(height));
-                say(vbiosfont_text.replaced, height, table.offset, font_names[f]);
-                say_layout(f);
+                std::memcpy(bytes + table.offset, run.layouts[f].glyphs,
+                            static_cast<std::size_t>(font_glyph_count) * static_cast<std::size_t>(height));
+                say(vbiosfont_text.replaced, height, table.offset, font_names[f], layout_text(run.layouts[f]));
             }
         }
-        // The BIOS would draw the old alternates over the new glyphs in 9-dot modes.
+        // The BIOS would draw the old alternates over the new glyphs in 9-dot modes; and a list
+        // whose ending 00h was a table's first byte, now another, would run on into the glyphs.
         for (int a = 0; a < run.found.alternate_count; ++a) {
             const alternate_table& list = run.found.alternates[a];
-            if (list.height == height && list.entries > 0) {
+            long list_end = list.offset + alternate_bytes(list) - 1;
+            if (list.entries > 0 && bytes[list.offset] != 0 && (list.height == height || bytes[list_end] != 0)) {
                 bytes[list.offset] = 0;
                 say(vbiosfont_text.emptied, list.height, list.offset, list.entries);
             }
@@ -475,7 +599,7 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
     put_correction_byte(bytes, run.image.image_bytes);
     auto file_bytes = static_cast<std::size_t>(run.image.file_bytes);
     bool written = std::fwrite(bytes, 1, file_bytes, out) == file_bytes;
-    status = say_output_status(close_vbios_output(out, written), output);
+    status = finish_output(out, written, output);
     if (status == vbiosfont_ok) {
         say(vbiosfont_text.put_done, output, run.image.file_bytes, last_byte, static_cast<unsigned>(bytes[last_byte]));
     }
@@ -491,6 +615,10 @@ vbiosfont_status pack_refused(vbios_pack_status status)
     case vbios_pack_status::too_large: return vbiosfont_too_large;
     case vbios_pack_status::pci_length_differs: return vbiosfont_pci_length;
     case vbios_pack_status::not_smaller: return vbiosfont_not_smaller;
+    case vbios_pack_status::already_packed: return vbiosfont_packed;
+    case vbios_pack_status::not_x86:
+    case vbios_pack_status::code_pointers:
+    case vbios_pack_status::device_list_open: return vbiosfont_cannot_pack;
     case vbios_pack_status::no_room:
     case vbios_pack_status::packing_failed: break;
     }
@@ -501,6 +629,9 @@ vbiosfont_status pack_refused(vbios_pack_status status)
 vbiosfont_status run_pack(const char* name, const char* output)
 {
     vbiosfont_status status = load_image(name);
+    if (status == vbiosfont_ok) {
+        status = refuse_packed(name);
+    }
     if (status == vbiosfont_ok) {
         status = check_as_flashed(name);
     }
@@ -520,10 +651,36 @@ vbiosfont_status run_pack(const char* name, const char* output)
     }
     auto bytes = static_cast<std::size_t>(result.output_bytes);
     bool written = std::fwrite(run.packed, 1, bytes, out) == bytes;
-    status = say_output_status(close_vbios_output(out, written), output);
+    status = finish_output(out, written, output);
     if (status == vbiosfont_ok) {
         say(vbiosfont_text.packed, output, result.original_blocks, result.packed_blocks, result.stream_bytes,
             result.code_bytes, run.fast ? "unpack_fast" : "unpack_small", result.output_bytes);
+    }
+    return status;
+}
+
+// Gives back the image that pack packed, so that fonts can be put into it and it packed again.
+vbiosfont_status run_unpack(const char* name, const char* output)
+{
+    vbiosfont_status status = load_image(name);
+    if (status != vbiosfont_ok) {
+        return status;
+    }
+    vbios_unpack_result result = unpack_vbios(run.image.bytes, run.image.file_bytes, run.packed, sizeof run.packed);
+    if (result.status != vbios_unpack_status::ok) {
+        say(vbiosfont_text.not_unpacked, name, vbios_unpack_status_text(result.status));
+        return vbiosfont_not_packed;
+    }
+    std::FILE* out = open_output(output, status);
+    if (out == nullptr) {
+        return status;
+    }
+    auto bytes = static_cast<std::size_t>(result.output_bytes);
+    bool written = std::fwrite(run.packed, 1, bytes, out) == bytes;
+    status = finish_output(out, written, output);
+    if (status == vbiosfont_ok) {
+        say(vbiosfont_text.unpacked, output, run.image.image_bytes / rom_block_bytes,
+            long{run.packed[rom_block_count_offset]}, result.output_bytes);
     }
     return status;
 }
@@ -553,7 +710,8 @@ vbiosfont_status run_vbiosfont(int argc, char** argv)
     case verb_show: return run_show(name[0], name[1]);
     case verb_get: return run_get(name[0], name[1], name[2]);
     case verb_put: return run_put(name[0], name[1], name + 2, line.name_count - 2);
+    case verb_pack: return run_pack(name[0], name[1]);
     default: break;
     }
-    return run_pack(name[0], name[1]);
+    return run_unpack(name[0], name[1]);
 }

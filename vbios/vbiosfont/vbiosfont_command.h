@@ -1,11 +1,11 @@
-// The video BIOS font tool: `vbiosfont find | show | get | put | pack`, from the arguments to
+// The video BIOS font tool: `vbiosfont find | show | get | put | pack | unpack`, from the arguments to
 // the closed output file.
 #pragma once
 
 // Exit statuses, one name per kind of end.
 enum vbiosfont_status : int {
     vbiosfont_ok = 0,
-    vbiosfont_usage = 1,           // no verb, a wrong number of names, a bad --at
+    vbiosfont_usage = 1,           // no verb, a wrong number of names, a --at that does not parse
     vbiosfont_cannot_read = 2,     // the image cannot be opened or read, or is not a regular file
     vbiosfont_not_a_rom = 3,       // no option ROM header, or the file is shorter than its header says
     vbiosfont_no_table = 4,        // no font table found, or none of the height asked for
@@ -21,6 +21,11 @@ enum vbiosfont_status : int {
     vbiosfont_pci_length = 14,     // pack: the PCI data structure gives another length than the header
     vbiosfont_not_smaller = 15,    // pack: packed, the image would not take fewer blocks
     vbiosfont_pack_failed = 16,    // pack: the packed stream did not read back as the image
+    vbiosfont_packed = 17,         // find, show, get, put, pack: the image is one that pack made
+    vbiosfont_not_packed = 18,     // unpack: not an image pack made, or its stream does not read back
+    vbiosfont_cannot_pack = 19,    // pack: not x86 code, or a PCI 3.0 structure the packed image cannot keep
+    vbiosfont_unsure = 20,         // put: two tables or lists of a height, or one only likely: give it with --at
+    vbiosfont_bad_place = 21,      // --at: outside the image, past FFFFh, over the ROM's structures, a table or a list
 };
 
 // The whole run; every message goes to standard output.

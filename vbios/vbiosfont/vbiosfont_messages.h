@@ -2,8 +2,18 @@
 #pragma once
 
 struct vbiosfont_texts {
-    const char* bad_height;      // %s: the height as given
-    const char* at_outside;      // %s: the --at argument; %ld: the image's bytes
+    const char* bad_height;  // %s: the height as given
+    const char* bad_at;      // %s: the --at argument
+    const char* at_outside;  // %s: the --at argument; %ld: the image's bytes
+    const char* at_refused;  // %s: the --at argument, why
+    const char* past_64k;
+    const char* covers_header;
+    const char* covers_init;
+    const char* covers_pci;
+    const char* covers_init_flag;
+    const char* covers_table;
+    const char* covers_list;
+    const char* not_a_list;
     const char* cannot_read;     // %s: the image's name, the system's reason
     const char* read_failed;     // %s: the image's name
     const char* not_regular;     // %s: the image's name
@@ -19,6 +29,12 @@ struct vbiosfont_texts {
     const char* by_hand;
     const char* code_reference;   // %ld: 1
     const char* code_references;  // %ld: the count
+    const char* pointed_to;
+    const char* after_table;  // %d: the height
+    const char* kept_rows;
+    const char* one_of_two;       // %d: the height
+    const char* likely;           // %d, %04lX: the height, the offset
+    const char* list_one_of_two;  // %d: the height
     const char* upper_half;       // %04lX: the 8x8 table's offset + 400h
     const char* cp437_shapes;
     const char* other_shapes;
@@ -43,24 +59,22 @@ struct vbiosfont_texts {
     const char* got_table;           // %s: the font's name; %d: height; %04lX: offset; %s: the code page
     const char* got_own_order;       // %s: the font's name; %d: height; %04lX: offset
     const char* got_no_conversion;   // %s: the font's name; %d: height; %04lX: offset; %s: the code page
-    const char* no_conversion;       // %s: the code page
-    const char* no_unicode_table;    // %s, %s: the font's name, the code page
-    const char* bad_font;            // %s, %s: the font's name, what is wrong
-    const char* rom_for_font;        // %s, %s: the same, for an option ROM given as a font
+    const char* no_conversion;       // get: %s: the code page named
+    const char* swapped_hint;        // after the reason when a font is an option ROM
     const char* two_fonts;           // %s, %s: two fonts' names; %d: their height
     const char* post_init;           // %s: the image's name; %04lX: the flag's offset
     const char* not_summed;          // %s: the image's name; %02X: the sum
     const char* start_from;          // after flag_set, post_init and not_summed
     const char* last_byte_taken;     // %s: the image's name; %04lX: the last byte's offset
-    const char* replaced;            // %d: height; %04lX: offset; %s: the font's name
-    const char* own_order;           // the line's end: the font's own order, as told
-    const char* own_order_no_table;  // the same, for a font without a Unicode table
-    const char* own_order_first;     // the same two for a font of more than 256 glyphs; %ld: its glyphs
-    const char* own_order_first_no_table;
-    const char* all_characters;      // %s: the code page
-    const char* missing_characters;  // %s, %ld, %ld, %s: code page, missing, characters, what shows
+    const char* replaced;            // %d: height; %04lX: offset; %s, %s: the font's name, how it was laid out
     const char* emptied;             // %d: height; %04lX: offset; %d: entries
+    const char* two_tables;          // %s: the image's name; %d: height; %04lX, %04lX: offsets; %d: height
+    const char* likely_table;        // %s: the image's name; %d, %04lX, %d, %04lX: height, offset, height, offset
+    const char* two_lists;           // %s: the image's name; %d: height; %04lX, %04lX: offsets; %d: height
     const char* put_done;            // %s: the output's name; %ld: bytes; %04lX, %02X: the last byte's offset, value
+    const char* is_packed;           // %s, %s, %s: the image's name, the routine, the name again
+    const char* not_unpacked;        // %s, %s: the image's name, why
+    const char* unpacked;            // %s: the output; %ld, %ld, %ld: packed blocks, blocks, bytes written
     const char* not_packed;          // %s, %s: the image's name, why
     const char*
         packed;  // %s: the output; %ld, %ld, %ld, %ld, %s, %ld: blocks, packed blocks, stream, code, routine, bytes
@@ -70,7 +84,17 @@ struct vbiosfont_texts {
 
 inline constexpr vbiosfont_texts vbiosfont_text = {
     .bad_height = "vbiosfont: %s is not a table's height: give H or 8xH, H from 1 to 32\n",
-    .at_outside = "vbiosfont: --at %s: the table does not fit in the image's %ld bytes (or begins past 64 KB)\n",
+    .bad_at = "--at %s: a 9-dot list has 14 or 16 rows\n",
+    .at_outside = "vbiosfont: --at %s: it does not lie within the image's %ld bytes\n",
+    .at_refused = "vbiosfont: --at %s: %s\n",
+    .past_64k = "it runs past FFFFh, where no 16-bit offset reaches",
+    .covers_header = "it would cover the ROM header (55 AA and the block count)",
+    .covers_init = "it would cover the init entry at offset 3",
+    .covers_pci = "it would cover the PCI data pointer, the PCI data structure or its list of devices",
+    .covers_init_flag = "it would cover the flag that says the init has run",
+    .covers_table = "it would cover another font table",
+    .covers_list = "it would cover a 9-dot list",
+    .not_a_list = "no list of entries ended by a 00h code begins there",
     .cannot_read = "Cannot read %s: %s\n",
     .read_failed = "Cannot read %s: a read failed, or the file changed while it was read\n",
     .not_regular = "Cannot read %s: not a regular file\n",
@@ -85,6 +109,13 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .by_hand = ", given by hand",
     .code_reference = ", %ld code reference",
     .code_references = ", %ld code references",
+    .pointed_to = ", named in the BIOS's table of font pointers",
+    .after_table = ", right after the 8x%d table",
+    .kept_rows = ", each its code's glyph drawn for 9 dots",
+    .one_of_two = "; one of two 8x%d tables, so put writes neither without --at",
+    .likely = "; likely by its glyphs alone, as nothing in the BIOS points at it: put writes it only with --at "
+              "8x%d=0x%04lX",
+    .list_one_of_two = "; one of two 9x%d lists, so put empties neither without --at",
     .upper_half = ", and its upper half at 0x%04lX",
     .cp437_shapes = "; shapes of code page 437",
     .other_shapes = "; not the shapes of code page 437, order unknown",
@@ -113,11 +144,7 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .got_no_conversion = "%s: 8x%d at 0x%04lX as a PSF1 console font of 256 glyphs, without a Unicode table: the "
                          "glyphs have the shapes of code page %s, but the system's iconv cannot convert from it\n",
     .no_conversion = "The system's iconv cannot convert from code page %s\n",
-    .no_unicode_table = "%s: the font has no Unicode table, so its glyphs cannot be laid out for code page %s; "
-                        "without --codepage they keep their own order\n",
-    .bad_font = "%s: %s\n",
-    .rom_for_font = "%s: %s; the image comes first, then the output, then the fonts: vbiosfont put <image> <out> "
-                    "<font>...\n",
+    .swapped_hint = "the image comes first, then the output, then the fonts: vbiosfont put <image> <out> <font>...",
     .two_fonts = "%s and %s are both 8x%d fonts: give one font for each height\n",
     .post_init = "%s is a copy taken after the BIOS ran: the flag at 0x%04lX that says the init has run is set, "
                  "so it would never initialise again. ",
@@ -125,15 +152,17 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .start_from = "Start from the vendor's file, or the ROM as read from the card's chip\n",
     .last_byte_taken = "%s: the image's last byte, at 0x%04lX, lies in a font table, so no byte can correct "
                        "the sum\n",
-    .replaced = "8x%d at 0x%04lX: now %s",
-    .own_order = ", in its own order\n",
-    .own_order_no_table = ", in its own order (it has no Unicode table)\n",
-    .own_order_first = ", in its own order: the first 256 of its %ld glyphs\n",
-    .own_order_first_no_table = ", in its own order (it has no Unicode table): the first 256 of its %ld glyphs\n",
-    .all_characters = ", laid out for code page %s\n",
-    .missing_characters = ", laid out for code page %s: %ld of %ld characters are not in the font (shown as %s)\n",
+    .replaced = "8x%d at 0x%04lX: now %s, %s\n",
     .emptied = "9x%d at 0x%04lX: emptied; the BIOS would draw its %d alternate glyphs over the new font\n",
+    .two_tables = "%s has two 8x%d tables, at 0x%04lX and 0x%04lX: give the one to write with --at 8x%d=0xOFF\n",
+    .likely_table = "%s: the 8x%d table at 0x%04lX is only likely, as nothing in the BIOS points at it: give it with "
+                    "--at 8x%d=0x%04lX to write it\n",
+    .two_lists = "%s has two 9x%d lists, at 0x%04lX and 0x%04lX: give the one the BIOS uses with --at 9x%d=0xOFF\n",
     .put_done = "%s: %ld bytes written; the byte at 0x%04lX is now %02Xh, so the image sums to 0\n",
+    .is_packed = "%s is a packed video BIOS (vbiosfont pack made it, with %s): its font tables lie inside the "
+                 "packed stream. Unpack it first: vbiosfont unpack %s <out>\n",
+    .not_unpacked = "%s: %s\n",
+    .unpacked = "%s: %ld blocks unpacked to %ld, the image as it was before pack; %ld bytes written\n",
     .not_packed = "%s: %s\n",
     .packed = "%s: %ld blocks packed to %ld, a stream of %ld bytes behind %ld bytes of init code with %s; %ld "
               "bytes written\n",
@@ -143,6 +172,7 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
                   "vendor's file, or the ROM as read from the card's chip, not a copy taken from\n"
                   "memory after the BIOS ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of\n"
                   "8-pixel-wide glyphs, gzip-compressed or not. pack makes the image carry itself\n"
-                  "packed: 8086 init code unpacks it over its own copy at boot.\n",
+                  "packed: 8086 init code unpacks it over its own copy at boot; unpack gives the\n"
+                  "image back as it was, to put fonts into and pack again.\n",
     .version = "vbiosfont 1.00\n",
 };

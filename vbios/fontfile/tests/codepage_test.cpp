@@ -351,3 +351,75 @@ TEST(codepage_names, TakesEachNameInEachSpellingAndNothingElse)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(codepage_layout, AFontOfAKnownCodePageIsLaidOutForAnotherThroughTheSameMapping)
+{
+    // A raw font laid out for 866 (glyph g's byte g), told so, then laid out for KOI8-R and
+    // for 437: each code shows the 866 glyph of its character, as iconv has both pages.
+    static font_glyphs font;
+    font = {};
+    font.height = 1;
+    font.glyph_count = 256;
+    for (int g = 0; g < 256; ++g) {
+        font.bytes[g] = static_cast<unsigned char>(g);
+    }
+    ASSERT_EQ(give_font_codepage(font, codepage::cp866), codepage_status::ok);
+    codepage_characters from = characters_from_iconv("CP866");
+    ASSERT_EQ(from.error, "");
+    for (const char* to_name : {"KOI8-R", "CP437"}) {
+        SCOPED_TRACE(to_name);
+        codepage_characters to = characters_from_iconv(to_name);
+        ASSERT_EQ(to.error, "");
+        codepage page = std::string(to_name) == "KOI8-R" ? codepage::koi8_r : codepage::cp437;
+        codepage_report report;
+        std::string glyphs = laid_out(font, page, report);
+        int missing = 0;
+        for (int code = 1; code < 256; ++code) {
+            int expected = -1;
+            for (int k = 255; k > 0; --k) {
+                expected = from.of_code[k] == to.of_code[code] ? k : expected;
+            }
+            missing += expected < 0 ? 1 : 0;
+            // A character 866 lacks shows the font's '?', 3Fh.
+            EXPECT_EQ(static_cast<unsigned char>(glyphs[static_cast<std::size_t>(code)]),
+                      expected < 0 ? 0x3F : expected)
+                << code;
+        }
+        EXPECT_EQ(report.missing, missing);
+    }
+}
+
+TEST(codepage_layout, CharactersTheFontLacksComeFromTheSecondFont)
+{
+    // The first font has Latin letters, the second Cyrillic ones and a Latin A of its own: laid
+    // out for 866, the Cyrillic codes come from the second, A stays the first's.
+    static font_glyphs first;
+    static font_glyphs second;
+    first = small_font(256, {{U'A', 1}, {U'B', 2}});
+    second = first;
+    second.unicode_count = 0;
+    for (int letter = 0; letter < 32; ++letter) {
+        second.unicode[second.unicode_count++] = {static_cast<char32_t>(0x410 + letter),
+                                                  static_cast<std::uint16_t>(100 + letter)};
+    }
+    second.unicode[second.unicode_count++] = {U'A', 200};
+    unsigned char glyphs[font_glyph_count];
+    codepage_report report;
+    ASSERT_EQ(map_font_to_codepage(first, codepage::cp866, glyphs, report), codepage_status::ok);
+    int missing = report.missing;
+    EXPECT_EQ(fill_missing_from(second, glyphs, report), 32);
+    EXPECT_EQ(report.missing, missing - 32);
+    EXPECT_EQ(report.filled, 32);
+    for (int code = 0x80; code < 0xA0; ++code) {
+        EXPECT_TRUE(report.is_filled[code]);
+        EXPECT_FALSE(report.is_missing[code]);
+        EXPECT_EQ(glyphs[code], 100 + (code - 0x80) + 1);  // small_font's glyph g holds g + 1
+    }
+    EXPECT_EQ(glyphs[U'A'], 2);
+    EXPECT_FALSE(report.is_filled[U'A']);
+    EXPECT_TRUE(report.is_missing[U'C']);
+}
+
+}  // namespace

@@ -349,9 +349,15 @@ TEST(font_status_texts, EveryStatusHasItsOwnTextWithTheNumbersFound)
         font_status::too_few_glyphs,
         font_status::truncated_glyphs,
         font_status::truncated_table,
+        font_status::not_a_font,
+        font_status::outline_only,
+        font_status::no_such_size,
+        font_status::choose_size,
+        font_status::not_8_wide_at_size,
+        font_status::bad_strike_height,
     };
     static font_glyphs font;
-    font.problem = {0, 0, 0};
+    font.problem = {};
     for (const auto& status : all) {
         std::string text = font_status_text(status, font);
         SCOPED_TRACE(text);
@@ -367,19 +373,19 @@ TEST(font_status_texts, EveryStatusHasItsOwnTextWithTheNumbersFound)
         font_problem problem;
         const char* text;
     } cases[] = {
-        {font_status::not_8_wide, {0, 9, 0}, "the font's glyphs are 9 pixels wide; 8 are needed"},
-        {font_status::too_few_glyphs, {0, 128, 0}, "the font has 128 glyphs; 256 are needed"},
-        {font_status::cannot_open, {ENOENT, 0, 0}, "cannot open the font file: No such file or directory"},
-        {font_status::read_failed, {EIO, 0, 0}, "cannot read the font file: Input/output error"},
+        {font_status::not_8_wide, {0, 9, 0, {}}, "the font's glyphs are 9 pixels wide; 8 are needed"},
+        {font_status::too_few_glyphs, {0, 128, 0, {}}, "the font has 128 glyphs; 256 are needed"},
+        {font_status::cannot_open, {ENOENT, 0, 0, {}}, "cannot open the font file: No such file or directory"},
+        {font_status::read_failed, {EIO, 0, 0, {}}, "cannot read the font file: Input/output error"},
         {font_status::impossible_header,
-         {0, 4294967295, 68719476752},
+         {0, 4294967295, 68719476752, {}},
          "the font's PSF2 header is impossible: it declares 4294967295 glyphs, 68719476752 bytes with the header, "
          "and a font file holds at most 16 MiB"},
         {font_status::truncated_glyphs,
-         {0, 300, 512},
+         {0, 300, 512, {}},
          "the font file ends inside its glyph table, after 300 of its 512 glyphs"},
         {font_status::gzip_trailing_data,
-         {0, 1234, 0},
+         {0, 1234, 0, {}},
          "the font file goes on after its gzip stream, from byte 1234, with bytes that are not gzip data"},
     };
     for (const auto& c : cases) {

@@ -17,7 +17,7 @@
 #include "font_builders.h"
 #include "font_file.h"
 #include "font_rom.h"
-#include "mkfontrom_command.h"
+#include "font_layout.h"
 #include "packed_stream.h"
 #include "rom_images.h"
 #include "run_program.h"

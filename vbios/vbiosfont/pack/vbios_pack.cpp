@@ -10,26 +10,20 @@
 
 namespace {
 
-// The PnP expansion header: "$PnP", its length in 16-byte units at 5.
-constexpr long pnp_pointer_offset = 0x1A;
-constexpr long pnp_length_field = 5;
-constexpr long pnp_unit_bytes = 16;
 constexpr long pci_structure_length_field = 0x0A;
+constexpr long pci_revision_field = 0x0C;
+// PCI 3.0: the device list (device IDs up to 0000h) at an offset from the structure's start,
+// and two pointers from the image's start into its code.
+constexpr unsigned pci_revision_3 = 3;
+constexpr long pci_device_list_field = 0x08;
+constexpr long pci_config_utility_field = 0x18;
+constexpr long pci_clp_entry_field = 0x1A;
+constexpr long pci3_structure_bytes = 0x1C;
+constexpr long device_list_alignment = 2;
 constexpr long pci_alignment = 4;  // the PCI data structure starts on a double word
 constexpr long pnp_alignment = 16;
 
 unsigned char unpacked[glyz::max_input_bytes];
-
-long word_at(const unsigned char* bytes, long offset)
-{
-    return static_cast<long>(bytes[offset]) | static_cast<long>(bytes[offset + 1]) << 8;
-}
-
-void put_word(unsigned char* bytes, long offset, long value)
-{
-    bytes[offset] = static_cast<unsigned char>(value & 0xFF);
-    bytes[offset + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-}
 
 long round_up(long value, long unit)
 {
@@ -54,18 +48,42 @@ kept_structure pci_structure(const unsigned char* image, long image_bytes)
     return {pci.offset, believed ? length : pci_data_bytes};
 }
 
-kept_structure pnp_header(const unsigned char* image, long image_bytes)
+bool is_pci3(const unsigned char* image, const pci_data& pci)
 {
-    long at = word_at(image, pnp_pointer_offset);
-    if (at < pnp_pointer_offset + 2 || at + pnp_length_field >= image_bytes ||
-        std::memcmp(image + at, "$PnP", 4) != 0) {
+    return pci.present && image[pci.offset + pci_revision_field] >= pci_revision_3;
+}
+
+// A PCI 3.0 structure's pointers into the image's code, which before init would land in the
+// stream; false when there are none (or the structure is too short to hold them).
+bool points_into_code(const unsigned char* image, const pci_data& pci)
+{
+    if (!is_pci3(image, pci) || word_at(image, pci.offset + pci_structure_length_field) < pci3_structure_bytes) {
+        return false;
+    }
+    return word_at(image, pci.offset + pci_config_utility_field) != 0 ||
+           word_at(image, pci.offset + pci_clp_entry_field) != 0;
+}
+
+// A PCI 3.0 structure's device list, its 0000h end included; bytes -1 when it has no end
+// inside the image.
+kept_structure device_list(const unsigned char* image, long image_bytes, const pci_data& pci)
+{
+    if (!is_pci3(image, pci) || word_at(image, pci.offset + pci_device_list_field) == 0) {
         return {0, 0};
     }
-    long length = image[at + pnp_length_field] * pnp_unit_bytes;
-    if (length == 0 || at + length > image_bytes) {
-        return {0, 0};
+    const long at = pci.offset + word_at(image, pci.offset + pci_device_list_field);
+    for (long end = at; end + 2 <= image_bytes; end += 2) {
+        if (word_at(image, end) == 0) {
+            return {at, end + 2 - at};
+        }
     }
-    return {at, length};
+    return {at, -1};
+}
+
+kept_structure pnp_structure(const unsigned char* image, long image_bytes)
+{
+    pnp_header pnp = find_pnp_header(image, image_bytes);
+    return {pnp.offset, pnp.bytes};
 }
 
 struct init_code {
@@ -141,6 +159,20 @@ vbios_pack_result pack_vbios(const unsigned char* image, long image_bytes, bool 
     if (pci.present && pci.image_blocks != blocks) {
         return refused(vbios_pack_status::pci_length_differs, blocks);
     }
+    // The init code is 8086 code: in place of another kind it would make the image neither.
+    if (pci.present && pci.code_type != pci_code_type_x86) {
+        return refused(vbios_pack_status::not_x86, blocks);
+    }
+    if (points_into_code(image, pci)) {
+        return refused(vbios_pack_status::code_pointers, blocks);
+    }
+    const kept_structure devices = device_list(image, original_bytes, pci);
+    if (devices.bytes < 0) {
+        return refused(vbios_pack_status::device_list_open, blocks);
+    }
+    if (find_packed_vbios(image, image_bytes).packed) {
+        return refused(vbios_pack_status::already_packed, blocks);
+    }
     if (out_room < image_bytes) {
         return refused(vbios_pack_status::no_room, blocks);
     }
@@ -169,9 +201,13 @@ vbios_pack_result pack_vbios(const unsigned char* image, long image_bytes, bool 
     // The structures a system BIOS reads before init, after the stream.
     long at = code.length + stream_bytes;
     const long pci_at = place(out, at, limit, image, pci_structure(image, original_bytes), pci_alignment);
-    const long pnp_at = place(out, at, limit, image, pnp_header(image, original_bytes), pnp_alignment);
-    if (pci_at < 0 || pnp_at < 0) {
+    const long devices_at = place(out, at, limit, image, devices, device_list_alignment);
+    const long pnp_at = place(out, at, limit, image, pnp_structure(image, original_bytes), pnp_alignment);
+    if (pci_at < 0 || devices_at < 0 || pnp_at < 0) {
         return refused(vbios_pack_status::not_smaller, blocks);
+    }
+    if (devices_at > 0) {
+        put_word(out, pci_at + pci_device_list_field, devices_at - pci_at);
     }
     const long packed_blocks = (at + 1 + rom_block_bytes - 1) / rom_block_bytes;  // the correction byte last
     const long packed_bytes = packed_blocks * rom_block_bytes;
@@ -191,6 +227,63 @@ vbios_pack_result pack_vbios(const unsigned char* image, long image_bytes, bool 
     const long later_bytes = image_bytes - original_bytes;
     std::memcpy(out + packed_bytes, image + original_bytes, static_cast<std::size_t>(later_bytes));
     return {vbios_pack_status::ok, packed_bytes + later_bytes, blocks, packed_blocks, stream_bytes, code.length};
+}
+
+packed_vbios find_packed_vbios(const unsigned char* image, long image_bytes)
+{
+    const packed_vbios none{false, false, 0, 0};
+    rom_header_fields header =
+        decode_rom_header(image, static_cast<std::size_t>(std::clamp(image_bytes, 0L, long{rom_header_bytes})));
+    if (!is_option_rom_header(header) || header.block_count * rom_block_bytes > image_bytes) {
+        return none;
+    }
+    const long packed_bytes = header.block_count * rom_block_bytes;
+    for (bool fast : {false, true}) {
+        const init_code code = code_for(fast);
+        if (code.length >= packed_bytes) {
+            continue;
+        }
+        // The bytes the packer sets: the block count, the two pointers, the three numbers.
+        auto set_by_packer = [&code](long i) {
+            return i == rom_block_count_offset || (i >= pci_data_pointer_offset && i < pnp_pointer_offset + 2) ||
+                   i == code.image_kb_at[0] || i == code.image_kb_at[1] || i == code.image_words_at ||
+                   i == code.image_words_at + 1;
+        };
+        bool same = true;
+        for (long i = 0; i < code.length && same; ++i) {
+            same = set_by_packer(i) || image[i] == code.bytes[i];
+        }
+        if (same) {
+            return {true, fast, packed_bytes, word_at(image, code.image_words_at) * 2};
+        }
+    }
+    return none;
+}
+
+vbios_unpack_result unpack_vbios(const unsigned char* image, long image_bytes, unsigned char* out, long out_room)
+{
+    const packed_vbios packed = find_packed_vbios(image, image_bytes);
+    if (!packed.packed) {
+        return {vbios_unpack_status::not_packed, 0};
+    }
+    // The stream ends at its end marker; the kept structures and zeros follow it.
+    const long code_bytes = code_for(packed.fast).length;
+    glyz::unpack_result read = glyz::unpack(image + code_bytes, packed.packed_bytes - code_bytes, unpacked);
+    bool whole = (read.fault == glyz::unpack_fault::none || read.fault == glyz::unpack_fault::trailing_bytes) &&
+                 read.unpacked_bytes == packed.original_bytes;
+    rom_header_fields header = decode_rom_header(unpacked, whole ? rom_header_bytes : 0);
+    // pack took only an image that sums to 0: a changed byte of the stream shows there.
+    if (!whole || !is_option_rom_header(header) || header.block_count * rom_block_bytes != packed.original_bytes ||
+        byte_sum(unpacked, packed.original_bytes) != 0) {
+        return {vbios_unpack_status::damaged, 0};
+    }
+    const long later_bytes = image_bytes - packed.packed_bytes;
+    if (out_room < packed.original_bytes + later_bytes) {
+        return {vbios_unpack_status::no_room, 0};
+    }
+    std::memcpy(out, unpacked, static_cast<std::size_t>(packed.original_bytes));
+    std::memcpy(out + packed.original_bytes, image + packed.packed_bytes, static_cast<std::size_t>(later_bytes));
+    return {vbios_unpack_status::ok, packed.original_bytes + later_bytes};
 }
 
 namespace {
@@ -214,6 +307,27 @@ constexpr status_text status_texts[] = {
     {vbios_pack_status::not_smaller, "packed, the image would not take fewer blocks"},
     {vbios_pack_status::no_room, "no room for the packed image"},
     {vbios_pack_status::packing_failed, "the packed stream did not read back as the image"},
+    {vbios_pack_status::not_x86,
+     "its PCI data structure gives a code type other than 0 (x86), such as 3 (EFI); packed behind the 8086 init "
+     "code the image would be of neither kind, so only an x86 first image is packed"},
+    {vbios_pack_status::code_pointers,
+     "its PCI 3.0 data structure points into the image's code (a configuration utility's header or a CLP entry), "
+     "which in the packed image lies inside the stream until the init has run"},
+    {vbios_pack_status::device_list_open, "its PCI 3.0 device list has no 0000h end inside the image"},
+    {vbios_pack_status::already_packed, "the image is packed already (vbiosfont pack made it)"},
+};
+
+struct unpack_status_text {
+    vbios_unpack_status status;
+    const char* text;
+};
+
+constexpr unpack_status_text unpack_status_texts[] = {
+    {vbios_unpack_status::ok, "unpacked"},
+    {vbios_unpack_status::not_packed, "not a video BIOS that vbiosfont pack made (its init code is not there)"},
+    {vbios_unpack_status::damaged,
+     "the packed stream does not read back as an option ROM image of the length its init code gives, summing to 0"},
+    {vbios_unpack_status::no_room, "no room for the unpacked image"},
 };
 
 }  // namespace
@@ -226,4 +340,14 @@ const char* vbios_pack_status_text(vbios_pack_status status)
         }
     }
     return "unknown packing status";
+}
+
+const char* vbios_unpack_status_text(vbios_unpack_status status)
+{
+    for (const auto& entry : unpack_status_texts) {
+        if (entry.status == status) {
+            return entry.text;
+        }
+    }
+    return "unknown unpacking status";
 }

@@ -46,7 +46,7 @@ std::string console_font(const std::string& name)
 {
     std::string path = "/usr/share/consolefonts/" + name + ".psf.gz";
     EXPECT_EQ(read_font_file(path.c_str(), font), font_status::ok) << path;
-    return {reinterpret_cast<const char*>(font.bytes), static_cast<std::size_t>(table_glyphs * font.height)};
+    return {reinterpret_cast<const char*>(font.bytes), static_cast<std::size_t>(font_glyph_count * font.height)};
 }
 
 struct table_place {
@@ -60,6 +60,18 @@ std::vector<table_place> places_of(const font_search& search)
     places.reserve(static_cast<std::size_t>(search.table_count));
     for (int t = 0; t < search.table_count; ++t) {
         places.push_back({search.tables[t].offset, search.tables[t].height});
+    }
+    return places;
+}
+
+// The tables the search is so sure of.
+std::vector<table_place> places_of(const font_search& search, certainty sureness)
+{
+    std::vector<table_place> places;
+    for (int t = 0; t < search.table_count; ++t) {
+        if (search.tables[t].sureness == sureness) {
+            places.push_back({search.tables[t].offset, search.tables[t].height});
+        }
     }
     return places;
 }
@@ -108,8 +120,8 @@ TEST(FontTables, EveryVgaBiosOfDebianWhereTheBiosPutsThem)
 // The glyphs of a font in another order: a fixed shuffle of the 256.
 std::string shuffled(const std::string& glyphs, int height, unsigned seed)
 {
-    std::vector<int> order(table_glyphs);
-    for (int c = 0; c < table_glyphs; ++c) {
+    std::vector<int> order(font_glyph_count);
+    for (int c = 0; c < font_glyph_count; ++c) {
         order[static_cast<std::size_t>(c)] = c;
     }
     std::mt19937 random(seed);
@@ -228,16 +240,89 @@ TEST(FontTables, An8086BiosWithListsOfAlternateGlyphs)
     EXPECT_EQ(found.alternates[1].height, 16);
     EXPECT_EQ(found.alternates[1].entries, 2);
 
-    // A table the code loads once is not taken: one load may be any constant. (The 8x8 table's
-    // upper half counts as a load.)
+    // A table the code loads once is not sure: one load may be any constant. (The 8x8 table's
+    // upper half counts as a load.) Its glyphs alone make it likely, at its place, but put writes
+    // it only when given by hand.
     for (long at : {synthetic_bios::loads_14[1], synthetic_bios::loads_16[1], synthetic_bios::vector_43}) {
         bios.put_word(at, 0x7777);
     }
     search();
-    EXPECT_EQ(describe(places_of(found)), describe({{at_8, 8}}));
+    EXPECT_EQ(describe(places_of(found, certainty::sure)), describe({{at_8, 8}}));
+    EXPECT_EQ(describe(places_of(found, certainty::likely)), describe({{at_14, 14}, {at_16, 16}}));
     bios.put_word(synthetic_bios::load_8_upper, 0x7777);
     search();
-    EXPECT_EQ(describe(places_of(found)), "");
+    EXPECT_EQ(describe(places_of(found, certainty::sure)), "");
+    EXPECT_EQ(describe(places_of(found, certainty::likely)), describe({{at_8, 8}, {at_14, 14}, {at_16, 16}}));
+}
+
+// The layouts met in vendors' BIOSes, built here from the 8086 BIOS above.
+TEST(FontTables, VendorsLayouts)
+{
+    const long at_8 = synthetic_bios::at_8, at_14 = synthetic_bios::at_14, at_16 = synthetic_bios::at_16;
+    auto search = [](synthetic_bios& bios) {
+        find_font_tables(bios.bytes.data(), static_cast<long>(bios.bytes.size()), found);
+    };
+    auto lists = []() {
+        std::string text;
+        for (int a = 0; a < found.alternate_count; ++a) {
+            const alternate_table& list = found.alternates[a];
+            text += "9x" + std::to_string(list.height) + " at " + std::to_string(list.offset) + " of " +
+                    std::to_string(list.entries) + (list.pointed_to ? " named" : "") + (list.sure ? "; " : " unsure; ");
+        }
+        return text;
+    };
+    const long codes[] = {'A', 'B'};
+    {
+        // Reached only through a table of font pointers, in AX=1130h's order: no table loaded,
+        // the 9x16 list moved away from its table (the bytes after the table still read as one).
+        synthetic_bios bios;
+        for (long at : {0x0401L, 0x1001L, 0x0421L, 0x1011L, 0x0411L, 0x0431L}) {
+            bios.put_word(at, 0x7777);
+        }
+        bios.put_list(0x6100, at_16, 16, codes, 2);
+        const long pointers[] = {at_14, at_8, at_8 + 0x400, synthetic_bios::list_14, at_16, 0x6100};
+        for (int i = 0; i < 6; ++i) {
+            bios.put_word(0x1200 + 2 * i, pointers[i]);
+        }
+        search(bios);
+        EXPECT_EQ(describe(places_of(found, certainty::sure)), describe({{at_8, 8}, {at_14, 14}, {at_16, 16}}));
+        EXPECT_TRUE(found.tables[1].pointed_to);
+        EXPECT_EQ(lists(), "9x14 at 11776 of 3 named; 9x16 at 24832 of 2 named; ");
+    }
+    {
+        // The code loads the 8x8 table's upper half as an 8x14 table's: it is no 8x14 table.
+        synthetic_bios bios;
+        for (long at : synthetic_bios::loads_14) {
+            bios.put_word(at, at_8 + 0x400);
+        }
+        search(bios);
+        for (int t = 0; t < found.table_count; ++t) {
+            EXPECT_NE(found.tables[t].offset, at_8 + 0x400) << found.tables[t].height;
+        }
+        EXPECT_EQ(describe(places_of(found, certainty::sure)), describe({{at_8, 8}, {at_16, 16}}));
+    }
+    {
+        // Two 8x16 tables that the code loads: neither is sure.
+        synthetic_bios bios;
+        std::memcpy(bios.bytes.data() + 0x6000, bios.bytes.data() + at_16, 4096);
+        bios.put_load(0x1021, 0x6000);
+        bios.put_load(0x1031, 0x6000);
+        search(bios);
+        EXPECT_EQ(describe(places_of(found, certainty::one_of_two)), describe({{at_16, 16}, {0x6000, 16}}));
+    }
+    {
+        // Code after the 8x16 table that reads as a list of one entry (STI, 16 bytes, 00h), and
+        // that the code loads: its rows are none of the glyph's, so it is no list.
+        synthetic_bios bios;
+        bios.bytes[synthetic_bios::list_16] = 0xFB;
+        for (long row = 1; row <= 16; ++row) {
+            bios.bytes[static_cast<std::size_t>(synthetic_bios::list_16 + row)] =
+                static_cast<unsigned char>(0x40 + row);
+        }
+        bios.bytes[synthetic_bios::list_16 + 17] = 0;
+        search(bios);
+        EXPECT_EQ(lists(), "9x14 at 11776 of 3; ");
+    }
 }
 
 TEST(FontTables, TablesGivenByHand)
@@ -252,16 +337,17 @@ TEST(FontTables, TablesGivenByHand)
     } cases[] = {
         // In place of the found table of its height.
         {0x1000, 16, by_hand_status::ok, "8x8 at 0x91C0; 8x14 at 0x83C0; 8x16 at 0x1000; "},
-        // Overlapping the 8x14 table too, which goes.
-        {0x8000, 16, by_hand_status::ok, "8x8 at 0x91C0; 8x16 at 0x8000; "},
+        // Never over another table, a list or the ROM's own structures.
+        {0x8000, 16, by_hand_status::covers_table, ""},
+        {0x73A0, 16, by_hand_status::covers_list, ""},
+        {0x89D4, 16, by_hand_status::covers_init_flag, ""},
+        {0x0000, 8, by_hand_status::covers_header, ""},
         // A height the search never finds, beside the others.
         {0x1000, 12, by_hand_status::ok, "8x8 at 0x91C0; 8x12 at 0x1000; 8x14 at 0x83C0; 8x16 at 0x73C0; "},
         {0x1000, 0, by_hand_status::bad_height, ""},
         {0x1000, 33, by_hand_status::bad_height, ""},
         {-1, 16, by_hand_status::outside_image, ""},
         {39936 - 4095, 16, by_hand_status::outside_image, ""},
-        // At the very end of the image, over both other tables.
-        {39936 - 4096, 16, by_hand_status::ok, "8x16 at 0x8C00; "},
     };
     for (const by_hand_case& c : cases) {
         SCOPED_TRACE(std::to_string(c.height) + " at " + std::to_string(c.offset));
@@ -271,8 +357,14 @@ TEST(FontTables, TablesGivenByHand)
             EXPECT_EQ(describe(places_of(found)), c.tables);
         }
     }
-    // Past 64 KB a table cannot be reached with a 16-bit offset.
-    EXPECT_EQ(add_table_by_hand(found, 0x10000, 8, 130560), by_hand_status::outside_image);
+    // A table must end within 64 KB, where a 16-bit offset reaches.
+    std::vector<unsigned char> large(130560, 0x90);
+    large[0] = 0x55;
+    large[1] = 0xAA;
+    large[2] = 255;
+    find_font_tables(large.data(), 130560, found);
+    EXPECT_EQ(add_table_by_hand(found, 0xF800, 16, 130560), by_hand_status::past_64k);
+    EXPECT_EQ(add_table_by_hand(found, 0xF000, 16, 130560), by_hand_status::ok);
 }
 
 TEST(FontTables, CodePage437Shapes)

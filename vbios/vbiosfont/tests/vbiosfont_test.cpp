@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <png.h>
 #include <string>
@@ -23,6 +24,7 @@
 #include "seabios_images.h"
 #include "synthetic_bios.h"
 #include "temp_dir.h"
+#include "vbios_pack.h"
 #include "vbiosfont_command.h"
 
 namespace {
@@ -108,7 +110,9 @@ TEST(VbiosfontFind, TablesByHandAndWhatElseItNotices)
                            "unknown\n"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("\n9x14 at 0x2E00: a list of 3 alternate glyphs, 1 code reference\n"), std::string::npos)
+    EXPECT_NE(run.out.find("\n9x14 at 0x2E00: a list of 3 alternate glyphs, each its code's glyph drawn for 9 dots, "
+                           "1 code reference, right after the 8x14 table\n"),
+              std::string::npos)
         << run.out;
 
     // A copy whose flag is set, whose bytes do not sum to 0, with further images after it.
@@ -157,11 +161,36 @@ void lay_out_files(const temp_dir& dir)
     pci[0x99DC + 0x10] = 77;
     put_rom_correction_byte(pci);
     write_file(dir.file("pci.rom"), pci);
+    // The image packed as pack packs it, and an EFI image where pack needs x86 code.
+    std::string packed(2 * image.size(), '\0');
+    vbios_pack_result made =
+        pack_vbios(reinterpret_cast<const unsigned char*>(image.data()), static_cast<long>(image.size()), false,
+                   reinterpret_cast<unsigned char*>(packed.data()), static_cast<long>(packed.size()));
+    EXPECT_EQ(made.status, vbios_pack_status::ok);
+    write_file(dir.file("packed.rom"), packed.substr(0, static_cast<std::size_t>(made.output_bytes)));
+    std::string efi = image;
+    efi[0x99DC + 0x14] = 3;
+    put_rom_correction_byte(efi);
+    write_file(dir.file("efi.rom"), efi);
     // One block of noise that packing cannot make smaller.
     std::string noise = rom_header(1) + random_bytes(509, 9);
     put_rom_correction_byte(noise);
     write_file(dir.file("noise.rom"), noise);
     write_file(dir.file("my.psf.gz"), read_file(fonts_folder + "Lat15-VGA14.psf.gz"));
+    // The 8086 BIOS with a second 8x16 table that the code loads, and with one load of its
+    // 8x16 table gone, so that the table is only likely.
+    synthetic_bios two;
+    std::memcpy(two.bytes.data() + 0x6000, two.bytes.data() + synthetic_bios::at_16, 4096);
+    two.put_load(0x1021, 0x6000);
+    two.put_load(0x1031, 0x6000);
+    std::string two_file = two.file();
+    put_rom_correction_byte(two_file);
+    write_file(dir.file("two16.rom"), two_file);
+    synthetic_bios once;
+    once.put_word(synthetic_bios::loads_16[1], 0x7777);
+    std::string once_file = once.file();
+    put_rom_correction_byte(once_file);
+    write_file(dir.file("once16.rom"), once_file);
     EXPECT_EQ(link(dir.file("vga.rom").c_str(), dir.file("hard.rom").c_str()), 0);
     EXPECT_EQ(symlink("vga.rom", dir.file("soft.rom").c_str()), 0);
     EXPECT_EQ(mkdir(dir.file("folder").c_str(), 0755), 0);
@@ -176,18 +205,26 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
                               "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
                               "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
                               "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
-                              "       vbiosfont pack [--fast] <image> <out>\n";
+                              "       vbiosfont pack [--fast] <image> <out>\n"
+                              "       vbiosfont unpack <packed> <out>\n";
     const std::string pages =
         "437, 737, 775, 808, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866, 869, 874, 1125, "
         "koi8-r, koi8-u, mik, mazovia, kamenicky or font";
+    const std::string packed_said = "packed.rom is a packed video BIOS (vbiosfont pack made it, with unpack_small): "
+                                    "its font tables lie inside the packed stream. Unpack it first: vbiosfont unpack "
+                                    "packed.rom <out>\n";
     auto bad_at = [&usage](const std::string& given) {
         return "vbiosfont: --at " + given +
-               ": give a table as 8xH=0xOFF, H from 1 to 32, for example --at 8x16=0x73C0\n" + usage;
+               ": give a table as 8xH=0xOFF, H from 1 to 32, or a 9-dot list as 9x14=0xOFF or 9x16=0xOFF, for "
+               "example --at 8x16=0x73C0\n" +
+               usage;
     };
     const std::vector<refusal> cases = {
         // What is wrong with the command line, on its own line before the usage.
-        {{}, "vbiosfont: the verb is missing: find, show, get, put or pack\n" + usage, vbiosfont_usage},
-        {{"look", "vga.rom"}, "vbiosfont: look is not a verb: find, show, get, put or pack\n" + usage, vbiosfont_usage},
+        {{}, "vbiosfont: the verb is missing: find, show, get, put, pack or unpack\n" + usage, vbiosfont_usage},
+        {{"look", "vga.rom"},
+         "vbiosfont: look is not a verb: find, show, get, put, pack or unpack\n" + usage,
+         vbiosfont_usage},
         {{"find", "vga.rom", "out"},
          "vbiosfont: find takes <image>: out is one name too many\n" + usage,
          vbiosfont_usage},
@@ -237,7 +274,7 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
          "--codepage they keep their own order\n",
          vbiosfont_bad_font},
         // Numbers are digits and nothing else: no sign, no space, no second 0x.
-        {{"find", "--at", "9x16=0x100", "vga.rom"}, bad_at("9x16=0x100"), vbiosfont_usage},
+        {{"find", "--at", "9x12=0x100", "vga.rom"}, bad_at("9x12=0x100"), vbiosfont_usage},
         {{"find", "--at", "8x16=0xZZ", "vga.rom"}, bad_at("8x16=0xZZ"), vbiosfont_usage},
         {{"find", "--at", "8x16=0x0x10", "vga.rom"}, bad_at("8x16=0x0x10"), vbiosfont_usage},
         {{"find", "--at", "8x 16=10", "vga.rom"}, bad_at("8x 16=10"), vbiosfont_usage},
@@ -246,10 +283,47 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
         {{"find", "--at", "8x16=-10", "vga.rom"}, bad_at("8x16=-10"), vbiosfont_usage},
         {{"find", "--at", "8x16=0x", "vga.rom"}, bad_at("8x16=0x"), vbiosfont_usage},
         {{"find", "--at", "8x33=0x10", "vga.rom"}, bad_at("8x33=0x10"), vbiosfont_usage},
+        // A table or list given by hand never covers the ROM's own structures, another table or
+        // list, or what lies past the image or past FFFFh.
         {{"find", "--at", "8x16=0x9000", "vga.rom"},
-         "vbiosfont: --at 8x16=0x9000: the table does not fit in the image's 39936 bytes (or begins past 64 KB)\n" +
-             usage,
-         vbiosfont_usage},
+         "vbiosfont: --at 8x16=0x9000: it does not lie within the image's 39936 bytes\n",
+         vbiosfont_bad_place},
+        {{"find", "--at", "8x8=0xFC00", pxe},
+         "vbiosfont: --at 8x8=0xFC00: it runs past FFFFh, where no 16-bit offset reaches\n",
+         vbiosfont_bad_place},
+        {{"put", "--at", "8x16=0", "vga.rom", "out.rom", f16},
+         "vbiosfont: --at 8x16=0: it would cover the ROM header (55 AA and the block count)\n",
+         vbiosfont_bad_place},
+        {{"put", "--at", "8x8=3", "vga.rom", "out.rom", f16},
+         "vbiosfont: --at 8x8=3: it would cover the init entry at offset 3\n",
+         vbiosfont_bad_place},
+        {{"put", "--at", "8x8=0x10", "vga.rom", "out.rom", f16},
+         "vbiosfont: --at 8x8=0x10: it would cover the PCI data pointer, the PCI data structure or its list of "
+         "devices\n",
+         vbiosfont_bad_place},
+        {{"put", "--at", "8x16=0x89D4", "vga.rom", "out.rom", f16},
+         "vbiosfont: --at 8x16=0x89D4: it would cover the flag that says the init has run\n",
+         vbiosfont_bad_place},
+        {{"put", "--at", "8x16=0x8000", "vga.rom", "out.rom", f16},
+         "vbiosfont: --at 8x16=0x8000: it would cover another font table\n",
+         vbiosfont_bad_place},
+        {{"put", "--at", "8x16=0x73A0", "vga.rom", "out.rom", f16},
+         "vbiosfont: --at 8x16=0x73A0: it would cover a 9-dot list\n",
+         vbiosfont_bad_place},
+        {{"put", "--at", "9x16=0x73C8", "vga.rom", "out.rom", f16},
+         "vbiosfont: --at 9x16=0x73C8: it would cover another font table\n",
+         vbiosfont_bad_place},
+        // put writes no table the search is unsure of.
+        {{"put", "two16.rom", "out.rom", f16},
+         "two16.rom has two 8x16 tables, at 0x4000 and 0x6000: give the one to write with --at 8x16=0xOFF\n",
+         vbiosfont_unsure},
+        {{"put", "once16.rom", "out.rom", f16},
+         "once16.rom: the 8x16 table at 0x4000 is only likely, as nothing in the BIOS points at it: give it with --at "
+         "8x16=0x4000 to write it\n",
+         vbiosfont_unsure},
+        {{"find", "--at", "9x14=0x1F0", "noise.rom"},
+         "vbiosfont: --at 9x14=0x1F0: no list of entries ended by a 00h code begins there\n",
+         vbiosfont_bad_place},
         {{"find", "missing.rom"}, "Cannot read missing.rom: No such file or directory\n", vbiosfont_cannot_read},
         {{"find", "folder"}, "Cannot read folder: not a regular file\n", vbiosfont_cannot_read},
         {{"find", "text.rom"},
@@ -336,6 +410,30 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
          vbiosfont_usage},
         {{"put", "--fast", "vga.rom", "out.rom", f16}, "vbiosfont: --fast is for pack\n" + usage, vbiosfont_usage},
         {{"pack", "vga.rom"}, "vbiosfont: pack takes <image> <out>: 1 name given\n" + usage, vbiosfont_usage},
+        {{"pack", "efi.rom", "out.rom"},
+         "efi.rom: its PCI data structure gives a code type other than 0 (x86), such as 3 (EFI); packed behind the "
+         "8086 init code the image would be of neither kind, so only an x86 first image is packed\n",
+         vbiosfont_cannot_pack},
+        // A packed image: its fonts lie in the stream, out of every verb's reach but unpack's.
+        {{"find", "packed.rom"}, packed_said, vbiosfont_packed},
+        {{"show", "packed.rom", "out.png"}, packed_said, vbiosfont_packed},
+        {{"get", "packed.rom", "16", "out.psf"}, packed_said, vbiosfont_packed},
+        {{"put", "--at", "8x16=0x1000", "packed.rom", "out.rom", f16}, packed_said, vbiosfont_packed},
+        {{"pack", "packed.rom", "out.rom"}, packed_said, vbiosfont_packed},
+        {{"unpack", "vga.rom", "out.rom"},
+         "vga.rom: not a video BIOS that vbiosfont pack made (its init code is not there)\n",
+         vbiosfont_not_packed},
+        {{"unpack", "text.rom", "out.rom"},
+         "text.rom is not an option ROM image: it does not begin with 55 AA and a block count of 1 to 255\n",
+         vbiosfont_not_a_rom},
+        {{"unpack", "packed.rom", "packed.rom"},
+         "The output file packed.rom is the image itself\n",
+         vbiosfont_same_file},
+        {{"unpack", "--fast", "packed.rom", "out.rom"}, "vbiosfont: --fast is for pack\n" + usage, vbiosfont_usage},
+        {{"unpack", "--at", "8x16=0x73C0", "packed.rom", "out.rom"},
+         "vbiosfont: --at is for find, show, get and put\n" + usage,
+         vbiosfont_usage},
+        {{"unpack", "packed.rom"}, "vbiosfont: unpack takes <packed> <out>: 1 name given\n" + usage, vbiosfont_usage},
         // Standard output is where the messages go: not an output.
         {{"put", "vga.rom", "/dev/stdout", f16},
          "Cannot create /dev/stdout: it is standard output\n",
@@ -346,7 +444,7 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
         {{"put", "vga.rom", "folder", f16}, "Cannot create folder: Is a directory\n", vbiosfont_cannot_create},
         // A write that fails shows at the close at the latest.
         {{"put", "--codepage", "font", "vga.rom", "/dev/full", f16},
-         "8x16 at 0x73C0: now " + f16 + ", in its own order\nCannot write /dev/full\n",
+         "8x16 at 0x73C0: now " + f16 + ", in the font's own order\nCannot write /dev/full\n",
          vbiosfont_write_failed},
         {{"show", "vga.rom", "/dev/full"}, "Cannot write /dev/full\n", vbiosfont_write_failed},
         {{"get", "vga.rom", "8", "/dev/full"}, "Cannot write /dev/full\n", vbiosfont_write_failed},
@@ -395,9 +493,9 @@ TEST(VbiosfontPut, TheTablesAndTheLastByteChangeAndNothingElse)
     expected.replace(0, first.size(), first);
     char last[8];
     static_cast<void>(std::snprintf(last, sizeof last, "%02Xh", static_cast<unsigned char>(expected[39935])));
-    EXPECT_EQ(run.out, "8x8 at 0x91C0: now " + fonts[0] + ", in its own order\n8x14 at 0x83C0: now " + fonts[1] +
-                           ", in its own order\n8x16 at 0x73C0: now " + fonts[2] +
-                           ", in its own order\nnew.rom: " + std::to_string(image.size()) +
+    EXPECT_EQ(run.out, "8x8 at 0x91C0: now " + fonts[0] + ", in the font's own order\n8x14 at 0x83C0: now " + fonts[1] +
+                           ", in the font's own order\n8x16 at 0x73C0: now " + fonts[2] +
+                           ", in the font's own order\nnew.rom: " + std::to_string(image.size()) +
                            " bytes written; the byte at 0x9BFF is now " + last + ", so the image sums to 0\n");
     std::string made = read_file(dir.file("new.rom"));
     EXPECT_EQ(made, expected);
@@ -415,7 +513,7 @@ TEST(VbiosfontPut, TheTablesAndTheLastByteChangeAndNothingElse)
     EXPECT_EQ(read_file(dir.file("again.rom")).substr(39936), efi);
 }
 
-// A table holds 256 glyphs: put says so when the font has more and they go in in its own order.
+// A table holds 256 glyphs: put says so when the font has more and they go in in the font's own order.
 TEST(VbiosfontPut, SaysThatATableTakesTheFirst256OfAFontsGlyphs)
 {
     temp_dir dir;
@@ -427,9 +525,11 @@ TEST(VbiosfontPut, SaysThatATableTakesTheFirst256OfAFontsGlyphs)
         std::string said;
     } cases[] = {
         {{"put", "vga.rom", "new.rom", "512.psf"},
-         "8x16 at 0x73C0: now 512.psf, in its own order (it has no Unicode table): the first 256 of its 512 glyphs\n"},
+         "8x16 at 0x73C0: now 512.psf, in the font's own order: it has no Unicode table, so codes 00h to FFh show the "
+         "first 256 of its 512 glyphs\n"},
         {{"put", "--codepage", "font", "vga.rom", "new.rom", uni2},
-         "8x16 at 0x73C0: now " + uni2 + ", in its own order: the first 256 of its 512 glyphs\n"},
+         "8x16 at 0x73C0: now " + uni2 +
+             ", in the font's own order: codes 00h to FFh show the first 256 of its 512 glyphs\n"},
     };
     write_file(dir.file("vga.rom"), read_file(stdvga));
     for (const auto& c : cases) {
@@ -467,7 +567,7 @@ TEST(VbiosfontPut, ConsoleFontsLaidOutForTheCodePageThePcExpects)
             EXPECT_EQ(made.substr(static_cast<std::size_t>(offsets[i]), layout.glyphs.size()), layout.glyphs);
             std::string line = std::string(places[i]) + ": now " + cyrillic[i] + ", laid out for code page " + page +
                                ": " + std::to_string(layout.missing) + " of " + std::to_string(layout.characters) +
-                               " characters are not in the font (shown as the font's replacement glyph)\n";
+                               " characters are not in the font (shown as the font's replacement glyph)";
             EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
         }
         EXPECT_EQ(rom_byte_sum(made), 0U);
@@ -506,6 +606,39 @@ TEST(VbiosfontPack, TheImageCarriesItselfPackedAndWhatFollowsIt)
     }
 }
 
+// The way to new fonts in a packed image: put is refused, unpack gives the image back byte for
+// byte, put and pack again make the image that packing the new one makes.
+TEST(VbiosfontUnpack, GivesBackTheImageToPutFontsIntoAndPackAgain)
+{
+    temp_dir dir;
+    std::string efi = read_file("/usr/lib/ipxe/qemu/efi-e1000.rom").substr(75264);
+    const std::string image = read_file(stdvga) + efi;  // an image after it comes back too
+    write_file(dir.file("vga.rom"), image);
+    const std::string lat15 = fonts_folder + "Lat15-VGA16.psf.gz";
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "unpack_fast" : "unpack_small");
+        std::vector<std::string> pack = {"pack", "vga.rom", "packed.rom"};
+        if (fast) {
+            pack.insert(pack.begin() + 1, "--fast");
+        }
+        ASSERT_EQ(vbiosfont(dir, pack).exit_status, vbiosfont_ok);
+        const std::string packed = read_file(dir.file("packed.rom"));
+        EXPECT_EQ(vbiosfont(dir, {"put", "packed.rom", "new.rom", lat15}).exit_status, vbiosfont_packed);
+        program_run run = vbiosfont(dir, {"unpack", "packed.rom", "back.rom"});
+        ASSERT_EQ(run.exit_status, vbiosfont_ok) << run.out;
+        EXPECT_EQ(run.out, "back.rom: " + std::to_string(static_cast<unsigned char>(packed[2])) +
+                               " blocks unpacked to 78, the image as it was before pack; " +
+                               std::to_string(image.size()) + " bytes written\n");
+        EXPECT_EQ(read_file(dir.file("back.rom")), image);
+        ASSERT_EQ(vbiosfont(dir, {"put", "back.rom", "new.rom", lat15}).exit_status, vbiosfont_ok);
+        ASSERT_EQ(vbiosfont(dir, {"put", "vga.rom", "direct.rom", lat15}).exit_status, vbiosfont_ok);
+        EXPECT_EQ(read_file(dir.file("new.rom")), read_file(dir.file("direct.rom")));
+        pack.back() = "repacked.rom";
+        pack[pack.size() - 2] = "new.rom";
+        EXPECT_EQ(vbiosfont(dir, pack).exit_status, vbiosfont_ok);
+    }
+}
+
 TEST(VbiosfontPut, AConsoleThatGoesAwayLosesNothing)
 {
     // Standard output a pipe whose reader is gone at once, as `| true`: the image is written
@@ -532,10 +665,11 @@ TEST(VbiosfontPut, EmptiesTheListOfAlternateGlyphsOfTheHeightItReplaces)
     const std::string f14 = fonts_folder + "CyrKoi-VGA14.psf.gz";
     program_run run = vbiosfont(dir, {"put", "--codepage", "font", "bios.rom", "new.rom", f14});
     EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
-    EXPECT_EQ(run.out.substr(0, run.out.find("new.rom: ")),
-              "8x14 at 0x2000: now " + f14 +
-                  ", in its own order\n9x14 at 0x2E00: emptied; the BIOS would draw its 3 alternate glyphs over the "
-                  "new font\n");
+    EXPECT_EQ(
+        run.out.substr(0, run.out.find("new.rom: ")),
+        "8x14 at 0x2000: now " + f14 +
+            ", in the font's own order\n9x14 at 0x2E00: emptied; the BIOS would draw its 3 alternate glyphs over the "
+            "new font\n");
     std::string expected = bios.file();
     std::string glyphs = glyphs_of(f14);
     expected.replace(synthetic_bios::at_14, glyphs.size(), glyphs);
@@ -694,10 +828,10 @@ TEST(VbiosfontShow, EveryGlyphPixelForPixel)
     // The three tables found, and one given by hand.
     program_run run = vbiosfont(dir, {"show", "--at", "8x12=0x1000", stdvga, "tables.png"});
     EXPECT_EQ(run.exit_status, vbiosfont_ok);
-    font_table tables[] = {{0x91C0, 8, 0, 0, false, false},
-                           {0x1000, 12, 0, 0, false, true},
-                           {0x83C0, 14, 0, 0, false, false},
-                           {0x73C0, 16, 0, 0, false, false}};
+    font_table tables[] = {{0x91C0, 8, 0, 0, false, false, false, certainty::sure},
+                           {0x1000, 12, 0, 0, false, true, false, certainty::sure},
+                           {0x83C0, 14, 0, 0, false, false, false, certainty::sure},
+                           {0x73C0, 16, 0, 0, false, false, false, certainty::sure}};
     picture_size size = font_picture_size(tables, 4);
     EXPECT_EQ(run.out, "tables.png: 4 tables drawn, " + std::to_string(size.width) + " x " +
                            std::to_string(size.height) + " pixels\n");

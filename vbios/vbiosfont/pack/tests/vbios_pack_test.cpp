@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "option_rom.h"
@@ -199,8 +201,40 @@ TEST(PackVbios, RefusedImages)
         vbios_pack_status status;
         long room;
     };
+    // A PCI image of another code type than x86 (EFI is 3), and PCI 3.0 structures the packed
+    // image cannot carry.
+    auto with_pci = [&](std::initializer_list<std::pair<long, int>> bytes) {
+        std::string image = stdvga;
+        for (const auto& [at, value] : bytes) {
+            image[static_cast<std::size_t>(pci.offset + at)] = static_cast<char>(value);
+        }
+        put_rom_correction_byte(image);
+        return image;
+    };
+    const std::string efi = with_pci({{0x14, 3}});
+    const std::string open_firmware = with_pci({{0x14, 1}});
+    // stdvga's structure is 18h bytes: 1Ch makes room for the two pointers into the code.
+    const std::string config_utility = with_pci({{0x0A, 0x1C}, {0x0C, 3}, {0x18, 0x03}});
+    const std::string clp_entry = with_pci({{0x0A, 0x1C}, {0x0C, 3}, {0x1B, 0x01}});
+    // A device list that runs to the image's end: the last word is no 0000h, as the sum's
+    // byte is not 0 there.
+    const long from_end = static_cast<long>(stdvga.size()) - 64 - pci.offset;
+    std::string open_list =
+        with_pci({{0x08, static_cast<int>(from_end & 0xFF)}, {0x09, static_cast<int>(from_end >> 8)}, {0x0C, 3}});
+    open_list.replace(open_list.size() - 64, 63, std::string(63, '\x11'));
+    put_rom_correction_byte(open_list);
+    ASSERT_NE(open_list.back(), '\0');
+    ASSERT_EQ(pack(stdvga).status, vbios_pack_status::ok);
+    const std::string packed(reinterpret_cast<const char*>(out), static_cast<std::size_t>(pack(stdvga).output_bytes));
+
     const refusal cases[] = {
         {"an empty file", "", vbios_pack_status::not_option_rom, sizeof out},
+        {"an EFI image", efi, vbios_pack_status::not_x86, sizeof out},
+        {"an image of code type 1", open_firmware, vbios_pack_status::not_x86, sizeof out},
+        {"a PCI 3.0 configuration utility", config_utility, vbios_pack_status::code_pointers, sizeof out},
+        {"a PCI 3.0 CLP entry", clp_entry, vbios_pack_status::code_pointers, sizeof out},
+        {"a PCI 3.0 device list without its end", open_list, vbios_pack_status::device_list_open, sizeof out},
+        {"an image packed already", packed, vbios_pack_status::already_packed, sizeof out},
         {"the signature alone", "\x55\xAA", vbios_pack_status::not_option_rom, sizeof out},
         {"block count 0", std::string("\x55\xAA\x00", 3) + std::string(509, '\0'), vbios_pack_status::not_option_rom,
          sizeof out},
@@ -224,6 +258,104 @@ TEST(PackVbios, RefusedImages)
             EXPECT_EQ(r.output_bytes, 0);
             EXPECT_STRNE(vbios_pack_status_text(r.status), vbios_pack_status_text(vbios_pack_status::ok));
         }
+    }
+}
+
+// PCI 3.0: the device list the structure points to (device IDs up to 0000h) comes along, and
+// the pointer, an offset from the structure's start, finds it in the packed image.
+TEST(PackVbios, APci3DeviceListIsKeptBesideTheStructure)
+{
+    std::string image = read_file(seabios_images().front().path);
+    ASSERT_FALSE(image.empty());
+    const pci_data pci = find_pci_data(bytes_of(image), static_cast<long>(image.size()));
+    ASSERT_TRUE(pci.present);
+    const std::string list("\x11\x11\x22\x22\x33\x33\x00\x00", 8);
+    const long list_at = 0x9B00;  // zeros before the image's end
+    ASSERT_EQ(image.substr(list_at, list.size()), std::string(list.size(), '\0'));
+    image.replace(list_at, list.size(), list);
+    put_word_at(image, pci.offset + 0x08, list_at - pci.offset);
+    image[static_cast<std::size_t>(pci.offset + 0x0C)] = 3;
+    put_rom_correction_byte(image);
+    for (bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "unpack_fast" : "unpack_small");
+        vbios_pack_result r = pack(image, fast);
+        ASSERT_EQ(r.status, vbios_pack_status::ok) << vbios_pack_status_text(r.status);
+        const pci_data kept = find_pci_data(out, r.output_bytes);
+        ASSERT_TRUE(kept.present);
+        const long at = kept.offset + word_of(out, kept.offset + 0x08);
+        EXPECT_GE(at, kept.offset + 0x18);
+        EXPECT_EQ(at % 2, 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(out + at), list.size()), list);
+        EXPECT_EQ(out[kept.offset + 0x0C], 3);
+    }
+}
+
+unsigned char back[2 * max_rom_bytes];
+
+// The user's way back: unpack gives the very file packed, later images too, for put and pack
+// again.
+TEST(UnpackVbios, EverySeabiosImageComesBackByteForByte)
+{
+    const std::string later = rom_of(3, random_bytes(700, 23));
+    for (const seabios_image& s : seabios_images()) {
+        std::string image = read_file(s.path);
+        ASSERT_FALSE(image.empty()) << s.path;
+        for (const std::string& file : {image, image + later}) {
+            for (bool fast : {false, true}) {
+                SCOPED_TRACE(s.name + (fast ? " with unpack_fast" : " with unpack_small") +
+                             (file.size() > image.size() ? ", an image after it" : ""));
+                vbios_pack_result r = pack(file, fast);
+                ASSERT_EQ(r.status, vbios_pack_status::ok) << vbios_pack_status_text(r.status);
+                packed_vbios found = find_packed_vbios(out, r.output_bytes);
+                EXPECT_TRUE(found.packed);
+                EXPECT_EQ(found.fast, fast);
+                EXPECT_EQ(found.packed_bytes, r.packed_blocks * rom_block_bytes);
+                EXPECT_EQ(found.original_bytes, static_cast<long>(image.size()));
+                vbios_unpack_result u = unpack_vbios(out, r.output_bytes, back, sizeof back);
+                ASSERT_EQ(u.status, vbios_unpack_status::ok) << vbios_unpack_status_text(u.status);
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(back), static_cast<std::size_t>(u.output_bytes)),
+                          file);
+            }
+        }
+        EXPECT_FALSE(find_packed_vbios(bytes_of(image), static_cast<long>(image.size())).packed);
+    }
+}
+
+TEST(UnpackVbios, RefusesWhatPackDidNotMakeOrWhatDoesNotReadBack)
+{
+    const std::string stdvga = read_file(seabios_images().front().path);
+    ASSERT_FALSE(stdvga.empty());
+    vbios_pack_result r = pack(stdvga);
+    ASSERT_EQ(r.status, vbios_pack_status::ok);
+    const std::string packed(reinterpret_cast<const char*>(out), static_cast<std::size_t>(r.output_bytes));
+    auto changed = [&packed](long at) {
+        std::string image = packed;
+        image[static_cast<std::size_t>(at)] = static_cast<char>(image[static_cast<std::size_t>(at)] ^ 0x40);
+        return image;
+    };
+    struct unpack_case {
+        const char* what;
+        std::string image;
+        vbios_unpack_status status;
+        long room;
+    } cases[] = {
+        {"the image as it was", stdvga, vbios_unpack_status::not_packed, sizeof back},
+        {"an empty file", "", vbios_unpack_status::not_packed, sizeof back},
+        {"a byte of the init code changed", changed(0x05), vbios_unpack_status::not_packed, sizeof back},
+        {"cut before the packed image's end", packed.substr(0, packed.size() - 512), vbios_unpack_status::not_packed,
+         sizeof back},
+        {"a byte of the stream changed", changed(r.code_bytes + 40), vbios_unpack_status::damaged, sizeof back},
+        {"the stream's last bytes gone",
+         packed.substr(0, static_cast<std::size_t>(r.code_bytes + r.stream_bytes - 8)) +
+             std::string(packed.size() - static_cast<std::size_t>(r.code_bytes + r.stream_bytes - 8), '\0'),
+         vbios_unpack_status::damaged, sizeof back},
+        {"room for less than the image", packed, vbios_unpack_status::no_room, static_cast<long>(stdvga.size()) - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vbios_unpack_result u = unpack_vbios(bytes_of(c.image), static_cast<long>(c.image.size()), back, c.room);
+        EXPECT_EQ(u.status, c.status) << vbios_unpack_status_text(u.status);
+        EXPECT_EQ(u.output_bytes, 0);
     }
 }
 

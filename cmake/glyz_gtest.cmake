@@ -1,0 +1,43 @@
+# glyz_add_gtest(NAME SOURCES file... [LIBS lib...] [PROGRAMS program...] [BINARIES binary...]
+#                [DEFINES NAME=value...] [DEPENDS target...] [SAMPLE_FONT] [TIMEOUT seconds])
+# One GoogleTest executable, linked with gtest_main, its cases registered with CTest:
+# - PROGRAMS: programs of the build that the tests run as a user runs them; each is known to the
+#   source as NAME_PROGRAM (mkfontrom: MKFONTROM_PROGRAM), its path, and built first;
+# - BINARIES: flat binaries that glyz_assemble made; each as NAME_BIN, its path, built first;
+# - SAMPLE_FONT: the sample font of the build as GLYZ_SAMPLE_FONT, made first;
+# - TIMEOUT: each case's time limit (CTest's default otherwise).
+function(glyz_add_gtest name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SAMPLE_FONT" "TIMEOUT" "SOURCES;LIBS;PROGRAMS;BINARIES;DEFINES;DEPENDS")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "glyz_add_gtest(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest_main)
+  set(defines ${arg_DEFINES})
+  set(depends ${arg_DEPENDS})
+  foreach(program ${arg_PROGRAMS})
+    string(TOUPPER ${program} upper)
+    list(APPEND defines ${upper}_PROGRAM="$<TARGET_FILE:${program}>")
+    list(APPEND depends ${program})
+  endforeach()
+  foreach(binary ${arg_BINARIES})
+    string(TOUPPER ${binary} upper)
+    list(APPEND defines ${upper}_BIN="${${binary}_BIN}")
+    list(APPEND depends ${binary})
+  endforeach()
+  if(arg_SAMPLE_FONT)
+    list(APPEND defines GLYZ_SAMPLE_FONT="${GLYZ_SAMPLE_FONT}")
+    list(APPEND depends sample_font)
+  endif()
+  if(defines)
+    target_compile_definitions(${name} PRIVATE ${defines})
+  endif()
+  if(depends)
+    add_dependencies(${name} ${depends})
+  endif()
+  if(arg_TIMEOUT)
+    gtest_discover_tests(${name} PROPERTIES TIMEOUT ${arg_TIMEOUT})
+  else()
+    gtest_discover_tests(${name})
+  endif()
+endfunction()

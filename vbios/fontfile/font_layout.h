@@ -1,0 +1,54 @@
+// The one step from a font file to the 256 glyphs that a ROM or a video BIOS table holds, as
+// mkfontrom and vbiosfont both take it: the font read, the code page chosen (the one named, or
+// the PC's own for a font that says which characters it draws, its own order for one that does
+// not), its glyphs laid out for it; and the texts that say how it went, one family for both.
+#pragma once
+
+#include "codepage.h"
+#include "font_file.h"
+
+struct font_layout {
+    font_glyphs font;  // as read
+    codepage page;     // what the glyphs were laid out for; codepage::font: their own order
+    bool page_named;   // the page was asked for, not chosen for the font
+    unsigned char glyphs[font_glyph_count * max_glyph_height];  // code by code, font.height bytes each
+    codepage_report report;
+    font_status read;                   // how the read went
+    char32_t wanted[font_glyph_count];  // the characters a bitmap font's glyphs are kept for
+};
+
+// What the step is asked for.
+struct layout_request {
+    bool page_named = false;          // page was asked for; else the default for the font
+    codepage page = codepage::cp437;  // the code page asked for
+    int size = 0;                     // the strike's height of a bitmap font; 0: its only one
+};
+
+enum class layout_status {
+    ok,
+    bad_font,          // the file is no font the reader takes (read says why)
+    no_unicode_table,  // a code page was named for a font that does not say what its glyphs draw
+    no_conversion,     // the system's iconv cannot convert from the code page
+};
+
+// The layout of a font when no code page is named: code page 437, the PC's own, for a font that
+// says which characters it draws (a Unicode table); the font's own order for one that does not.
+codepage default_codepage(const font_glyphs& font);
+
+// Reads the font at path (of a font of more glyphs than are kept, those of the code page's
+// characters) and lays it out for the page asked for, else for the default. Nothing of out but
+// read and font is meaningful unless the result is ok.
+layout_status lay_out_font(const char* path, const layout_request& request, font_layout& out);
+
+// The refusal's line for a status other than ok, with its line end: "font.psf: the font's glyphs
+// are 9 pixels wide; 8 are needed". swapped_hint is said after the reason when the "font" is an
+// option ROM, the names most likely swapped: "the font comes first, then the ROM to make: ...".
+// The text stays until the next call.
+const char* layout_refusal_text(layout_status status, const font_layout& layout, const char* font_name,
+                                const char* swapped_hint);
+
+// How the glyphs were laid out, without a line end, for a line of its own ("Glyphs " before it)
+// or the end of another: "laid out for code page 866: all 255 characters are in the font",
+// "laid out for code page 437: 3 of 255 characters are not in the font (shown as ?): 9Eh U+20A7,
+// ...", "in the font's own order: it has no Unicode table". The text stays until the next call.
+const char* layout_text(const font_layout& layout);
