@@ -6,7 +6,8 @@ find_program(NASM nasm REQUIRED)
 #
 #   glyz_assemble(<name> SOURCE <file.asm>
 #                 [INCLUDES <folder>...] [DEPENDS <file>...] [FLAGS <nasm argument>...]
-#                 [EMBED <header.h>] [TEST <test name>])
+#                 [EMBED <header.h>] [MAP_HEADER <header.h> SYMBOLS <symbol>...]
+#                 [TEST <test name>])
 #
 # assembles SOURCE (relative to the current source folder) to the flat binary <name>.bin in the
 # current binary folder, with every warning on and made an error, and adds the target <name>,
@@ -19,6 +20,10 @@ find_program(NASM nasm REQUIRED)
 #               extern const unsigned char <name>[];  extern const long <name>_bytes;
 #             and includes <header.h> (in the current source folder), where the program
 #             declares them. Link it: target_link_libraries(<library> PRIVATE <name>)
+#   MAP_HEADER  the symbols named after SYMBOLS, as NASM's map of the binary gives them, into
+#             <header.h> in the current binary folder: constexpr long <name>_<symbol>. The
+#             source writes the map where -Dmap_file says (%ifdef map_file / [map symbols
+#             map_file] / %endif)
 #   TEST      no build rule: adds the test <test name>, which passes when SOURCE assembles
 #             (or, with set_tests_properties(... PASS_REGULAR_EXPRESSION ...), when NASM
 #             says what is expected)
@@ -29,7 +34,7 @@ find_program(NASM nasm REQUIRED)
 #                 DEPENDS ${PROJECT_SOURCE_DIR}/vbios/unpack_small.asm EMBED embedded_code.h)
 #   target_link_libraries(font_rom PRIVATE font_rom_once)
 function(glyz_assemble name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SOURCE;EMBED;TEST" "INCLUDES;DEPENDS;FLAGS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SOURCE;EMBED;TEST;MAP_HEADER" "INCLUDES;DEPENDS;FLAGS;SYMBOLS")
   if(NOT arg_SOURCE OR arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "glyz_assemble(${name}): SOURCE <file.asm> and only the keywords above")
   endif()
@@ -39,6 +44,12 @@ function(glyz_assemble name)
   foreach(folder IN LISTS arg_INCLUDES)
     list(APPEND command -I${folder}/)  # NASM joins the folder and the name as they stand
   endforeach()
+  set(outputs ${binary})
+  if(arg_MAP_HEADER)
+    set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+    list(APPEND command -Dmap_file=${map})
+    list(APPEND outputs ${map})
+  endif()
   list(APPEND command ${arg_FLAGS} -o ${binary} ${source})
 
   if(arg_TEST)
@@ -46,15 +57,26 @@ function(glyz_assemble name)
     return()
   endif()
   add_custom_command(
-    OUTPUT ${binary}
+    OUTPUT ${outputs}
     COMMAND ${command}
     DEPENDS ${source} ${arg_DEPENDS}
     COMMENT "Assembling ${name}.bin"
     VERBATIM)
   set(${name}_BIN ${binary} PARENT_SCOPE)
+  set(layout)
+  if(arg_MAP_HEADER)
+    set(layout ${CMAKE_CURRENT_BINARY_DIR}/${arg_MAP_HEADER})
+    string(JOIN "," symbols ${arg_SYMBOLS})
+    add_custom_command(
+      OUTPUT ${layout}
+      COMMAND ${CMAKE_COMMAND} -DINPUT=${map} -DOUTPUT=${layout} -DPREFIX=${name} -DSYMBOLS=${symbols}
+              -P ${PROJECT_SOURCE_DIR}/cmake/map_header.cmake
+      DEPENDS ${map} ${PROJECT_SOURCE_DIR}/cmake/map_header.cmake
+      VERBATIM)
+  endif()
 
   if(NOT arg_EMBED)
-    add_custom_target(${name} ALL DEPENDS ${binary})
+    add_custom_target(${name} ALL DEPENDS ${binary} ${layout})
     return()
   endif()
   # One target makes the binary and its array, so no two rules for them run side by side.
@@ -65,6 +87,6 @@ function(glyz_assemble name)
             -P ${PROJECT_SOURCE_DIR}/cmake/embed_binary.cmake
     DEPENDS ${binary} ${PROJECT_SOURCE_DIR}/cmake/embed_binary.cmake
     VERBATIM)
-  add_library(${name} OBJECT ${array})
+  add_library(${name} OBJECT ${array} ${layout})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()

@@ -155,21 +155,19 @@ struct input_file {
 romchip_status read_input(const char* name, unsigned char* storage, input_file& input)
 {
     input = {name, storage, 0, {0, 0}};
-    std::FILE* stream = open_input(name);
+    file_open opened = file_open::ok;
+    std::FILE* stream = open_input(name, opened);
     if (stream == nullptr) {
-        int reason = errno;
-        struct stat st;
-        if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (opened == file_open::wrong_kind) {
             say(romchip_text.not_regular, name);
         } else {
-            say(romchip_text.cannot_read, name, std::strerror(reason));
+            say(romchip_text.cannot_read, name, std::strerror(errno));
         }
         return romchip_cannot_read;
     }
-    struct stat st;
     long length = file_length(stream);
     long count = length > max_chip_file_bytes ? -1 : read_whole(stream, storage, max_chip_file_bytes);
-    bool known = fstat(fileno(stream), &st) == 0;
+    bool known = identity_of(stream, input.identity);
     static_cast<void>(std::fclose(stream));  // only read
     if (length > max_chip_file_bytes) {
         say(romchip_text.too_large, name);
@@ -180,7 +178,6 @@ romchip_status read_input(const char* name, unsigned char* storage, input_file& 
         return romchip_cannot_read;
     }
     input.count = count;
-    input.identity = {st.st_dev, st.st_ino};
     return romchip_ok;
 }
 
@@ -215,11 +212,10 @@ std::FILE* create_checked(const char* name, const input_file& input, const input
     return out;
 }
 
-// Closes an output; written is false when a write to it failed.
-romchip_status close_output(std::FILE* out, bool written, const char* name)
+// Closes an output, or says that a write or the close failed.
+romchip_status finish_output(std::FILE* out, bool written, const char* name)
 {
-    bool closed = std::fclose(out) == 0;
-    if (written && closed) {
+    if (close_output(out, written)) {
         return romchip_ok;
     }
     say(romchip_text.write_failed, name);
@@ -354,7 +350,7 @@ romchip_status run_extract(const request& line)
     if (out == nullptr) {
         return status;
     }
-    status = close_output(out, write_bytes(out, input.bytes + image.offset, image.bytes), output);
+    status = finish_output(out, write_bytes(out, input.bytes + image.offset, image.bytes), output);
     if (status != romchip_ok) {
         return status;
     }
@@ -416,7 +412,7 @@ romchip_status run_fill(const request& line)
     if (out == nullptr) {
         return status;
     }
-    status = close_output(out, write_filled(out, input.bytes, plan), output);
+    status = finish_output(out, write_filled(out, input.bytes, plan), output);
     if (status != romchip_ok) {
         return status;
     }
@@ -480,8 +476,8 @@ romchip_status run_split(const request& line)
         return status;
     }
     bool written = write_halves(even, odd, input.bytes, input.count);
-    romchip_status even_status = close_output(even, written, even_name);
-    status = close_output(odd, written, odd_name);
+    romchip_status even_status = finish_output(even, written, even_name);
+    status = finish_output(odd, written, odd_name);
     if (even_status != romchip_ok || status != romchip_ok) {
         return romchip_write_failed;
     }
@@ -518,7 +514,7 @@ romchip_status run_join(const request& line)
     if (out == nullptr) {
         return status;
     }
-    status = close_output(out, write_joined(out, even.bytes, odd.bytes, even.count), output);
+    status = finish_output(out, write_joined(out, even.bytes, odd.bytes, even.count), output);
     if (status != romchip_ok) {
         return status;
     }

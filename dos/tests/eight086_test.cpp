@@ -30,8 +30,7 @@ bool is_later_opcode(unsigned byte)
 
 bool is_prefix(unsigned byte)
 {
-    return byte == 0xF0 || byte == 0xF2 || byte == 0xF3 || byte == 0x26 || byte == 0x2E || byte == 0x36 ||
-           byte == 0x3E;
+    return byte == 0xF0 || byte == 0xF2 || byte == 0xF3 || byte == 0x26 || byte == 0x2E || byte == 0x36 || byte == 0x3E;
 }
 
 struct scan_result {

@@ -82,11 +82,13 @@ std::vector<glyz_input> glyz_inputs()
     return inputs;
 }
 
-// A command line given to both programs, in folders that hold the same files.
+// A command line given to both programs, in folders that hold the same files; where DOS
+// names a thing otherwise, the Linux program gets a command line of the same meaning.
 struct glyz_call {
     std::string what;
     std::string arguments;
     std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    std::string linux_arguments = arguments;
 };
 
 const std::vector<glyz_call>& glyz_calls()
@@ -97,11 +99,38 @@ const std::vector<glyz_call>& glyz_calls()
         {"three arguments", "IN.BIN OUT.GLZ MORE", {{"IN.BIN", "aaaa"}}},
         {"a missing input", "MISSING.BIN OUT.GLZ", {}},
         {"the input as the output", "SAME.BIN SAME.BIN", {{"SAME.BIN", "abcabcabc"}}},
-        {"an output that exists is emptied first", "IN.BIN OLD.GLZ", {{"IN.BIN", "aaaaaaaa"}, {"OLD.GLZ", std::string(500, 'o')}}},
+        {"an output that exists is emptied first",
+         "IN.BIN OLD.GLZ",
+         {{"IN.BIN", "aaaaaaaa"}, {"OLD.GLZ", std::string(500, 'o')}}},
+        {"an output in a missing folder", "IN.BIN NODIR\\OUT.GLZ", {{"IN.BIN", "aaaa"}}, "IN.BIN NODIR/OUT.GLZ"},
+        {"a device as the input", "NUL OUT.GLZ", {}, "MISSING.BIN OUT.GLZ"},
+        {"the console as the output", "IN.BIN CON", {{"IN.BIN", "aaaa"}}, "IN.BIN NODIR/OUT.GLZ"},
+        {"the input as the output, named in another case",
+         "SAME.BIN same.bin",
+         {{"SAME.BIN", "abcabcabc"}},
+         "SAME.BIN SAME.BIN"},
         {"--help", "--help", {}},
         {"--version", "--version", {}},
     };
     return calls;
+}
+
+std::string path_in(const std::string& folder, const std::string& name)
+{
+    std::string path = folder;
+    path += '/';
+    path += name;
+    return path;
+}
+
+// The command line "<name>.BIN <name>.GLZ".
+std::string pack_arguments(const std::string& name)
+{
+    std::string arguments = name;
+    arguments += ".BIN ";
+    arguments += name;
+    arguments += ".GLZ";
+    return arguments;
 }
 
 std::string index_name(std::size_t i)
@@ -150,20 +179,24 @@ TEST(glyz_in_dosbox, packs_every_input_as_the_linux_program_does)
     std::vector<std::string> commands;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         std::string name = index_name(i);
-        write_file(dosbox.c + "/" + name + ".BIN", inputs[i].bytes);
-        commands.push_back("GLYZ.COM " + name + ".BIN " + name + ".GLZ > " + name + ".TXT");
+        write_file(path_in(dosbox.c, name + ".BIN"), inputs[i].bytes);
+        std::string command = "GLYZ.COM " + pack_arguments(name);
+        command += " > ";
+        command += name;
+        command += ".TXT";
+        commands.push_back(command);
         commands.push_back(status_line(name + ".ST"));
     }
     dosbox.run(commands);
     ASSERT_TRUE(dosbox.completed) << dosbox.output;
-    auto c_file = [&](const std::string& name) { return dosbox.c + "/" + name; };
+    auto c_file = [&](const std::string& name) { return path_in(dosbox.c, name); };
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const glyz_input& input = inputs[i];
         SCOPED_TRACE(input.what);
         std::string name = index_name(i);
         temp_dir linux_folder;
         write_file(linux_folder.file(name + ".BIN"), input.bytes);
-        program_run expected = linux_glyz(linux_folder.path(), name + ".BIN " + name + ".GLZ");
+        program_run expected = linux_glyz(linux_folder.path(), pack_arguments(name));
         EXPECT_EQ(read_status(c_file(name + ".ST")), expected.exit_status);
         EXPECT_EQ(read_file(c_file(name + ".TXT")), dos_console(expected.out));
         EXPECT_EQ(file_exists(c_file(name + ".GLZ")), file_exists(linux_folder.file(name + ".GLZ")));
@@ -181,7 +214,7 @@ TEST(glyz_in_dosbox, ends_every_call_as_the_linux_program_does)
         std::string folder = dosbox.c + "/C" + std::to_string(i);
         std::filesystem::create_directory(folder);
         for (const auto& [name, bytes] : call.files) {
-            write_file(folder + "/" + name, bytes);
+            write_file(path_in(folder, name), bytes);
         }
         commands.push_back("cd C" + std::to_string(i));
         commands.push_back("..\\GLYZ.COM " + call.arguments + " > OUT.TXT");
@@ -198,11 +231,11 @@ TEST(glyz_in_dosbox, ends_every_call_as_the_linux_program_does)
         for (const auto& [name, bytes] : call.files) {
             write_file(linux_folder.file(name), bytes);
         }
-        program_run expected = linux_glyz(linux_folder.path(), call.arguments);
+        program_run expected = linux_glyz(linux_folder.path(), call.linux_arguments);
         EXPECT_EQ(read_status(folder + "/ST.TXT"), expected.exit_status);
         EXPECT_EQ(read_file(folder + "/OUT.TXT"), dos_console(expected.out));
         for (const auto& [name, bytes] : call.files) {
-            EXPECT_EQ(read_file(folder + "/" + name), read_file(linux_folder.file(name))) << name;
+            EXPECT_EQ(read_file(path_in(folder, name)), read_file(linux_folder.file(name))) << name;
         }
     }
 }

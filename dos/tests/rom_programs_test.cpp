@@ -153,8 +153,8 @@ std::vector<dulp_case> dulp_cases()
         {"--version", "--version", ""},
     };
     for (const rom_header_case& h : rom_header_cases()) {
-        cases.push_back({std::string("header: ") + h.what, "X.ROM", h.is_header ? rom_image(static_cast<std::size_t>(h.block_count), h.bytes)
-                                                                                 : h.bytes});
+        cases.push_back({std::string("header: ") + h.what, "X.ROM",
+                         h.is_header ? rom_image(static_cast<std::size_t>(h.block_count), h.bytes) : h.bytes});
     }
     return cases;
 }
@@ -219,10 +219,10 @@ TEST(rom_programs_in_dosbox, copy_dosbox_s_video_bios_and_fix_an_image)
     std::string image = random_bytes(255 * 512, 13).replace(0, 3, rom_header(255));
     write_file(c + "/X.ROM", image);
     std::string output;
-    ASSERT_TRUE(run_dosbox({.folder = c,
-                            .commands = {"ROMDUMP.COM > RD.TXT", status_line("RD.ST"), "DULP.COM X.ROM > DU.TXT",
-                                         status_line("DU.ST")}},
-                           output))
+    ASSERT_TRUE(run_dosbox(
+        {.folder = c,
+         .commands = {"ROMDUMP.COM > RD.TXT", status_line("RD.ST"), "DULP.COM X.ROM > DU.TXT", status_line("DU.ST")}},
+        output))
         << output;
     std::string tqb = read_file(c + "/TQB.BIN");
     EXPECT_EQ(read_status(c + "/RD.ST"), 0);
@@ -239,8 +239,8 @@ TEST(rom_programs_in_dosbox, copy_dosbox_s_video_bios_and_fix_an_image)
     EXPECT_TRUE(read_file(c + "/X.ROM") == read_file(linux_folder.file("X.ROM")));
 
     std::filesystem::remove(c + "/TQB.BIN");
-    ASSERT_TRUE(run_dosbox({.folder = c, .commands = {"ROMDUMP.COM > RD.TXT", status_line("RD.ST")}, .machine = "cga"},
-                           output))
+    ASSERT_TRUE(
+        run_dosbox({.folder = c, .commands = {"ROMDUMP.COM > RD.TXT", status_line("RD.ST")}, .machine = "cga"}, output))
         << output;
     EXPECT_EQ(read_status(c + "/RD.ST"), 0);
     EXPECT_EQ(read_file(c + "/RD.TXT"), "Invalid VBIOS!");

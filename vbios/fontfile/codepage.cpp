@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <iconv.h>
@@ -174,6 +175,44 @@ bool parse_codepage_name(const char* name, codepage& out)
     return false;
 }
 
+// The numbers DOS code page files give the pages whose names are not numbers.
+struct page_number {
+    codepage page;
+    int numbers[2];
+};
+constexpr page_number page_numbers[] = {
+    {codepage::koi8_r, {878, 0}},    {codepage::koi8_u, {1168, 0}},     {codepage::mik, {3021, 0}},
+    {codepage::mazovia, {667, 790}}, {codepage::kamenicky, {895, 867}},
+};
+
+void codepage_numbers(codepage page, int (&numbers)[2])
+{
+    numbers[0] = 0;
+    numbers[1] = 0;
+    for (const auto& entry : page_numbers) {
+        if (entry.page == page) {
+            numbers[0] = entry.numbers[0];
+            numbers[1] = entry.numbers[1];
+            return;
+        }
+    }
+    const char* name = codepage_name(page);
+    numbers[0] = name[0] >= '0' && name[0] <= '9' ? std::atoi(name) : 0;
+}
+
+bool codepage_of_number(int number, codepage& out)
+{
+    for (const auto& entry : names) {
+        int numbers[2];
+        codepage_numbers(entry.page, numbers);
+        if (number != 0 && (numbers[0] == number || numbers[1] == number)) {
+            out = entry.page;
+            return true;
+        }
+    }
+    return false;
+}
+
 const char* codepage_name(codepage page)
 {
     const codepage_names* entry = names_of(page);
@@ -249,6 +288,7 @@ font_request codepage_request(codepage page, int size, char32_t (&characters)[fo
 {
     font_request request;
     request.size = size;
+    codepage_numbers(page, request.cpi_codepages);
     if (page != codepage::font && characters_of_codepage(page, characters)) {
         request.characters = characters;
         request.character_count = font_glyph_count;

@@ -38,6 +38,13 @@ enum class codepage {
 // "kamenicky" and "font"; false for any other name.
 bool parse_codepage_name(const char* name, codepage& out);
 
+// The numbers a DOS code page file gives the page's fonts: the page's own (866), and another
+// it goes by (Kamenicky 895 and 867, Mazovia 667 and 790, KOI8-R 878); 0 for none.
+void codepage_numbers(codepage page, int (&numbers)[2]);
+
+// The page of such a number; false for a number of no page this library knows.
+bool codepage_of_number(int number, codepage& out);
+
 // The code page's short name: "437", "koi8-r", "font".
 const char* codepage_name(codepage page);
 
@@ -59,8 +66,9 @@ const char* codepage_help_list();
 bool characters_of_codepage(codepage page, char32_t (&characters)[font_glyph_count]);
 
 // A request for a font that holds more glyphs than are kept (a BDF of thousands): the glyphs
-// for the code page's characters, at the size given (0: the font's only one). The characters
-// are written into characters, which the request points into; none for codepage::font.
+// for the code page's characters, at the size given (0: the font's only one), and of a DOS code
+// page file the page's fonts. The characters are written into characters, which the request
+// points into; none for codepage::font.
 font_request codepage_request(codepage page, int size, char32_t (&characters)[font_glyph_count]);
 
 enum class codepage_status {

@@ -1,6 +1,7 @@
 #include "font_file.h"
 
 #include "cpi_font.h"
+#include "font_sheet.h"
 #include "freetype_font.h"
 #include "open_file.h"
 #include "option_rom.h"
@@ -78,6 +79,13 @@ constexpr status_text status_texts[] = {
     {font_status::choose_codepage,
      "the code page file holds screen fonts of several code pages, so give one with --codepage; it holds %s",
      shows::sizes},
+    {font_status::bad_png, "the font file is a PNG picture that libpng cannot read: damaged or cut short",
+     shows::nothing},
+    {font_status::not_a_sheet,
+     "the picture is %llu x %llu pixels, not a font sheet: one table of 8xH glyphs as vbiosfont show draws it is "
+     "330 x (102 + 32 H) pixels (358 for 8x8, 550 for 8x14, 614 for 8x16), a bare grid of 16 x 16 glyphs "
+     "128 x 16 H",
+     shows::found_beside},
     {font_status::cpi_damaged, "the code page file is damaged: its tables point at byte %llu, outside it",
      shows::found},
 };
@@ -590,6 +598,9 @@ font_status read_whole_contents(font_format format, const font_request& request,
     if (format == font_format::cpi) {
         return read_cpi_font(whole_contents, bytes, request, out);
     }
+    if (format == font_format::png) {
+        return read_font_sheet(whole_contents, bytes, request, out);
+    }
     if (format == font_format::winfnt) {
         format = freetype_format_of(whole_contents, bytes);  // now that the length is known
     }
@@ -617,7 +628,9 @@ font_status read_contents(const font_request& request, font_glyphs& out)
     }
     const unsigned char* start = source.head;
     long got = source.head_bytes;
-    font_format bitmap_format = is_cpi_file(start, got) ? font_format::cpi : freetype_format_of(start, got);
+    font_format bitmap_format = is_cpi_file(start, got)   ? font_format::cpi
+                                : is_png_file(start, got) ? font_format::png
+                                                          : freetype_format_of(start, got);
     // A Windows FNT's version and size begin it; the size is checked once the length is known.
     bool maybe_winfnt = got >= 2 && start[0] == 0x00 && (start[1] == 0x02 || start[1] == 0x03);
     if (bitmap_format != font_format::raw || maybe_winfnt) {

@@ -41,9 +41,11 @@ enum class font_status {
     no_such_codepage,    // a code page file without fonts for the page asked for
     choose_codepage,     // a code page file of several pages, and none asked for
     cpi_damaged,         // a code page file whose tables point outside it
+    bad_png,             // a PNG file that libpng cannot read
+    not_a_sheet,         // a picture of no size that a font sheet has
 };
 
-enum class font_format { raw, psf1, psf2, bdf, pcf, winfnt, sfnt, cpi };
+enum class font_format { raw, psf1, psf2, bdf, pcf, winfnt, sfnt, cpi, png };
 
 // What a caller asks of a font that holds more than one of what it takes.
 struct font_request {

@@ -1,10 +1,6 @@
 ; What both font ROMs (load-once and resident) know of the PC and of their parameter bytes.
 
-bios_data       equ 40h                 ; the BIOS data area's segment
-base_memory_kb  equ 13h                 ; offsets in it: the base memory size in KB,
-video_mode      equ 49h                 ; the video mode,
-last_row        equ 84h                 ; the text rows less 1 (EGA and later),
-char_height     equ 85h                 ; the character height of the text mode
+%include "pc_facts.asm"                 ; the BIOS data area and its fields
 debug_port      equ 0E9h                ; QEMU's debug console; nothing listens on a PC
 grid_row        equ 8                   ; where --show puts code 00h,
 short_grid_row  equ 4                   ; in a mode of fewer than 16 rows

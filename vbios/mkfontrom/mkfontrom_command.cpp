@@ -73,6 +73,13 @@ constexpr option_row options[] = {
      .choices = codepage_choices,
      .help = "lays out the glyphs of a font with a Unicode table for the code page CP: %s",
      .help_list = codepage_help_list},
+    font_codepage_row,
+    size_row,
+    fill_from_row,
+    missing_row,
+    {.name = "--all-heights",
+     .help = "of a font that holds bitmaps 8, 14 and 16 high (a code page file, a BDF or TrueType font of "
+             "several sizes): the ROM of all three heights from it, as from three fonts"},
     {.name = "--pci",
      .value_name = "VVVV:DDDD",
      .value_what = "the card's vendor and device ID",
@@ -100,7 +107,7 @@ constexpr command_syntax syntax = {
     .usage_about = mkfontrom_text.usage_about,
     .help_about = mkfontrom_text.help_about,
     .version = mkfontrom_text.version,
-    .help_column = 17,
+    .help_column = 21,
     .usage_width = 80,
 };
 
@@ -108,11 +115,11 @@ constexpr command_syntax syntax = {
 struct command_line_read {
     bool show;
     bool once;
-    bool codepage_given;
-    codepage page;
+    layout_request request;
     const pci_card* card;  // the card that --pci names, or none
     const char* font_names[max_fonts];
-    int font_count;  // 1, or 3 for an all-heights ROM
+    int sizes[max_fonts];  // the size each is read in (request.size, or 8, 14, 16 with --all-heights)
+    int font_count;        // 1, or 3 for an all-heights ROM
     const char* output_name;
 };
 
@@ -127,15 +134,12 @@ command_line_status read_command_line(int argc, char** argv, command_line_read& 
     static pci_card card;
     read = {option_given(line, "--show") > 0,
             option_given(line, "--once") > 0,
-            option_given(line, "--codepage") > 0,
-            codepage::font,
+            layout_request_of(line),
             nullptr,
+            {},
             {},
             0,
             nullptr};
-    if (read.codepage_given) {
-        parse_codepage_name(option_value(line, "--codepage"), read.page);
-    }
     if (option_given(line, "--class") > 0 && option_given(line, "--pci") == 0) {
         say_usage_error(syntax, "%s", mkfontrom_text.class_without_pci);
         return command_line_status::usage_error;
@@ -162,13 +166,19 @@ command_line_status read_command_line(int argc, char** argv, command_line_read& 
                         line.names[line.name_count < max_fonts + 1 ? 2 : max_fonts + 1]);
         return command_line_status::usage_error;
     }
-    read.font_count = line.name_count - 1;
-    if (read.font_count > 1 && read.once) {
-        say_usage_error(syntax, "%s", mkfontrom_text.once_of_three);
+    bool all_of_one = option_given(line, "--all-heights") > 0;
+    read.font_count = all_of_one ? max_fonts : line.name_count - 1;
+    const char* refusal = all_of_one && line.name_count > 2     ? mkfontrom_text.all_heights_of_one
+                          : all_of_one && read.request.size > 0 ? mkfontrom_text.size_of_all
+                          : read.font_count > 1 && read.once    ? mkfontrom_text.once_of_three
+                                                                : nullptr;
+    if (refusal != nullptr) {
+        say_usage_error(syntax, "%s", refusal);
         return command_line_status::usage_error;
     }
     for (int i = 0; i < read.font_count; ++i) {
-        read.font_names[i] = line.names[i];
+        read.font_names[i] = line.names[all_of_one ? 0 : i];
+        read.sizes[i] = all_of_one ? bios_font_heights[i] : read.request.size;
     }
     read.output_name = line.names[line.name_count - 1];
     return command_line_status::run;
@@ -208,10 +218,12 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     // Each font read and laid out; an all-heights ROM's into its table of the font's height,
     // with what its layout was.
     long heights[max_fonts] = {};
-    static char layouts[max_fonts][512];
+    static char layouts[max_fonts][1024];
     for (int i = 0; i < line.font_count; ++i) {
         const char* name = line.font_names[i];
-        layout_status laid = lay_out_font(name, {.page_named = line.codepage_given, .page = line.page}, layout);
+        layout_request request = line.request;
+        request.size = line.sizes[i];
+        layout_status laid = lay_out_font(name, request, layout);
         if (laid != layout_status::ok) {
             say_text(layout_refusal_text(laid, layout, name, mkfontrom_text.swapped_hint));
             return laid == layout_status::no_conversion ? mkfontrom_no_conversion : mkfontrom_bad_font;
@@ -224,11 +236,14 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
         }
     }
     // Opening the output for writing would empty a font.
+    const char* fill = line.request.fill_from;
+    bool same = fill != nullptr && names_same_file(line.output_name, fill);
     for (int i = 0; i < line.font_count; ++i) {
-        if (names_same_file(line.output_name, line.font_names[i])) {
-            say(mkfontrom_text.same_file, line.output_name);
-            return mkfontrom_same_file;
-        }
+        same = same || names_same_file(line.output_name, line.font_names[i]);
+    }
+    if (same) {
+        say(mkfontrom_text.same_file, line.output_name);
+        return mkfontrom_same_file;
     }
     long height = heights[0];
     // A resident block for a font that no mode set lets it load again would be memory lost:
@@ -259,7 +274,7 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
             all_heights_font_bytes, rom.packed_bytes);
         say(mkfontrom_text.made_resident, all_heights_kb());
         for (int i = 0; i < line.font_count; ++i) {
-            say(mkfontrom_text.font_layout, line.font_names[i], layouts[i]);
+            say(mkfontrom_text.font_layout, line.font_names[i], heights[i], layouts[i]);
         }
         return mkfontrom_ok;
     }

@@ -10,6 +10,7 @@
 #include "font_file.h"
 #include "font_layout.h"
 #include "font_picture.h"
+#include "font_sheet.h"
 #include "font_tables.h"
 #include "command_line.h"
 #include "psf.h"
@@ -36,12 +37,16 @@ struct vbiosfont_run {
     bool codepage_given;
     codepage named_page;
     bool fast;
+    bool raw;  // get: raw glyphs
+    bool png;  // get: a font sheet
+    layout_request request;
     unsigned char bytes[max_image_file_bytes];  // the image file, read whole
     file_identity image_file;                   // the file it was read from, which no output may be
     bool image_known;
     vbios_image image;  // what its bytes hold
     font_search found;
-    font_layout layouts[max_font_tables];  // each font read, and its 256 glyphs as they go into its table
+    font_layout layouts[max_font_tables];       // each font read, and its 256 glyphs as they go into its table
+    const char* layout_names[max_font_tables];  // the file each came from
     char32_t characters[font_glyph_count];
     // pack's output, or unpack's: the first image grows by at most max_rom_bytes.
     unsigned char packed[max_image_file_bytes + max_rom_bytes];
@@ -96,6 +101,13 @@ constexpr unsigned verb_bit(verb_index verb)
     return 1U << verb;
 }
 
+// A row of the font-layout step, for the verbs given.
+constexpr option_row for_verbs(option_row row, unsigned verb_bits)
+{
+    row.verbs = verb_bits;
+    return row;
+}
+
 constexpr option_row options[] = {
     {.name = "--at",
      .value_name = "8xH=0xOFF",
@@ -116,6 +128,18 @@ constexpr option_row options[] = {
      .help = "put: lays out the glyphs of a font with a Unicode table for the code page CP: %s; get: the code "
              "page of the Unicode table",
      .help_list = codepage_help_list},
+    for_verbs(font_codepage_row, verb_bit(verb_put)),
+    for_verbs(size_row, verb_bit(verb_put)),
+    for_verbs(fill_from_row, verb_bit(verb_put)),
+    for_verbs(missing_row, verb_bit(verb_put)),
+    {.name = "--raw",
+     .group = 2,
+     .verbs = verb_bit(verb_get),
+     .help = "get: writes the glyphs raw (256 x H bytes, as .F16 files and emulators take them)"},
+    {.name = "--png",
+     .group = 2,
+     .verbs = verb_bit(verb_get),
+     .help = "get: writes the table as a PNG sheet, as show draws it, that put and mkfontrom read back"},
     {.name = "--fast", .verbs = verb_bit(verb_pack), .help = "pack: unpack with unpack_fast, faster and longer"},
     help_row,
     version_row,
@@ -403,6 +427,30 @@ int parse_height(const char* text)
     return read_number(digits, 10, 1, max_glyph_height, height) ? static_cast<int>(height) : 0;
 }
 
+// get --raw and --png: the table's glyphs as they are, or drawn as a sheet of that one table.
+vbiosfont_status write_table(const char* font_name, const font_table& table)
+{
+    vbiosfont_status status = vbiosfont_ok;
+    std::FILE* out = open_output(font_name, status);
+    if (out == nullptr) {
+        return status;
+    }
+    const unsigned char* glyphs = run.image.bytes + table.offset;
+    bool written = false;
+    if (run.raw) {
+        auto bytes = static_cast<std::size_t>(font_glyph_count) * static_cast<std::size_t>(table.height);
+        written = std::fwrite(glyphs, 1, bytes, out) == bytes;
+    } else {
+        sheet_table sheet = {glyphs, table.height, table.offset};
+        written = write_font_sheet(out, &sheet, 1);
+    }
+    status = finish_output(out, written, font_name);
+    if (status == vbiosfont_ok) {
+        say(run.raw ? vbiosfont_text.got_raw : vbiosfont_text.got_sheet, font_name, table.height, table.offset);
+    }
+    return status;
+}
+
 vbiosfont_status run_get(const char* name, const char* height_text, const char* font_name)
 {
     int height = parse_height(height_text);
@@ -419,8 +467,11 @@ vbiosfont_status run_get(const char* name, const char* height_text, const char* 
         say(vbiosfont_text.no_table_of, name, height);
         return vbiosfont_no_table;
     }
-    // The order the glyphs are in: as told, or code page 437 when they have its shapes.
     const unsigned char* glyphs = run.image.bytes + table->offset;
+    if (run.raw || run.png) {
+        return write_table(font_name, *table);
+    }
+    // The order the glyphs are in: as told, or code page 437 when they have its shapes.
     codepage page = run.codepage_given                 ? run.named_page
                     : has_cp437_shapes(glyphs, height) ? codepage::cp437
                                                        : codepage::font;
@@ -467,31 +518,83 @@ vbiosfont_status check_as_flashed(const char* name)
     return vbiosfont_ok;
 }
 
+// Lays out the font for the table of its height; a refusal's status and line, or ok.
+vbiosfont_status lay_out_for_table(const char* image_name, const char* font_name, int size, int& count)
+{
+    font_layout& layout = run.layouts[count];
+    layout_request request = run.request;
+    request.size = size;
+    layout_status laid = lay_out_font(font_name, request, layout);
+    if (laid == layout_status::bad_font) {
+        // A file of several heights without --size: read_fonts takes each table's.
+        if (size != 0 || layout.read != font_status::choose_size) {
+            say_text(layout_refusal_text(laid, layout, font_name, vbiosfont_text.swapped_hint));
+        }
+        return vbiosfont_bad_font;
+    }
+    for (int before = 0; before < count; ++before) {
+        if (run.layouts[before].font.height == layout.font.height) {
+            say(vbiosfont_text.two_fonts, run.layout_names[before], font_name, layout.font.height);
+            return vbiosfont_two_fonts;
+        }
+    }
+    if (table_of_height(run.found, layout.font.height) == nullptr) {
+        say(vbiosfont_text.no_table_of, image_name, layout.font.height);
+        return vbiosfont_no_table;
+    }
+    if (laid != layout_status::ok) {
+        say_text(layout_refusal_text(laid, layout, font_name, vbiosfont_text.swapped_hint));
+        return laid == layout_status::no_conversion ? vbiosfont_no_conversion : vbiosfont_bad_font;
+    }
+    run.layout_names[count++] = font_name;
+    return vbiosfont_ok;
+}
+
+// A font file that holds several heights (a DOS code page file, a sheet of several tables, an
+// OTB of several strikes), given without --size: the tables of the other heights it holds.
+void lay_out_other_heights(const char* font_name, int& count)
+{
+    for (int t = 0; t < run.found.table_count && count < max_font_tables; ++t) {
+        int height = run.found.tables[t].height;
+        bool taken = false;
+        for (int l = 0; l < count; ++l) {
+            taken = taken || run.layouts[l].font.height == height;
+        }
+        layout_request request = run.request;
+        request.size = height;
+        // A height the file lacks leaves that table as it is.
+        if (!taken && lay_out_font(font_name, request, run.layouts[count]) == layout_status::ok) {
+            run.layout_names[count++] = font_name;
+        }
+    }
+}
+
 // Reads each font and lays it out for its table, code by code: for the code page named, or as
 // mkfontrom does without one.
-vbiosfont_status read_fonts(const char* name, const char* const* font_names, int font_count)
+vbiosfont_status read_fonts(const char* name, const char* const* font_names, int font_count, int& count)
 {
+    count = 0;
     for (int f = 0; f < font_count; ++f) {
-        font_layout& layout = run.layouts[f];
-        layout_status laid =
-            lay_out_font(font_names[f], {.page_named = run.codepage_given, .page = run.named_page}, layout);
-        if (laid == layout_status::bad_font) {
-            say_text(layout_refusal_text(laid, layout, font_names[f], vbiosfont_text.swapped_hint));
-            return vbiosfont_bad_font;
+        if (count == max_font_tables) {
+            say(vbiosfont_text.two_fonts, run.layout_names[0], font_names[f], run.layouts[0].font.height);
+            return vbiosfont_two_fonts;
         }
-        for (int before = 0; before < f; ++before) {
-            if (run.layouts[before].font.height == layout.font.height) {
-                say(vbiosfont_text.two_fonts, font_names[before], font_names[f], layout.font.height);
-                return vbiosfont_two_fonts;
+        int first = count;
+        vbiosfont_status status = lay_out_for_table(name, font_names[f], run.request.size, count);
+        const font_layout& layout = run.layouts[first];
+        bool several = run.request.size == 0 && (status == vbiosfont_ok ? layout.font.format == font_format::cpi
+                                                                        : layout.read == font_status::choose_size);
+        if (several) {
+            bool refused = status != vbiosfont_ok;
+            lay_out_other_heights(font_names[f], count);
+            if (refused && count == first) {
+                lay_out_font(font_names[f], run.request, run.layouts[first]);
+                say_text(layout_refusal_text(layout_status::bad_font, run.layouts[first], font_names[f],
+                                             vbiosfont_text.swapped_hint));
+                return vbiosfont_bad_font;
             }
-        }
-        if (table_of_height(run.found, layout.font.height) == nullptr) {
-            say(vbiosfont_text.no_table_of, name, layout.font.height);
-            return vbiosfont_no_table;
-        }
-        if (laid != layout_status::ok) {
-            say_text(layout_refusal_text(laid, layout, font_names[f], vbiosfont_text.swapped_hint));
-            return laid == layout_status::no_conversion ? vbiosfont_no_conversion : vbiosfont_bad_font;
+        } else if (status != vbiosfont_ok) {
+            return status;
         }
     }
     return vbiosfont_ok;
@@ -554,18 +657,20 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
             return vbiosfont_no_sum_byte;
         }
     }
-    status = read_fonts(name, font_names, font_count);
+    int laid_out = 0;
+    status = read_fonts(name, font_names, font_count, laid_out);
     if (status != vbiosfont_ok) {
         return status;
     }
-    for (int f = 0; f < font_count; ++f) {
+    for (int f = 0; f < laid_out; ++f) {
         status = check_sure(name, run.layouts[f].font.height);
         if (status != vbiosfont_ok) {
             return status;
         }
     }
-    for (int f = 0; f < font_count; ++f) {
-        if (names_same_file(output, font_names[f])) {
+    for (int f = 0; f <= font_count; ++f) {
+        const char* input = f < font_count ? font_names[f] : run.request.fill_from;
+        if (input != nullptr && names_same_file(output, input)) {
             say(vbiosfont_text.same_as_font, output);
             return vbiosfont_same_file;
         }
@@ -575,14 +680,14 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
         return status;
     }
     unsigned char* bytes = run.bytes;
-    for (int f = 0; f < font_count; ++f) {
+    for (int f = 0; f < laid_out; ++f) {
         int height = run.layouts[f].font.height;
         for (int t = 0; t < run.found.table_count; ++t) {
             const font_table& table = run.found.tables[t];
             if (table.height == height) {
                 std::memcpy(bytes + table.offset, run.layouts[f].glyphs,
                             static_cast<std::size_t>(font_glyph_count) * static_cast<std::size_t>(height));
-                say(vbiosfont_text.replaced, height, table.offset, font_names[f], layout_text(run.layouts[f]));
+                say(vbiosfont_text.replaced, height, table.offset, run.layout_names[f], layout_text(run.layouts[f]));
             }
         }
         // The BIOS would draw the old alternates over the new glyphs in 9-dot modes; and a list
@@ -704,6 +809,9 @@ vbiosfont_status run_vbiosfont(int argc, char** argv)
         parse_codepage_name(option_value(line, "--codepage"), run.named_page);
     }
     run.fast = option_given(line, "--fast") > 0;
+    run.raw = option_given(line, "--raw") > 0;
+    run.png = option_given(line, "--png") > 0;
+    run.request = layout_request_of(line);
     const char* const* name = line.names;
     switch (line.verb) {
     case verb_find: return run_find(name[0]);

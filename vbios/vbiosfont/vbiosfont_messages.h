@@ -55,6 +55,8 @@ struct vbiosfont_texts {
     const char* is_standard_output;  // the reason when the output is standard output
     const char* write_failed;        // %s: the output's name
     const char* drawn;               // %s: the picture's name; %d: tables; %ld: width, height
+    const char* got_raw;             // %s: the font's name; %d: height; %04lX: offset
+    const char* got_sheet;           // %s: the font's name; %d: height; %04lX: offset
     const char* got_plain;           // %s: the font's name; %d: height; %04lX: offset
     const char* got_table;           // %s: the font's name; %d: height; %04lX: offset; %s: the code page
     const char* got_own_order;       // %s: the font's name; %d: height; %04lX: offset
@@ -136,6 +138,8 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .is_standard_output = "it is standard output",
     .write_failed = "Cannot write %s\n",
     .drawn = "%s: %d tables drawn, %ld x %ld pixels\n",
+    .got_raw = "%s: 8x%d at 0x%04lX as raw glyphs, 256 of them, no header\n",
+    .got_sheet = "%s: 8x%d at 0x%04lX as a PNG sheet of 16 x 16 glyphs, that put and mkfontrom read back\n",
     .got_plain = "%s: 8x%d at 0x%04lX as a PSF1 console font of 256 glyphs, without a Unicode table: the glyphs "
                  "are not in code page 437's shapes, so their order is unknown\n",
     .got_table = "%s: 8x%d at 0x%04lX as a PSF1 console font of 256 glyphs, with a Unicode table for code "
@@ -170,9 +174,13 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
                   "them into a PNG picture, writes one out as a console font (<H> is its height),\n"
                   "or puts fonts in their place and corrects the checksum. The image is the\n"
                   "vendor's file, or the ROM as read from the card's chip, not a copy taken from\n"
-                  "memory after the BIOS ran. Fonts: raw glyphs, or a PSF1 or PSF2 console font of\n"
-                  "8-pixel-wide glyphs, gzip-compressed or not. pack makes the image carry itself\n"
-                  "packed: 8086 init code unpacks it over its own copy at boot; unpack gives the\n"
-                  "image back as it was, to put fonts into and pack again.\n",
+                  "memory after the BIOS ran. Fonts, of 8-pixel-wide glyphs, gzip-compressed or\n"
+                  "not: raw glyphs, PSF1 or PSF2 console fonts, BDF, PCF, Windows FNT or FON fonts,\n"
+                  "TrueType or OpenType fonts of bitmaps (OTB, TTF), PNG sheets as show and get\n"
+                  "--png draw them, DOS code page files (CPI); a file of several heights (a code\n"
+                  "page file, a sheet of several tables, an OTB) fills each table of a height it\n"
+                  "holds unless --size names one. pack makes the image carry itself packed: 8086\n"
+                  "init code unpacks it over its own copy at boot; unpack gives the image back as\n"
+                  "it was, to put fonts into and pack again.\n",
     .version = "vbiosfont 1.00\n",
 };

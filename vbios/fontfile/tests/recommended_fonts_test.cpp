@@ -95,10 +95,28 @@ const recommendation recommendations[] = {
     {codepage::koi8_r, "FullCyrSlav-VGA16", 0, ""},
     // The quick start's font, which looks unlike the BIOS's own: it lacks å, ì, Å and ò.
     {codepage::cp437, "FullGreek-Terminus16", 4, ""},
+    {codepage::cp437, "FullGreek-VGA16", 4, ""},
+    {codepage::cp437, "Uni2-VGA14", 6, ""},
+    // The table's other rows.
+    {codepage::cp850, "Uni2-VGA14", 1, ""},
+    {codepage::cp850, "Vietnamese-Terminus16", 0, ""},
+    {codepage::cp852, "Uni2-VGA8", 0, ""},
+    {codepage::cp852, "Uni2-VGA14", 0, ""},
+    {codepage::cp855, "FullCyrSlav-VGA8", 0, ""},
+    {codepage::cp855, "FullCyrSlav-VGA14", 0, ""},
+    {codepage::cp855, "FullCyrSlav-VGA16", 0, ""},
+    {codepage::cp857, "Uni2-VGA8", 0, ""},
+    {codepage::cp857, "Uni2-VGA14", 0, ""},
+    {codepage::cp869, "FullGreek-VGA16", 0, ""},
+    {codepage::cp869, "Uni2-VGA14", 2, ""},
+    {codepage::cp737, "FullGreek-VGA14", 0, ""},
+    {codepage::cp737, "FullGreek-VGA16", 0, ""},
     // What the pages say against these: the measure finds the fault.
     {codepage::cp866, "CyrKoi-VGA8", 21, "ГПФ"},
     {codepage::cp866, "Uni2-VGA8", 0, "ГПФ"},
     {codepage::cp866, "CyrKoi-VGA16", 23, ""},
+    {codepage::cp437, "Uni2-VGA8", 5, "ΓΣΦΘΩ"},
+    {codepage::cp737, "FullGreek-VGA8", 0, "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩΆΈΉΊΌΎΏΪ"},
 };
 
 TEST(recommended_fonts, LackNoCharacterAndDrawNoLetterAsABoxDrawingGlyph)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codepage_expectation.h"
+#include "pc_facts.h"
 #include "qemu_boot.h"
 #include "rom_images.h"
 #include "run_program.h"
@@ -93,10 +94,11 @@ const boot_step boot_went_on = {boot_step::seabios_log, "No bootable device."};
 // The base memory size in the BIOS data area, read back after the boot went on.
 boot_step save_base_memory_size(const temp_dir& dir)
 {
-    return {boot_step::monitor, "pmemsave 0x413 2 \"" + dir.file("base-memory") + "\""};
+    return {boot_step::monitor,
+            "pmemsave " + std::to_string(bios_data * 16 + base_memory_kb) + " 2 \"" + dir.file("base-memory") + "\""};
 }
 
-long base_memory_kb(const temp_dir& dir)
+long memory_kb_after_boot(const temp_dir& dir)
 {
     std::string bytes = read_file(dir.file("base-memory"));
     return bytes.size() != 2
@@ -202,7 +204,7 @@ TEST(FontRomBoot, APlainRomRunsAndGivesItsScratchMemoryBack)
     temp_dir bare;
     boot_run without = boot(bare, "", {boot_went_on, save_base_memory_size(bare)});
     ASSERT_TRUE(without.completed) << without.seabios_log;
-    ASSERT_GT(base_memory_kb(bare), 0);
+    ASSERT_GT(memory_kb_after_boot(bare), 0);
 
     temp_dir dir;
     make_rom(dir, sample_font(), {"--once"});
@@ -210,7 +212,7 @@ TEST(FontRomBoot, APlainRomRunsAndGivesItsScratchMemoryBack)
     ASSERT_TRUE(run.completed) << run.seabios_log;
     EXPECT_NE(run.seabios_log.find("Running option rom at "), std::string::npos);
     EXPECT_EQ(run.debug_console, "");
-    EXPECT_EQ(base_memory_kb(dir), base_memory_kb(bare));
+    EXPECT_EQ(memory_kb_after_boot(dir), memory_kb_after_boot(bare));
 }
 
 TEST(FontRomBoot, TheStockVgaFontFailsTheSameCheck)
@@ -266,7 +268,7 @@ long bare_base_memory_kb(double* seconds = nullptr)
     if (seconds != nullptr) {
         *seconds = run.seconds;
     }
-    return base_memory_kb(bare);
+    return memory_kb_after_boot(bare);
 }
 
 // What a ROM with show_calls reports on port E9h before its marker:
@@ -476,7 +478,7 @@ TEST(ResidentFontRomBoot, WithLittleBaseMemoryTheFontIsLoadedOnceOrNotAtAll)
         boot_run run = boot(dir, dir.file("font.rom"), save_what_the_boot_left(dir),
                             {"-option-rom", dir.file("z-low-memory.rom")});
         ASSERT_TRUE(run.completed) << run.seabios_log;
-        EXPECT_EQ(base_memory_kb(dir), static_cast<long>(c.memory_after_kb));
+        EXPECT_EQ(memory_kb_after_boot(dir), static_cast<long>(c.memory_after_kb));
         unsigned long handler = int10_handler_left(dir);
         if (c.memory_after_kb < c.memory_kb) {
             EXPECT_GE(handler, c.memory_after_kb * 1024UL) << "INT 10h hooked in the block";
@@ -515,7 +517,7 @@ TEST(ResidentFontRomBoot, TheBootGoesOnInTheResidentFont)
     ASSERT_TRUE(run.completed) << run.seabios_log;
     EXPECT_NE(run.seabios_log.find("Running option rom at "), std::string::npos);
     EXPECT_NE(run.seabios_log.find("Booting from "), std::string::npos) << run.seabios_log;
-    EXPECT_EQ(base_memory_kb(dir), bare_kb - 5);
+    EXPECT_EQ(memory_kb_after_boot(dir), bare_kb - 5);
     // The rest of POST left INT 10h hooked: the vector points into the block.
     unsigned long handler = int10_handler_left(dir);
     EXPECT_GE(handler, static_cast<unsigned long>(bare_kb - 5) * 1024);

@@ -5,6 +5,8 @@ cpu 8086
 bits 16
 org 0
 
+%include "pc_facts.asm"
+
         db      55h, 0AAh, 0
         jmp     short init
         nop
@@ -16,7 +18,7 @@ init:
         xor     ax, ax
         mov     ds, ax
         mov     ax, [cs:memory_kb]
-        mov     [413h], ax
+        mov     [bios_data * 16 + base_memory_kb], ax
         pop     ds
         pop     ax
         retf

@@ -14,8 +14,10 @@
 #include "codepage_expectation.h"
 #include "embedded_code.h"
 #include "fifo_reader.h"
+#include "bitmap_builders.h"
 #include "font_builders.h"
 #include "font_file.h"
+#include "font_layout.h"
 #include "font_rom.h"
 #include "font_layout.h"
 #include "packed_stream.h"
@@ -348,10 +350,29 @@ TEST(Mkfontrom, MakesTheRomOfAllThreeHeightsAndAPciDataStructureOnAnyRom)
                            " blocks), 8x8, 8x14 and 8x16 fonts of 9728 bytes packed to ";
         ASSERT_EQ(run.out.substr(0, made.size()), made) << run.out;
         std::string rest = run.out.substr(run.out.find(" bytes", made.size()));
-        EXPECT_EQ(rest, " bytes, resident in " + std::to_string(all_heights_kb()) + " KB of base memory\n16.bin: " +
-                            own_order_no_table + "8.bin: " + own_order_no_table + "14.bin: " + own_order_no_table);
+        EXPECT_EQ(rest, " bytes, resident in " + std::to_string(all_heights_kb()) +
+                            " KB of base memory\n16.bin, 8x16: " + own_order_no_table +
+                            "8.bin, 8x8: " + own_order_no_table + "14.bin, 8x14: " + own_order_no_table);
     }
     EXPECT_EQ(all_heights_kb(), 10);
+
+    // One font that holds the three heights, a DOS code page file, given once.
+    temp_dir dir;
+    write_file(dir.file("ega.cpi"), cpi_of({{437, {16, 14, 8}}}));
+    program_run run = mkfontrom({"--all-heights", "ega.cpi", "font.rom"}, dir);
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    // Its glyphs of each height as the font-layout step lays them out for a ROM of that one.
+    std::string fonts;
+    static font_layout laid;
+    for (int height : {16, 14, 8}) {
+        layout_request request;
+        request.size = height;
+        ASSERT_EQ(lay_out_font(dir.file("ega.cpi").c_str(), request, laid), layout_status::ok);
+        fonts += std::string(reinterpret_cast<const char*>(laid.glyphs), static_cast<std::size_t>(256 * height));
+    }
+    EXPECT_NE(fonts.substr(256 * 16, 256 * 14).find_first_not_of('\0'), std::string::npos);
+    expect_font_rom(read_file(dir.file("font.rom")), fonts, font_rom_kind::all_heights, false);
+    EXPECT_NE(run.out.find("\nega.cpi, 8x8: Glyphs "), std::string::npos) << run.out;
 }
 
 // The ROM of all three heights for every family of console-setup-linux's fonts that has all
@@ -537,13 +558,15 @@ TEST(Mkfontrom, ReplacesAnExistingOutputFile)
 }
 
 const std::string usage_text = "Usage: mkfontrom [--resident | --once] [--show] [--codepage CP]\n"
-                               "                 [--pci VVVV:DDDD] [--class CCCCCC]\n"
+                               "                 [--font-codepage CP] [--size N] [--fill-from FONT] [--missing]\n"
+                               "                 [--all-heights] [--pci VVVV:DDDD] [--class CCCCCC]\n"
                                "                 <font> [<font> <font>] <outfile>\n"
-                               "Makes an option ROM that loads the font (raw glyphs, or a PSF1 or PSF2 console\n"
-                               "font, gzip-compressed or not; 8 pixels wide, 1 to 32 high) as the text-mode font\n"
-                               "and, but with --once, keeps it there through every mode set. Three fonts, 8, 14\n"
-                               "and 16 high, make one resident ROM that keeps each height. With --show the ROM\n"
-                               "also shows every character and waits for a key.\n";
+                               "Makes an option ROM that loads the font (raw glyphs, a PSF1 or PSF2 console font,\n"
+                               "a BDF, PCF, FNT or FON font, a TrueType or OpenType font of bitmaps, a PNG\n"
+                               "sheet, a DOS code page file; gzip-compressed or not; 8 pixels wide, 1 to 32\n"
+                               "high) as the text-mode font and, but with --once, keeps it there through every\n"
+                               "mode set. Three fonts, 8, 14 and 16 high, make one resident ROM of all three.\n"
+                               "With --show the ROM also shows every character and waits for a key.\n";
 
 TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
 {
@@ -694,7 +717,7 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
          16 * 256,
          {"--once", "font.bin", "font.bin", "font.bin", "font.rom"},
          1,
-         usage("--once loads one font; three fonts make a resident ROM"),
+         usage("--once loads one font; three heights make a resident ROM"),
          ""},
         {"five names",
          16 * 256,
@@ -714,6 +737,24 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
          {"font.bin", "font.bin", "font.bin", "font.rom"},
          2,
          "font.bin: the font is 8x10; the three fonts of a ROM are 8, 14 and 16 lines high, one of each\n",
+         ""},
+        {"--once and --all-heights",
+         16 * 256,
+         {"--once", "--all-heights", "font.bin", "font.rom"},
+         1,
+         usage("--once loads one font; three heights make a resident ROM"),
+         ""},
+        {"--all-heights and three fonts",
+         16 * 256,
+         {"--all-heights", "font.bin", "font.bin", "font.bin", "font.rom"},
+         1,
+         usage("--all-heights takes the three heights from one font: three fonts need it not"),
+         ""},
+        {"--all-heights and --size",
+         16 * 256,
+         {"--all-heights", "--size", "14", "font.bin", "font.rom"},
+         1,
+         usage("--all-heights takes the sizes 8, 14 and 16: --size cannot be given with it"),
          ""},
         {"empty font", 0, names, 2, bad_raw_size(0), ""},
         {"one byte short", 255, names, 2, bad_raw_size(255), ""},

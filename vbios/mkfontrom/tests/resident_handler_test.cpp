@@ -14,11 +14,17 @@
 #include <vector>
 
 #include "font_rom.h"
+#include "pc_facts.h"
 #include "run_program.h"
 #include "sample_inputs.h"
 #include "x86_machine.h"
 
 namespace {
+
+// The BIOS data area's fields, where the ROMs find them.
+constexpr unsigned bda_base_memory_kb = bios_data * 16 + base_memory_kb;
+constexpr unsigned bda_video_mode = bios_data * 16 + video_mode;
+constexpr unsigned bda_char_height = bios_data * 16 + char_height;
 
 constexpr unsigned memory_bytes = 0x100000;
 constexpr unsigned rom_at = 0xC8000;             // C800:0000
@@ -108,9 +114,9 @@ void power_on(const std::string& glyphs, long height, unsigned memory_kb = base_
     std::memset(memory, 0, sizeof memory);
     set_word(0x10 * 4, 0x0000);
     set_word(0x10 * 4 + 2, bios_at >> 4);
-    set_word(0x413, memory_kb);
-    memory[0x449] = 3;
-    memory[0x485] = 16;
+    set_word(bda_base_memory_kb, memory_kb);
+    memory[bda_video_mode] = 3;
+    memory[bda_char_height] = 16;
     std::string bios = read_file(FAKE_VIDEO_BIOS_BIN);
     ASSERT_FALSE(bios.empty());
     std::copy(bios.begin(), bios.end(), memory + bios_at);
@@ -181,7 +187,7 @@ TEST(ResidentHandler, InitTakesWholeKbLoadsTheFontAndHooksInt10h)
         ASSERT_NE(font, 0U);
         bool resident = rom_kind_for(font_rom_kind::resident, height) == font_rom_kind::resident;
         EXPECT_EQ(resident, height == 8 || height == 14 || height == 16);
-        unsigned top_kb = word_at(0x413);
+        unsigned top_kb = word_at(bda_base_memory_kb);
         unsigned long handler = word_at(0x10 * 4 + 2) * 16UL + word_at(0x10 * 4);
         // The block: the previous vector, the handler, then the glyphs, in the least whole KB
         // below the old top. The load-once ROM's 8 KB are given back.
@@ -216,7 +222,8 @@ TEST(ResidentHandler, InitTakesWholeKbLoadsTheFontAndHooksInt10h)
         EXPECT_EQ(line, "mkfontrom: 8x" + std::to_string(height) + " font loaded" + kept + "\r\n");
         // Nothing else changed but the stack and the stand-in's log.
         expect_unchanged_but([block](unsigned at) {
-            return (at >= block && at < base_kb * 1024UL) || (at >= 0x40 && at < 0x44) || at == 0x413 || at == 0x414;
+            return (at >= block && at < base_kb * 1024UL) || (at >= 0x40 && at < 0x44) || at == bda_base_memory_kb ||
+                   at == bda_base_memory_kb + 1;
         });
     }
 }
@@ -299,18 +306,19 @@ TEST(ResidentHandler, WithLowBaseMemoryTheRomsKeepToTheirFloors)
         unsigned long handler = word_at(0x10 * 4 + 2) * 16UL + word_at(0x10 * 4);
         std::string line = "mkfontrom: 8x" + std::to_string(c.height) + " font loaded";
         if (c.expected == resident) {
-            EXPECT_EQ(word_at(0x413), c.memory_kb - room_kb);
+            EXPECT_EQ(word_at(bda_base_memory_kb), c.memory_kb - room_kb);
             EXPECT_GE(handler, room);
             line += ", resident in " + std::to_string(room_kb) + " KB of base memory";
         } else {
-            EXPECT_EQ(word_at(0x413), c.memory_kb) << "the memory given back";
+            EXPECT_EQ(word_at(bda_base_memory_kb), c.memory_kb) << "the memory given back";
             EXPECT_EQ(handler, bios_at) << "INT 10h not hooked";
             line += c.kind == stays ? " once, only " + std::to_string(c.memory_kb) + " KB of base memory" : "";
         }
         EXPECT_EQ(teletype_text(calls), line + "\r\n");
         // Nothing changed but that room, the vector and 40:13h.
         expect_unchanged_but([room, top](unsigned at) {
-            return (at >= room && at < top) || (at >= 0x40 && at < 0x44) || at == 0x413 || at == 0x414;
+            return (at >= room && at < top) || (at >= 0x40 && at < 0x44) || at == bda_base_memory_kb ||
+                   at == bda_base_memory_kb + 1;
         });
     }
 }
@@ -369,8 +377,8 @@ TEST(ResidentHandler, ReloadsAfterTheCallsThatLoadABiosFontOfItsHeight)
         std::string glyphs = near_repeats(static_cast<std::size_t>(256 * c.height), 7);
         unsigned long font = init_rom(glyphs, c.height);
         ASSERT_NE(font, 0U);
-        memory[0x449] = static_cast<unsigned char>(c.mode);
-        memory[0x485] = static_cast<unsigned char>(c.cells);
+        memory[bda_video_mode] = static_cast<unsigned char>(c.mode);
+        memory[bda_char_height] = static_cast<unsigned char>(c.cells);
         set_word(log_at, 0);
         registers in = program;
         in.ax = c.ax;
@@ -426,7 +434,7 @@ TEST(ResidentHandler, ReloadsAfterTheCallsThatLoadABiosFontOfItsHeight)
         EXPECT_EQ(call.out.es, expected.es);
         EXPECT_EQ(call.out.ds, expected.ds);
         EXPECT_EQ(call.out.flags, expected.flags);
-        expect_unchanged_but([](unsigned at) { return at == 0x449 || at == 0x485; });
+        expect_unchanged_but([](unsigned at) { return at == bda_video_mode || at == bda_char_height; });
     }
 }
 

@@ -13,8 +13,9 @@
 ; afterwards (SeaBIOS does): the original image is larger than the packed one, and its own
 ; size byte says how much of the area to keep.
 ;
-; The packer fills in the block count, the pointers at 18h and 1Ah, and the numbers whose
-; offsets the table at the end of this file gives; the stream follows the tail.
+; The packer fills in the block count, the pointers at 18h and 1Ah, and the numbers at
+; image_kb_at_1, image_kb_at_2 and image_words_at, which the build hands it from this code's
+; map; the stream follows the tail, at stream.
 ; Size: 181 bytes with unpack_small, 269 with unpack_fast. Stack: 64
 ; bytes below the BIOS's SP (the saved registers and IRET frame, the tail, its far address,
 ; 4 bytes for the unpacker). Limits: the image is at most 127 blocks, so the stream and the
@@ -22,6 +23,9 @@
 cpu 8086
 bits 16
 org 0
+%ifdef map_file
+[map symbols map_file]                  ; where the packer puts its numbers, for the build
+%endif
 
 %ifdef FAST
 %define unpack unpack_fast
@@ -29,7 +33,8 @@ org 0
 %define unpack unpack_small
 %endif
 
-bios_data_kb    equ 413h                ; 0:413h, the base memory size in KB
+%include "pc_facts.asm"
+bios_data_kb    equ bios_data * 16 + base_memory_kb     ; 0:413h, the base memory size in KB
 
         db      55h, 0AAh
         db      0                       ; block count: the packed image's
@@ -124,6 +129,3 @@ rom_init_offset equ 3
 %endif
 
 stream:
-; Not part of the ROM: where the packer puts its numbers, then the length of the code.
-        dw      image_kb_at_1, image_kb_at_2, image_words_at
-        dw      stream

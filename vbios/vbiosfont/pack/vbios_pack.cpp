@@ -6,6 +6,8 @@
 #include "optimal_parser.h"
 #include "option_rom.h"
 #include "packed_init_code.h"
+#include "packed_init_fast_layout.h"  // where the packer puts its numbers, from the code's map
+#include "packed_init_small_layout.h"
 #include "packed_stream.h"
 
 namespace {
@@ -95,10 +97,16 @@ struct init_code {
 
 init_code code_for(bool fast)
 {
-    const unsigned char* bytes = fast ? packed_init_fast : packed_init_small;
-    long binary = fast ? packed_init_fast_bytes : packed_init_small_bytes;
-    const unsigned char* table = bytes + binary - 8;
-    return {bytes, word_at(table, 6), {word_at(table, 0), word_at(table, 2)}, word_at(table, 4)};
+    if (fast) {
+        return {packed_init_fast,
+                packed_init_fast_stream,
+                {packed_init_fast_image_kb_at_1, packed_init_fast_image_kb_at_2},
+                packed_init_fast_image_words_at};
+    }
+    return {packed_init_small,
+            packed_init_small_stream,
+            {packed_init_small_image_kb_at_1, packed_init_small_image_kb_at_2},
+            packed_init_small_image_words_at};
 }
 
 // Puts a kept structure at the next free offset of the packed image, aligned, if it ends by

@@ -201,12 +201,15 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
     const std::string f16 = fonts_folder + "Lat15-VGA16.psf.gz";
     const std::string f14 = fonts_folder + "Lat15-VGA14.psf.gz";
     const std::string pxe = "/usr/lib/ipxe/qemu/pxe-e1000.rom";
-    const std::string usage = "Usage: vbiosfont find [--at 8xH=0xOFF]... <image>\n"
-                              "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
-                              "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] <image> <H> <font.psf>\n"
-                              "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] <image> <out> <font>...\n"
-                              "       vbiosfont pack [--fast] <image> <out>\n"
-                              "       vbiosfont unpack <packed> <out>\n";
+    const std::string usage =
+        "Usage: vbiosfont find [--at 8xH=0xOFF]... <image>\n"
+        "       vbiosfont show [--at 8xH=0xOFF]... <image> <picture.png>\n"
+        "       vbiosfont get [--at 8xH=0xOFF]... [--codepage CP] [--raw | --png] <image> <H> "
+        "<font.psf>\n"
+        "       vbiosfont put [--at 8xH=0xOFF]... [--codepage CP] [--font-codepage CP] [--size N] "
+        "[--fill-from FONT] [--missing] <image> <out> <font>...\n"
+        "       vbiosfont pack [--fast] <image> <out>\n"
+        "       vbiosfont unpack <packed> <out>\n";
     const std::string pages =
         "437, 737, 775, 808, 850, 852, 855, 857, 858, 860, 861, 862, 863, 864, 865, 866, 869, 874, 1125, "
         "koi8-r, koi8-u, mik, mazovia, kamenicky or font";

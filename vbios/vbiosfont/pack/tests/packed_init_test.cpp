@@ -13,6 +13,7 @@
 #include <string>
 
 #include "option_rom.h"
+#include "pc_facts.h"
 #include "rom_images.h"
 #include "run_program.h"
 #include "seabios_images.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr unsigned memory_bytes = 0x100000;
 constexpr unsigned rom_at = 0xC0000;
 constexpr std::uint16_t rom_segment = rom_at >> 4;
-constexpr unsigned base_memory_size_at = 0x413;
+constexpr unsigned base_memory_size_at = bios_data * 16 + base_memory_kb;
 constexpr unsigned long long instruction_limit = 20'000'000;
 // Below SP, where the code leaves bytes: the saved registers and IRET frame, the tail, its far
 // address, and the unpacker's call.
