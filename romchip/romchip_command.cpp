@@ -241,6 +241,9 @@ void say_image(const dump_part& image)
         } else {
             say(romchip_text.pci_code_other, image.pci.code_type);
         }
+        if (image.pci.image_blocks * rom_block_bytes != image.image_bytes) {
+            say(romchip_text.pci_length, image.pci.image_blocks);
+        }
         say_text(image.pci.last_image ? romchip_text.last_image : romchip_text.more_images);
     }
     if (image.copy_of >= 0) {

@@ -28,6 +28,7 @@ struct romchip_texts {
     const char* pci_code_x86;
     const char* pci_code_efi;
     const char* pci_code_other;  // %u: the code type
+    const char* pci_length;      // %ld: the blocks the PCI data structure gives, another count than the header
     const char* last_image;
     const char* more_images;
     const char* copy;  // %04lX: the offset of the first image with these bytes
@@ -102,6 +103,7 @@ inline constexpr romchip_texts romchip_text = {
     .pci_code_x86 = "x86 code",
     .pci_code_efi = "EFI code",
     .pci_code_other = "code type %u",
+    .pci_length = ", %ld blocks by its PCI data",
     .last_image = ", the last image",
     .more_images = ", more images follow",
     .copy = ", a copy of the image at 0x%04lX",

@@ -41,7 +41,7 @@ int run_romdump(const char* source)
     case romdump_ok:
     case romdump_write_failed:
         if (!result.header_valid) {
-            say("%s", romdump_text.invalid_rom);
+            say_text(romdump_text.invalid_rom);
         }
         if (result.status == romdump_write_failed) {
             say(romdump_text.cannot_write, reason_text(result));

@@ -28,7 +28,7 @@ dulp_status run_dulp(int argc, char** argv)
         return dulp_ok;
     }
     if (argc != 2) {
-        say("%s", dulp_text.syntax);
+        say_text(dulp_text.syntax);
         return dulp_usage;
     }
     const char* rom_name = argv[1];
@@ -47,7 +47,7 @@ dulp_status run_dulp(int argc, char** argv)
     rom_header_fields header = read_rom_header(rom);
     if (!is_option_rom_header(header)) {
         close_unchanged(rom);
-        say("%s", dulp_text.invalid_file);
+        say_text(dulp_text.invalid_file);
         return dulp_invalid_file;
     }
     long image_bytes = header.block_count * rom_block_bytes;

@@ -102,6 +102,11 @@ void lay_out_files(const temp_dir& dir)
     write_file(dir.file("even.bin"), half(dump, 0));
     write_file(dir.file("odd.bin"), half(dump, 1));
     write_file(dir.file("short.rom"), image32.substr(0, 29040));
+    // The PCI data structure gives 5 blocks where the header says 4.
+    std::string pci_longer = pci_rom_image(4, 0x1234, 0x1111, 0, true, 6, 4);
+    pci_longer[0x50] = 5;
+    put_rom_correction_byte(pci_longer);
+    write_file(dir.file("pcilen.rom"), pci_longer);
     write_file(dir.file("bios.bin"), random_bytes(65536 - 16, 8) + std::string("\xEA\x5B\xE0\x00\xF0", 5) + "01/04/27" +
                                          std::string("\x00\xFC\x00", 3));
     write_file(dir.file("bad.rom"), bad);
@@ -173,6 +178,10 @@ TEST(RomchipInfo, WhatEachFileHolds)
         {{"info", "short.rom"},
          "short.rom: 29040 bytes\n0x0000: option ROM image of 64 blocks (32768 bytes), cut short: the file holds "
          "29040 of its bytes\n",
+         0},
+        {{"info", "pcilen.rom"},
+         "pcilen.rom: 2048 bytes\n0x0000: option ROM image of 4 blocks (2048 bytes), sums to 0, PCI 1234:1111, x86 "
+         "code, 5 blocks by its PCI data, the last image\n",
          0},
         {{"info", "bios.bin"},
          "bios.bin: 65536 bytes\n0x0000: 65536 bytes of other data\nIt is a system BIOS image: its last 16 bytes hold "

@@ -119,7 +119,7 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     font_rom rom =
         build_font_rom(layout.glyphs, height, line.once ? font_rom_kind::once : font_rom_kind::resident, line.show);
     if (rom.image_bytes == 0) {
-        say("%s", mkfontrom_text.pack_failed);
+        say_text(mkfontrom_text.pack_failed);
         return mkfontrom_write_failed;
     }
     // Not standard output, where the report would go in among the ROM's bytes.
@@ -140,7 +140,7 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     if (rom.kind == font_rom_kind::resident) {
         say(mkfontrom_text.made_resident, resident_kb(height));
     } else {
-        say("%s", mkfontrom_text.made_once);
+        say_text(mkfontrom_text.made_once);
     }
     say(mkfontrom_text.layout, layout_text(layout));
     if (!is_bios_font_height(height)) {

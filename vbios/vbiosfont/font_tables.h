@@ -135,11 +135,3 @@ long alternate_bytes(const alternate_table& list);
 // B3h..DAh reaching the edges of their cells, and no copies of the Latin capitals among 80h..9Fh
 // (as a Cyrillic code page such as 866 has them there).
 bool has_cp437_shapes(const unsigned char* glyphs, int height);
-
-// The counts of immediate loads and of all 16-bit words of every value in the image, which
-// the search weighs; exposed for the tests.
-struct reference_count {
-    long code;   // immediate loads
-    long words;  // every occurrence, loads included
-};
-reference_count count_references(const unsigned char* image, long image_bytes, long value);

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "bitmap_builders.h"
 #include "codepage_expectation.h"
+#include "font_file.h"
 #include "pc_facts.h"
 #include "qemu_boot.h"
 #include "rom_images.h"
@@ -137,6 +139,68 @@ TEST(FontRomBoot, EveryGlyphShowsOnTheScreenPixelForPixel)
         EXPECT_EQ(check.wrong_pixels, 0) << "first at " << check.first_wrong;
         EXPECT_TRUE(run.completed) << "the boot did not go on after the key\n" << run.seabios_log;
         std::printf("8x%ld font (%s): marker %.2f s after QEMU started\n", f.height, f.name.c_str(), run.seconds);
+    }
+}
+
+TEST(FontRomBoot, BitmapFontsShowAsTheirSourcesDrawThem)
+{
+    // GNU Unifont's console characters as a BDF cut to each glyph's ink, and Terminus as the
+    // OTB of fonts-terminus-otb at 16 pixels: laid out for 437, each code must show the glyph
+    // that unifont.hex has, and that the font reader takes from the OTB (whose glyphs
+    // font_file_tests holds against console-setup's Terminus fonts).
+    const glyph_map hex = unifont_hex_glyphs("/usr/share/unifont/unifont.hex");
+    ASSERT_FALSE(hex.empty()) << "unifont is needed";
+    std::string list = read_file("/usr/share/bdf2psf/fontsets/Uni2.512");
+    console_font unifont;
+    unifont.height = 16;
+    glyph_map set;
+    for (std::size_t at = list.find("U+"); at != std::string::npos; at = list.find("U+", at + 2)) {
+        auto c = static_cast<char32_t>(std::stoul(list.substr(at + 2, 4), nullptr, 16));
+        auto found = hex.find(c);
+        if (found != hex.end() && c >= 0x20 && set.count(c) == 0) {
+            set[c] = found->second;
+            unifont.glyph_of[c] = unifont.glyph_count++;
+            unifont.glyphs += found->second;
+        }
+    }
+    temp_dir fonts;
+    write_file(fonts.file("unifont.bdf"), bdf_of(set, {}));
+    codepage_characters cp437 = characters_from_iconv("CP437");
+    ASSERT_EQ(cp437.error, "");
+    const std::string otb = "/usr/share/fonts/opentype/terminus/terminus-normal.otb";
+    static font_glyphs read;
+    std::vector<char32_t> wanted(std::begin(cp437.of_code), std::end(cp437.of_code));
+    wanted.insert(wanted.end(), {0x25B6, 0x25C0});  // the triangles as fonts list them
+    font_request request;
+    request.size = 16;
+    request.characters = wanted.data();
+    request.character_count = static_cast<int>(wanted.size());
+    ASSERT_EQ(read_font_file(otb.c_str(), request, read), font_status::ok);
+    console_font terminus_read;
+    terminus_read.height = read.height;
+    terminus_read.glyph_count = read.glyph_count;
+    terminus_read.glyphs.assign(reinterpret_cast<const char*>(read.bytes),
+                                static_cast<std::size_t>(read.glyph_count * read.height));
+    for (int i = 0; i < read.unicode_count; ++i) {
+        terminus_read.glyph_of.emplace(read.unicode[i].code_point, read.unicode[i].glyph);
+    }
+    font terminus = {
+        "terminus as OTB", expected_codepage_layout(terminus_read, cp437).glyphs, 16, otb, {"--size", "16"}};
+    const std::vector<font> bitmap_fonts = {
+        {"unifont as BDF", expected_codepage_layout(unifont, cp437).glyphs, 16, fonts.file("unifont.bdf"), {}},
+        terminus,
+    };
+    for (const font& f : bitmap_fonts) {
+        SCOPED_TRACE(f.name);
+        temp_dir dir;
+        make_rom(dir, f, {"--once", "--show"});
+        boot_run run = boot(dir, dir.file("font.rom"), {{boot_step::debug_console, "!"}, screendump(dir)});
+        ASSERT_TRUE(run.started) << run.qemu_output;
+        ASSERT_GE(run.steps_done, 2) << "no marker within the time limit\n" << run.seabios_log;
+        screen_image screen = read_ppm(read_file(dir.file("screen.ppm")));
+        ASSERT_TRUE(screen.ok);
+        grid_check check = check_grid(screen, f.glyphs, f.height);
+        EXPECT_EQ(check.wrong_pixels, 0) << "first at " << check.first_wrong;
     }
 }
 

@@ -46,13 +46,10 @@ after_post boot_with(const seabios_image& s, const std::string& rom)
     temp_dir dir;
     boot_request request;
     request.folder = dir.path();
-    if (s.folder_name.empty()) {
-        write_file(dir.file("display.rom"), rom);
-        request.display = {"-vga", "none", "-device", s.device + ",romfile=" + dir.file("display.rom")};
-    } else {
-        write_file(dir.file(s.folder_name), rom);
-        request.display = {"-vga", "none", "-device", s.device, "-L", dir.path()};
-    }
+    std::string folder_name = folder_rom_name(s);
+    std::string rom_path = dir.file(folder_name.empty() ? "display.rom" : folder_name);
+    write_file(rom_path, rom);
+    request.display = display_arguments(s, rom_path, dir.path());
     // A copy of its own: QEMU locks a disk image it may write.
     write_file(dir.file("probe.img"), read_file(BOOT_PROBE_BIN));
     request.more_arguments = {"-drive", "file=" + dir.file("probe.img") + ",format=raw,if=ide"};
@@ -102,8 +99,8 @@ class PackedBoot : public ::testing::TestWithParam<seabios_image> {};
 TEST_P(PackedBoot, LeavesThePcAsThePlainImageDoes)
 {
     const seabios_image& s = GetParam();
-    const std::string original = read_file(s.path);
-    ASSERT_FALSE(original.empty()) << s.path << " (Debian's seabios package installed?)";
+    const std::string original = read_file(seabios_path(s));
+    ASSERT_FALSE(original.empty()) << seabios_path(s) << " (Debian's seabios package installed?)";
     const after_post plain = boot_with(s, original);
     ASSERT_TRUE(plain.done);
     ASSERT_EQ(plain.debug_console.rfind("int12=", 0), 0U) << plain.debug_console;

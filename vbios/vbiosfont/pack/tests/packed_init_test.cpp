@@ -159,8 +159,8 @@ unsigned long long check_init(const std::string& image, bool fast, const entry_s
 TEST(PackedInit, EverySeabiosImageComesBackWhole)
 {
     for (const seabios_image& s : seabios_images()) {
-        std::string image = read_file(s.path);
-        ASSERT_FALSE(image.empty()) << s.path;
+        std::string image = read_file(seabios_path(s));
+        ASSERT_FALSE(image.empty()) << seabios_path(s);
         for (bool fast : {false, true}) {
             SCOPED_TRACE(s.name + (fast ? " with unpack_fast" : " with unpack_small"));
             unsigned long long instructions = check_init(image, fast, seabios_call);

@@ -60,8 +60,8 @@ const std::string text_filler = "The quick brown fox jumps over the lazy dog. ";
 TEST(PackVbios, EverySeabiosImageBecomesASmallerImageTheBiosReadsAsTheSameDevice)
 {
     for (const seabios_image& s : seabios_images()) {
-        std::string image = read_file(s.path);
-        ASSERT_FALSE(image.empty()) << s.path << " (Debian's seabios package installed?)";
+        std::string image = read_file(seabios_path(s));
+        ASSERT_FALSE(image.empty()) << seabios_path(s) << " (Debian's seabios package installed?)";
         const long original_bytes = static_cast<long>(image.size());
         const pci_data original_pci = find_pci_data(bytes_of(image), original_bytes);
         for (bool fast : {false, true}) {
@@ -102,7 +102,7 @@ TEST(PackVbios, EverySeabiosImageBecomesASmallerImageTheBiosReadsAsTheSameDevice
 TEST(PackVbios, TheImagesAfterTheFirstFollowThePackedImageAsTheyWere)
 {
     // A PCI ROM of two images: the VGA BIOS (no longer the last) and a 3-block image after it.
-    std::string first = read_file(seabios_images().front().path);
+    std::string first = read_file(stdvga_path());
     ASSERT_FALSE(first.empty());
     const pci_data pci = find_pci_data(bytes_of(first), static_cast<long>(first.size()));
     ASSERT_TRUE(pci.present);
@@ -183,7 +183,7 @@ TEST(PackVbios, TheLargestImageIsPackedAndOneBlockMoreIsRefused)
 
 TEST(PackVbios, RefusedImages)
 {
-    std::string stdvga = read_file(seabios_images().front().path);
+    std::string stdvga = read_file(stdvga_path());
     ASSERT_FALSE(stdvga.empty());
     std::string changed = stdvga;
     changed[0x100] = static_cast<char>(changed[0x100] + 1);
@@ -265,7 +265,7 @@ TEST(PackVbios, RefusedImages)
 // the pointer, an offset from the structure's start, finds it in the packed image.
 TEST(PackVbios, APci3DeviceListIsKeptBesideTheStructure)
 {
-    std::string image = read_file(seabios_images().front().path);
+    std::string image = read_file(stdvga_path());
     ASSERT_FALSE(image.empty());
     const pci_data pci = find_pci_data(bytes_of(image), static_cast<long>(image.size()));
     ASSERT_TRUE(pci.present);
@@ -298,8 +298,8 @@ TEST(UnpackVbios, EverySeabiosImageComesBackByteForByte)
 {
     const std::string later = rom_of(3, random_bytes(700, 23));
     for (const seabios_image& s : seabios_images()) {
-        std::string image = read_file(s.path);
-        ASSERT_FALSE(image.empty()) << s.path;
+        std::string image = read_file(seabios_path(s));
+        ASSERT_FALSE(image.empty()) << seabios_path(s);
         for (const std::string& file : {image, image + later}) {
             for (bool fast : {false, true}) {
                 SCOPED_TRACE(s.name + (fast ? " with unpack_fast" : " with unpack_small") +
@@ -323,7 +323,7 @@ TEST(UnpackVbios, EverySeabiosImageComesBackByteForByte)
 
 TEST(UnpackVbios, RefusesWhatPackDidNotMakeOrWhatDoesNotReadBack)
 {
-    const std::string stdvga = read_file(seabios_images().front().path);
+    const std::string stdvga = read_file(stdvga_path());
     ASSERT_FALSE(stdvga.empty());
     vbios_pack_result r = pack(stdvga);
     ASSERT_EQ(r.status, vbios_pack_status::ok);

@@ -1,6 +1,7 @@
 // The VGA BIOS images of Debian's seabios package, where their font tables are (as INT 10h
 // AX=1130h answers in a boot: BH=03h 8x8, 02h 8x14, 06h 8x16, 05h and 07h the 9-dot lists),
-// and how QEMU takes each as its display's ROM.
+// and how QEMU takes each as its display's ROM: one fixture for the search's, vbiosfont's and
+// the packed image's tests.
 #pragma once
 
 #include <string>
@@ -36,6 +37,12 @@ inline const std::vector<seabios_image>& seabios_images()
 inline std::string seabios_path(const seabios_image& image)
 {
     return "/usr/share/seabios/vgabios-" + image.name + ".bin";
+}
+
+// The first image, stdvga's, QEMU's standard VGA.
+inline std::string stdvga_path()
+{
+    return seabios_path(seabios_images().front());
 }
 
 // QEMU's arguments for a display whose ROM is the file at rom. isa-vga and ramfb take no
