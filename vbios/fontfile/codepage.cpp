@@ -284,14 +284,20 @@ bool characters_of_codepage(codepage page, char32_t (&characters)[font_glyph_cou
     return true;
 }
 
-font_request codepage_request(codepage page, int size, char32_t (&characters)[font_glyph_count])
+font_request codepage_request(codepage page, int size, char32_t (&characters)[request_characters])
 {
     font_request request;
     request.size = size;
     codepage_numbers(page, request.cpi_codepages);
-    if (page != codepage::font && characters_of_codepage(page, characters)) {
+    char32_t of_page[font_glyph_count];
+    if (page != codepage::font && characters_of_codepage(page, of_page)) {
+        std::memcpy(characters, of_page, sizeof of_page);
+        static_assert(std::size(alternatives) == request_characters - font_glyph_count);
+        for (std::size_t i = 0; i < std::size(alternatives); ++i) {
+            characters[font_glyph_count + i] = alternatives[i].alternative;
+        }
         request.characters = characters;
-        request.character_count = font_glyph_count;
+        request.character_count = request_characters;
     }
     return request;
 }

@@ -69,7 +69,10 @@ bool characters_of_codepage(codepage page, char32_t (&characters)[font_glyph_cou
 // for the code page's characters, at the size given (0: the font's only one), and of a DOS code
 // page file the page's fonts. The characters are written into characters, which the request
 // points into; none for codepage::font.
-font_request codepage_request(codepage page, int size, char32_t (&characters)[font_glyph_count]);
+// The characters are the page's, and the code points that fonts list two of the PC's symbols
+// under in their place.
+constexpr int request_characters = font_glyph_count + 2;
+font_request codepage_request(codepage page, int size, char32_t (&characters)[request_characters]);
 
 enum class codepage_status {
     ok,

@@ -14,10 +14,10 @@ struct font_layout {
     bool page_named;   // the page was asked for, not chosen for the font
     unsigned char glyphs[font_glyph_count * max_glyph_height];  // code by code, font.height bytes each
     codepage_report report;
-    font_status read;                   // how the read went
-    char32_t wanted[font_glyph_count];  // the characters a bitmap font's glyphs are kept for
-    const char* fill_name;              // the second font's name, or none
-    font_status fill_read;              // how its read went
+    font_status read;                     // how the read went
+    char32_t wanted[request_characters];  // the characters a bitmap font's glyphs are kept for
+    const char* fill_name;                // the second font's name, or none
+    font_status fill_read;                // how its read went
     int fill_height;
     bool list_every_missing;  // the text names every missing character, not only a few
 };

@@ -571,14 +571,21 @@ const font_table* sure_table_of_height(const font_search& found, int height)
 }
 
 // The entries of a list of the height at offset, checked one by one against the table's glyphs
-// of their codes; -1 when the bytes are not such a list, or it would cover what it must not.
-int checked_entries(const unsigned char* b, const font_search& found, long offset, int height, const font_table& table)
+// of their codes; -1 when the bytes are not such a list, or it would cover what it must not. Where
+// the BIOS's table of font pointers names the list, or it follows its table, a quarter of its
+// entries may keep none of their glyph's rows, as a vendor's shading blocks B0h..B2h drawn anew
+// for 9 dots do; elsewhere every entry must.
+enum class list_check { every_entry, most_entries };
+
+int checked_entries(const unsigned char* b, const font_search& found, long offset, int height, const font_table& table,
+                    list_check check = list_check::every_entry)
 {
     if (offset < 0 || offset >= found.structures.image_bytes) {
         return -1;
     }
     bool seen[font_glyph_count] = {};
     int entries = 0;
+    int unlike = 0;
     long at = offset;
     for (; at < found.structures.image_bytes && b[at] != 0; at += 1 + height) {
         int code = b[at];
@@ -591,12 +598,15 @@ int checked_entries(const unsigned char* b, const font_search& found, long offse
         for (int row = 0; row < height; ++row) {
             kept += b[at + 1 + row] == glyph[row] ? 1 : 0;
         }
-        if (kept * 6 < height * least_kept_rows_sixths) {
+        bool like = kept * 6 >= height * least_kept_rows_sixths;
+        // The first entry always keeps its glyph's rows: code read as a list is unlike from the start.
+        if (!like && (check == list_check::every_entry || entries == 0)) {
             return -1;
         }
+        unlike += like ? 0 : 1;
         ++entries;
     }
-    if (at >= found.structures.image_bytes) {
+    if (at >= found.structures.image_bytes || unlike * 4 > entries) {
         return -1;
     }
     return list_placement(found, offset, at - offset) == by_hand_status::ok ? entries : -1;
@@ -693,7 +703,8 @@ void collect_list_candidates(const unsigned char* b, const font_search& found)
             if (in_order && slot != slot_table_16) {
                 int height = slot == slot_list_14 ? 14 : 16;
                 const font_table* own = sure_table_of_height(found, height);
-                int entries = own != nullptr ? checked_entries(b, found, value, height, *own) : -1;
+                int entries =
+                    own != nullptr ? checked_entries(b, found, value, height, *own, list_check::most_entries) : -1;
                 bool empty = own != nullptr && b[value] == 0 &&
                              structure_overlap(found.structures, value, 1) == by_hand_status::ok;
                 if (entries > 0 || empty) {
@@ -717,7 +728,8 @@ void collect_list_candidates(const unsigned char* b, const font_search& found)
         }
         const font_table* own = sure_table_of_height(found, table.height);
         long end = table_end(table.offset, table.height);
-        int entries = own == &table ? checked_entries(b, found, end, table.height, table) : -1;
+        int entries =
+            own == &table ? checked_entries(b, found, end, table.height, table, list_check::most_entries) : -1;
         if (entries > 0) {
             add_list_candidate({end, table.height, entries, false, true, false, 0});
         }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "chip_dump.h"
 #include "codepage.h"
 #include "file_stream.h"
 #include "font_file.h"
@@ -43,7 +44,13 @@ struct vbiosfont_run {
     unsigned char bytes[max_image_file_bytes];  // the image file, read whole
     file_identity image_file;                   // the file it was read from, which no output may be
     bool image_known;
-    vbios_image image;  // what its bytes hold
+    long file_bytes;
+    // A chip's dump: where the image lies in the file, and the copies of it that fill the chip.
+    chip_dump dump;
+    long image_at;
+    int copy_count;
+    long copies[max_dump_parts];
+    vbios_image image;  // what its bytes hold, from image_at on
     font_search found;
     font_layout layouts[max_font_tables];       // each font read, and its 256 glyphs as they go into its table
     const char* layout_names[max_font_tables];  // the file each came from
@@ -183,7 +190,28 @@ vbiosfont_status load_image(const char* name)
         say(vbiosfont_text.read_failed, name);
         return vbiosfont_cannot_read;
     }
-    switch (examine_vbios_image(run.bytes, count, run.image)) {
+    run.file_bytes = count;
+    run.image_at = 0;
+    run.copy_count = 0;
+    read_chip_dump(run.bytes, count, run.dump);
+    image_status examined = examine_vbios_image(run.bytes, count, run.image);
+    int first = first_dump_image(run.dump);
+    if (examined == image_status::not_option_rom && run.dump.half != dump_half::none) {
+        say(vbiosfont_text.dump_half, name, run.dump.half == dump_half::even ? "even" : "odd",
+            run.dump.half == dump_half::even ? "odd" : "even");
+        return vbiosfont_not_a_rom;
+    }
+    // A chip's dump may hold the image further on, behind other bytes.
+    if (examined == image_status::not_option_rom && first >= 0 && !run.dump.parts[first].cut_short) {
+        run.image_at = run.dump.parts[first].offset;
+        examined = examine_vbios_image(run.bytes + run.image_at, count - run.image_at, run.image);
+    }
+    for (int p = 0; p < run.dump.part_count && first >= 0 && run.dump.parts[first].offset == run.image_at; ++p) {
+        if (run.dump.parts[p].kind == dump_part_kind::image && run.dump.parts[p].copy_of == first) {
+            run.copies[run.copy_count++] = run.dump.parts[p].offset;
+        }
+    }
+    switch (examined) {
     case image_status::ok: return vbiosfont_ok;
     case image_status::not_option_rom: say(vbiosfont_text.not_option_rom, name); break;
     case image_status::cut_short:
@@ -257,13 +285,38 @@ vbiosfont_status refuse_packed(const char* name)
     return vbiosfont_packed;
 }
 
-vbiosfont_status read_and_search(const char* name)
+// Where the image lies in a chip's dump, and how often it is there, as a line of its own.
+void say_dump(const char* name)
+{
+    if (run.image_at > 0) {
+        say(vbiosfont_text.dump_offset, name, run.image_at);
+    }
+    if (run.copy_count > 0) {
+        say(vbiosfont_text.dump_copies, name, run.copy_count + 1);
+    }
+}
+
+vbiosfont_status read_and_search(const char* name, bool say_where = true)
 {
     vbiosfont_status status = load_image(name);
     if (status == vbiosfont_ok) {
         status = refuse_packed(name);
     }
+    if (status == vbiosfont_ok && say_where) {
+        say_dump(name);
+    }
     return status != vbiosfont_ok ? status : search_tables();
+}
+
+// pack and unpack take a file that opens with its image: a chip's dump is taken apart first.
+vbiosfont_status refuse_dump(const char* name)
+{
+    if (run.image_at == 0 && run.copy_count == 0) {
+        return vbiosfont_ok;
+    }
+    say_dump(name);
+    say(vbiosfont_text.dump_not_packed, name);
+    return vbiosfont_not_a_rom;
 }
 
 void say_table(const font_table& table)
@@ -322,18 +375,31 @@ void say_alternate(const alternate_table& list)
 
 vbiosfont_status run_find(const char* name)
 {
-    vbiosfont_status status = read_and_search(name);
+    vbiosfont_status status = read_and_search(name, false);
     if (status != vbiosfont_ok) {
         return status;
     }
     say(vbiosfont_text.image, name, run.image.image_bytes / rom_block_bytes, run.image.image_bytes);
+    if (run.image_at > 0) {
+        say(vbiosfont_text.image_at, run.image_at);
+    }
     if (run.image.pci.present) {
         say(vbiosfont_text.image_pci, run.image.pci.vendor, run.image.pci.device);
     }
-    if (run.image.file_bytes > run.image.image_bytes) {
+    int first = first_dump_image(run.dump);
+    const dump_part* next = first >= 0 && first + 1 < run.dump.part_count ? &run.dump.parts[first + 1] : nullptr;
+    // What follows it: a chip's erased bytes (FFh) or zeros to the end of the file, or further bytes.
+    if (run.copy_count == 0 && next != nullptr && next->kind == dump_part_kind::padding &&
+        (next->fill == erased_byte || next->fill == 0) &&
+        next->offset == run.image_at + run.image.image_bytes && next->offset + next->bytes == run.file_bytes) {
+        say(vbiosfont_text.image_padding, next->bytes, next->fill);
+    } else if (run.image.file_bytes > run.image.image_bytes) {
         say(vbiosfont_text.image_more, run.image.file_bytes - run.image.image_bytes);
     }
     say_text(vbiosfont_text.image_end);
+    if (run.copy_count > 0) {
+        say(vbiosfont_text.dump_copies, name, run.copy_count + 1);
+    }
     for (int t = 0; t < run.found.table_count; ++t) {
         say_table(run.found.tables[t]);
     }
@@ -679,7 +745,7 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
     if (out == nullptr) {
         return status;
     }
-    unsigned char* bytes = run.bytes;
+    unsigned char* bytes = run.bytes + run.image_at;
     for (int f = 0; f < laid_out; ++f) {
         int height = run.layouts[f].font.height;
         for (int t = 0; t < run.found.table_count; ++t) {
@@ -702,11 +768,15 @@ vbiosfont_status run_put(const char* name, const char* output, const char* const
         }
     }
     put_correction_byte(bytes, run.image.image_bytes);
-    auto file_bytes = static_cast<std::size_t>(run.image.file_bytes);
-    bool written = std::fwrite(bytes, 1, file_bytes, out) == file_bytes;
+    // Every copy that fills the chip alike, so that a card that maps any of them shows the font.
+    for (int c = 0; c < run.copy_count; ++c) {
+        std::memcpy(run.bytes + run.copies[c], bytes, static_cast<std::size_t>(run.image.image_bytes));
+    }
+    auto file_bytes = static_cast<std::size_t>(run.file_bytes);
+    bool written = std::fwrite(run.bytes, 1, file_bytes, out) == file_bytes;
     status = finish_output(out, written, output);
     if (status == vbiosfont_ok) {
-        say(vbiosfont_text.put_done, output, run.image.file_bytes, last_byte, static_cast<unsigned>(bytes[last_byte]));
+        say(vbiosfont_text.put_done, output, run.file_bytes, last_byte, static_cast<unsigned>(bytes[last_byte]));
     }
     return status;
 }
@@ -734,6 +804,9 @@ vbiosfont_status pack_refused(vbios_pack_status status)
 vbiosfont_status run_pack(const char* name, const char* output)
 {
     vbiosfont_status status = load_image(name);
+    if (status == vbiosfont_ok) {
+        status = refuse_dump(name);
+    }
     if (status == vbiosfont_ok) {
         status = refuse_packed(name);
     }
@@ -768,6 +841,9 @@ vbiosfont_status run_pack(const char* name, const char* output)
 vbiosfont_status run_unpack(const char* name, const char* output)
 {
     vbiosfont_status status = load_image(name);
+    if (status == vbiosfont_ok) {
+        status = refuse_dump(name);
+    }
     if (status != vbiosfont_ok) {
         return status;
     }

@@ -21,9 +21,15 @@ struct vbiosfont_texts {
     const char* not_option_rom;  // %s: the image's name
     const char* cut_short;       // %s: the image's name; %ld: the header's bytes, the file's
     // find
-    const char* image;       // %s: the name; %ld: blocks, bytes
-    const char* image_pci;   // %04X: vendor and device
-    const char* image_more;  // %ld: the bytes after the first image
+    const char* image;            // %s: the name; %ld: blocks, bytes
+    const char* image_pci;        // %04X: vendor and device
+    const char* image_at;         // %lX: where the image begins in the file
+    const char* image_more;       // %ld: the bytes after the first image
+    const char* image_padding;    // %ld, %02X: the bytes of padding after the image, their value
+    const char* dump_offset;      // %s: the file's name; %lX: where the image begins in it
+    const char* dump_copies;      // %s: the file's name; %d: how often the image is in it
+    const char* dump_half;        // %s, %s, %s: the file's name, even or odd, the other
+    const char* dump_not_packed;  // %s: the file's name
     const char* image_end;
     const char* table;  // %d: height; %04lX: offset; %d: glyphs
     const char* by_hand;
@@ -105,7 +111,15 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .cut_short = "%s is cut short: its header says %ld bytes, the file holds %ld\n",
     .image = "%s: option ROM image of %ld blocks (%ld bytes)",
     .image_pci = ", PCI %04X:%04X",
+    .image_at = ", at 0x%lX of the file",
     .image_more = ", and %ld bytes after it",
+    .image_padding = ", and %ld bytes of %02Xh padding after it",
+    .dump_offset = "%s: the option ROM image begins at 0x%lX of the file, a chip's dump; offsets are the image's\n",
+    .dump_copies = "%s holds the image %d times, as a chip filled with copies: put writes every copy alike\n",
+    .dump_half = "%s holds the %s bytes of a 16-bit card's image, one of its two EPROMs: join it with the one of the "
+                 "%s bytes first (romchip join <even> <odd> <out>)\n",
+    .dump_not_packed = "%s: pack and unpack take the image alone: take it out of the chip's dump first (romchip "
+                       "extract), then put it back (romchip fill)\n",
     .image_end = "\n",
     .table = "8x%d at 0x%04lX: %d glyphs",
     .by_hand = ", given by hand",

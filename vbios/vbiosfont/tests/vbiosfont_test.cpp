@@ -17,6 +17,7 @@
 #include "font_file.h"
 #include "font_picture.h"
 #include "font_tables.h"
+#include "chip_dump.h"
 #include "codepage_expectation.h"
 #include "rom_images.h"
 #include "run_program.h"
@@ -468,6 +469,76 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
         EXPECT_EQ(run.exit_status, c.status);
         EXPECT_EQ(entries(dir.path()), before);
         EXPECT_EQ(read_file(dir.file("vga.rom")), image_before);
+    }
+}
+
+// What users hold is often a chip's content: the image at an offset, padded, written twice to
+// fill the chip, or one of a 16-bit card's two EPROMs.
+TEST(VbiosfontChipDumps, TheImageWhereItLiesAndEveryCopyWritten)
+{
+    temp_dir dir;
+    const std::string image = read_file(stdvga);
+    const std::string ff(8192, '\xFF');
+    std::string even(image.size() / 2, '\0');
+    std::string odd(image.size() / 2, '\0');
+    split_halves(reinterpret_cast<const unsigned char*>(image.data()), static_cast<long>(image.size()),
+                 reinterpret_cast<unsigned char*>(even.data()), reinterpret_cast<unsigned char*>(odd.data()));
+    const struct {
+        std::string name;
+        std::string bytes;
+        std::string first_lines;
+        int status;
+    } cases[] = {
+        {"at.bin", ff + image + ff,
+         "at.bin: option ROM image of 78 blocks (39936 bytes), at 0x2000 of the file, PCI 1234:1111, and 8192 bytes "
+         "of FFh padding after it\n",
+         vbiosfont_ok},
+        {"padded.bin", image + std::string(25600, '\xFF'),
+         "padded.bin: option ROM image of 78 blocks (39936 bytes), PCI 1234:1111, and 25600 bytes of FFh padding "
+         "after it\n",
+         vbiosfont_ok},
+        {"twice.bin", image + image,
+         "twice.bin: option ROM image of 78 blocks (39936 bytes), PCI 1234:1111, and 39936 bytes after it\n"
+         "twice.bin holds the image 2 times, as a chip filled with copies: put writes every copy alike\n",
+         vbiosfont_ok},
+        {"even.bin", even,
+         "even.bin holds the even bytes of a 16-bit card's image, one of its two EPROMs: join it with the one of the "
+         "odd bytes first (romchip join <even> <odd> <out>)\n",
+         vbiosfont_not_a_rom},
+        {"odd.bin", odd,
+         "odd.bin holds the odd bytes of a 16-bit card's image, one of its two EPROMs: join it with the one of the "
+         "even bytes first (romchip join <even> <odd> <out>)\n",
+         vbiosfont_not_a_rom},
+    };
+    const std::string font16 = fonts_folder + "Lat15-VGA16.psf.gz";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dir.file(c.name), c.bytes);
+        program_run run = vbiosfont(dir, {"find", c.name});
+        EXPECT_EQ(run.out.substr(0, c.first_lines.size()), c.first_lines);
+        EXPECT_EQ(run.exit_status, c.status);
+        if (c.status != vbiosfont_ok) {
+            continue;
+        }
+        // put changes the image where it lies, and each copy alike; nothing else in the file.
+        run = vbiosfont(dir, {"put", c.name, "out.bin", font16});
+        ASSERT_EQ(run.exit_status, vbiosfont_ok) << run.out;
+        std::string out = read_file(dir.file("out.bin"));
+        ASSERT_EQ(out.size(), c.bytes.size());
+        std::size_t at = c.name == "at.bin" ? ff.size() : 0;
+        std::string put_image = out.substr(at, image.size());
+        EXPECT_EQ(byte_sum(reinterpret_cast<const unsigned char*>(put_image.data()), static_cast<long>(image.size())),
+                  0);
+        EXPECT_NE(put_image.substr(0x73C0, 4096), image.substr(0x73C0, 4096));
+        std::string expected = c.bytes;
+        expected.replace(at, image.size(), put_image);
+        if (c.name == "twice.bin") {
+            expected.replace(image.size(), image.size(), put_image);
+        }
+        EXPECT_EQ(out, expected);
+        // pack takes an image alone.
+        run = vbiosfont(dir, {"pack", c.name, "packed.bin"});
+        EXPECT_EQ(run.exit_status, c.name == "padded.bin" ? vbiosfont_ok : vbiosfont_not_a_rom) << run.out;
     }
 }
 

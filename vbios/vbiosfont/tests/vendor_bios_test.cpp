@@ -99,7 +99,7 @@ const std::vector<std::pair<std::string, std::string>>& vendor_images()
         {"M64GX.ROM", "8x8 17E2, 8x14 1FE2, 8x16 2E7A, 9x14 2DE2 10, 9x16 3E7A 13, "},
         {"MGAMIL2.ROM", "8x8 3E60, 8x16 4660, 9x16 5660 19, "},
         {"MIROV968.ROM", "8x8 53C0, 8x14 5BC0, 8x16 6AD0, 9x14 69C0 18, 9x16 7AD0 17, "},
-        {"MORSE_KP800_CL-GD520A-32PC-B.bin", "8x8 5B3C, 8x14 4C0F, 8x16 633C, 9x14 5A0F 20, "},
+        {"MORSE_KP800_CL-GD520A-32PC-B.bin", "8x8 5B3C, 8x14 4C0F, 8x16 633C, 9x14 5A0F 20, 9x16 733C 51, "},
         {"NCR_VLB_VGA_CL-GD5428-80QC-A.bin", "8x8 562F, 8x14 5E2F, 8x16 6D5F, 9x14 6C2F 20, 9x16 7D5F 19, "},
         {"NSILogic-SmartEGAPlus-04-086-01Rev1.45-U21.bin", "8x8 3160, 8x14 2230, 9x14 3030 20, "},
         {"OakTechnolgy-unknown-1.bin", "8x8 55C5, 8x14 5DC5, 8x16 6CF2, 9x14 6BC5 20, 9x16 7CF2 19, "},
