@@ -114,8 +114,29 @@ int row_of_short(const command_syntax& syntax, char letter)
     return -1;
 }
 
-// "[--codepage CP]", "[--at 8xH=0xOFF]..." or "[--resident | --once]".
-void add_synopsis(const command_syntax& syntax, int verb)
+// The column where the text made so far ends: the bytes since its last line end.
+int made_column()
+{
+    std::size_t at = made_bytes;
+    while (at > 0 && made[at - 1] != '\n') {
+        --at;
+    }
+    return static_cast<int>(made_bytes - at);
+}
+
+// Adds a part of a usage line, " [--pci VVVV:DDDD]", on a new line indented to indent when the
+// line would pass the syntax's usage_width with it.
+void add_usage_part(const command_syntax& syntax, const char* part, int indent)
+{
+    if (syntax.usage_width > 0 && made_column() + static_cast<int>(std::strlen(part)) > syntax.usage_width) {
+        add("\n%*s", indent, "");
+    }
+    add("%s", part);
+}
+
+// "[--codepage CP]", "[--at 8xH=0xOFF]..." or "[--resident | --once]", each after a blank, the
+// line broken before one that would pass the syntax's usage_width.
+void add_synopsis(const command_syntax& syntax, int verb, int indent)
 {
     for (int r = 0; r < syntax.option_count; ++r) {
         const option_row& row = syntax.options[r];
@@ -129,32 +150,43 @@ void add_synopsis(const command_syntax& syntax, int verb)
         if (!first_of_group) {
             continue;
         }
-        add(" [");
+        char part[256] = " [";
+        std::size_t used = std::strlen(part);
         const char* bar = "";
         for (int g = r; g < syntax.option_count; ++g) {
             const option_row& member = syntax.options[g];
             if (g == r || (row.group != 0 && member.group == row.group)) {
-                add("%s%s%s%s", bar, member.name, member.value_name != nullptr ? " " : "",
-                    member.value_name != nullptr ? member.value_name : "");
+                int n = std::snprintf(part + used, sizeof part - used, "%s%s%s%s", bar, member.name,
+                                      member.value_name != nullptr ? " " : "",
+                                      member.value_name != nullptr ? member.value_name : "");
+                used += n > 0 ? static_cast<std::size_t>(n) : 0;
+                used = used < sizeof part ? used : sizeof part - 1;
                 bar = " | ";
             }
         }
-        add("]%s", row.most > 1 ? "..." : "");
+        std::snprintf(part + used, sizeof part - used, "]%s", row.most > 1 ? "..." : "");
+        add_usage_part(syntax, part, indent);
     }
 }
 
 void add_usage_lines(const command_syntax& syntax)
 {
+    char names[256];
     if (syntax.verb_count == 0) {
         add("Usage: %s", syntax.program);
-        add_synopsis(syntax, -1);
-        add(" %s\n", syntax.names);
+        add_synopsis(syntax, -1, made_column());
+        std::snprintf(names, sizeof names, " %s", syntax.names);
+        add_usage_part(syntax, names, static_cast<int>(std::strlen("Usage: ") + std::strlen(syntax.program)));
+        add("\n");
         return;
     }
     for (int v = 0; v < syntax.verb_count; ++v) {
         add("%s%s %s", v == 0 ? "Usage: " : "       ", syntax.program, syntax.verbs[v].name);
-        add_synopsis(syntax, v);
-        add(" %s\n", syntax.verbs[v].names);
+        int indent = made_column();
+        add_synopsis(syntax, v, indent);
+        std::snprintf(names, sizeof names, " %s", syntax.verbs[v].names);
+        add_usage_part(syntax, names, indent);
+        add("\n");
     }
 }
 
@@ -167,7 +199,10 @@ void add_option_help(const command_syntax& syntax, const option_row& row)
     int left_bytes = std::snprintf(left, sizeof left, "  %s%s%s", row.name, row.value_name != nullptr ? " " : "",
                                    row.value_name != nullptr ? row.value_name : "");
     add("%-*s", syntax.help_column, left);
-    int column = left_bytes < syntax.help_column ? syntax.help_column : left_bytes;
+    if (left_bytes >= syntax.help_column) {
+        add("\n%*s", syntax.help_column, "");  // a name too long for the column: the text below it
+    }
+    int column = syntax.help_column;
     int at = column;
     bool line_begun = false;
     for (const char* word = said; *word != '\0';) {

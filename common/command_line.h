@@ -42,6 +42,7 @@ struct command_syntax {
     const char* help_about;   // after the usage lines in --help
     const char* version;      // the one line of --version
     int help_column;          // where the options' texts begin in --help
+    int usage_width = 0;      // a usage line is broken before a part that would pass it; 0: never
 };
 
 // The help rows that every such program ends its table with.

@@ -84,3 +84,18 @@ pci_data find_pci_data(const unsigned char* bytes, long count);
 
 // The offset of the image length word within the structure, for a tool that rewrites it.
 constexpr long pci_image_length_field = 0x10;
+
+// The class code of a network card's socket (base class 02h, subclass 00h: Ethernet), which a
+// boot ROM's PCI data structure names when none other is asked for.
+constexpr unsigned long pci_network_class_code = 0x020000;
+
+// The card whose socket holds a PCI expansion ROM, as its PCI data structure names it.
+struct pci_card {
+    unsigned vendor;  // vendor and device ID, 0..FFFFh
+    unsigned device;
+    unsigned long class_code;  // base class, subclass, programming interface: 0..FFFFFFh
+};
+
+// Writes a PCI data structure of revision 0 at offset at (pci_data_bytes, at a multiple of 4)
+// for the card: x86 code, the last image, image_blocks long; and points the word at 18h to it.
+void put_pci_data(unsigned char* image, long at, const pci_card& card, long image_blocks);

@@ -19,9 +19,15 @@ static unsigned char data_count;
 static unsigned char bit_count;
 static struct out_stream* sink;
 
-unsigned char window[buffer_bytes];
-int head[256];
+/* Positions are chained by their first byte and three bits folded from the second: every
+   earlier position with the same two bytes is on the position's chain, newest first, and
+   so is every candidate that can give a match (a length of 2 or more); the others there
+   share the first byte and are passed over by the search at once. */
+#define head_count 2048U
+unsigned char window[buffer_bytes + 1]; /* and the byte that the last position's key reads */
+int head[head_count];                   /* by first byte + 256 x head_fold[second byte] */
 int chain[buffer_bytes];
+unsigned char head_fold[256];
 
 static int put_bit(unsigned bit)
 {
@@ -54,47 +60,26 @@ static int finish(void)
     return 0;
 }
 
-static void insert(unsigned position)
-{
-    unsigned char b = window[position];
-    chain[position] = head[b];
-    head[b] = (int)position;
-}
+/* Chains positions first..last, in order (match_search.asm). */
+void insert_positions(unsigned first, unsigned last);
 
-#ifdef GLYZ_C_SEARCH
-/* The longest earlier match at position within the window, the nearest among equals. */
-unsigned find_match(unsigned position, unsigned limit, int lowest, int* offset)
-{
-    unsigned best = 0;
-    int candidate = chain[position];
-    while (candidate >= lowest) {
-        /* Only a candidate that agrees at the best length so far can be longer. */
-        if (window[candidate + best] == window[position + best]) {
-            unsigned i = 1;
-            while (i < limit && window[candidate + i] == window[position + i]) {
-                ++i;
-            }
-            if (i > best) {
-                best = i;
-                *offset = candidate - (int)position;
-                if (i >= limit) {
-                    break;
-                }
-            }
-        }
-        candidate = chain[candidate];
-    }
-    return best;
-}
-#else
+/* The longest earlier match at position (match_search.asm); below 2 when there is none of
+   2 bytes or more. */
 unsigned find_match(unsigned position, unsigned limit, int lowest, int* offset);
-#endif
+
+/* The first count of bytes done (at most 65520) at which the progress reaches hundredths:
+   the least n with n x 10000 >= hundredths x input_length; 65535 when none is. */
+static unsigned first_position_showing(long hundredths, long input_length)
+{
+    long n = (hundredths * input_length + 9999L) / 10000L;
+    return n > 65535L ? 65535U : (unsigned)n;
+}
 
 /* Drops the oldest 8192 bytes; positions in the tables move down with them. */
 static void slide(unsigned valid)
 {
     unsigned k;
-    for (k = 0; k < 256; ++k) {
+    for (k = 0; k < head_count; ++k) {
         head[k] = head[k] >= (int)window_bytes ? head[k] - (int)window_bytes : -1;
     }
     for (k = window_bytes; k < valid; ++k) {
@@ -107,11 +92,12 @@ long compress(int input, long input_length, struct out_stream* output)
 {
     unsigned valid;
     unsigned position;
-    long consumed = 0;
-    long last_shown = -1;
+    unsigned consumed = 0;
+    unsigned next_shown;
     int got;
     unsigned k;
 
+    next_shown = first_position_showing(progress_step, input_length);
     sink = output;
     total_written = 0;
     data_count = 0;
@@ -122,11 +108,13 @@ long compress(int input, long input_length, struct out_stream* output)
         return -1L;
     }
     valid = (unsigned)got;
-    for (k = 0; k < 256; ++k) {
+    for (k = 0; k < head_count; ++k) {
         head[k] = -1;
     }
-    chain[0] = -1;
-    head[window[0]] = 0;
+    for (k = 0; k < 256; ++k) {
+        head_fold[k] = (unsigned char)((k ^ k >> 3 ^ k >> 6) & 7);
+    }
+    insert_positions(0, 0);
     if (put_bit(1) != 0) {
         return -1L;
     }
@@ -137,12 +125,14 @@ long compress(int input, long input_length, struct out_stream* output)
         unsigned best;
         int offset = 0;
         int lowest;
-        long shown = (consumed * 10000L + (long)position * 10000L) / input_length;
-        if (shown - last_shown > progress_step) {
+        /* The next line is due when (consumed + position) x 10000 / input_length has grown by
+           more than 18: the first position where it has is worked out once per line. */
+        if (consumed + position >= next_shown) {
+            long shown = ((long)consumed * 10000L + (long)position * 10000L) / input_length;
             say(glyz_progress, shown / 100, shown % 100);
-            last_shown = shown;
+            next_shown = first_position_showing(shown + progress_step + 1, input_length);
         }
-        insert(position);
+        insert_positions(position, position);
         limit = valid - position;
         if (limit > max_match_bytes) {
             limit = max_match_bytes;
@@ -156,9 +146,8 @@ long compress(int input, long input_length, struct out_stream* output)
             if (put_bit(0) != 0) {
                 return -1L;
             }
-            while (position < last) {
-                insert(++position);
-            }
+            insert_positions(position + 1, last);
+            position = last;
             if (best > 5 || !near) {
                 unsigned high = (unsigned)offset >> 5 & 0xF8;
                 if (put_bit(1) != 0) {
@@ -198,7 +187,7 @@ long compress(int input, long input_length, struct out_stream* output)
         }
     }
     /* A file that held other bytes than its length said is not packed as either. */
-    if (consumed + (long)valid != input_length) {
+    if ((long)consumed + (long)valid != input_length) {
         return -1L;
     }
 

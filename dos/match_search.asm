@@ -1,15 +1,17 @@
 ; GLYZ's match search, the packer's hot loop: the longest earlier match of the bytes at a
-; position, walking every earlier position with the same first byte, newest first, within
-; the window; the nearest among equals; ends early at the limit.
+; position within the window, the nearest among equals, ending early at the limit. The
+; candidates are the position's chain (_chain), newest first: every earlier position with
+; the same first two bytes is on it, and the others there share the first byte.
 ;
 ; unsigned find_match(unsigned position, unsigned limit, int lowest, int* offset)
-;   bcc's small model: arguments on the stack, the result (the best length) in AX; writes
-;   the best candidate's offset (candidate - position, negative) to *offset when the length
-;   is not 0. Keeps BP, SI, DI, DS, ES; clears the direction flag.
-;   Uses _window (bytes) and _chain (words: the previous position with the same byte, -1 for
-;   none) of the C side, in the data segment.
+;   bcc's small model: arguments on the stack, the result (the best length; 0 or 1 when no
+;   match of 2 bytes or more is there) in AX; writes the best candidate's offset (candidate
+;   - position, negative) to *offset when the length is 2 or more. Keeps BP, SI, DI, DS, ES;
+;   clears the direction flag. Uses _window (bytes) and _chain (words: the previous position
+;   on the chain, -1 for none) of the C side, in the data segment.
 ; A candidate that differs from the position at the best length so far cannot be longer: it
 ; costs six instructions (the loop at .next); only the others are compared byte by byte.
+; The best length starts at 1, as the first bytes are equal by the chain.
 cpu 8086
 
 extern _window, _chain
@@ -48,7 +50,8 @@ _find_match:
     xor si, si                  ; best length
     cmp word [limit], 2         ; a limit of 1 gives a literal whatever the candidates
     jb .done
-    mov al, [bx+_window]        ; the byte at position + best length
+    inc si
+    mov al, [bx+_window+1]      ; the byte at position + best length
     mov bp, [bp+8]              ; lowest candidate
     jmp .next
 
@@ -84,8 +87,8 @@ _find_match:
     mov si, [limit]
     mov [best_candidate], bx
 .done:
-    test si, si
-    jz .none
+    cmp si, 2
+    jb .none
     mov ax, [best_candidate]
     sub ax, [position]
     mov bx, [offset_pointer]
@@ -93,6 +96,41 @@ _find_match:
 .none:
     mov ax, si
     pop es
+    pop di
+    pop si
+    pop bp
+    ret
+
+; void insert_positions(unsigned first, unsigned last)
+;   Puts the positions first..last, in order, at the head of their chains: the chain entry
+;   of each becomes its head entry (_head, words, indexed by the first byte plus 256 times
+;   the second byte's three folded bits, _head_fold), the head entry becomes the position.
+;   Keeps BP, SI, DI, DS, ES. Twelve instructions a position.
+extern _head, _head_fold
+global _insert_positions
+
+_insert_positions:
+    push bp
+    mov bp, sp
+    push si
+    push di
+    mov si, [bp+4]
+    mov di, si
+    add di, di
+    mov dx, [bp+6]
+.position:
+    mov bl, [si+_window+1]
+    xor bh, bh
+    mov bh, [bx+_head_fold]     ; 0..7, times 256
+    mov bl, [si+_window]
+    add bx, bx
+    mov ax, [bx+_head]
+    mov [bx+_head], si
+    mov [di+_chain], ax
+    inc si
+    add di, 2
+    cmp si, dx
+    jbe .position
     pop di
     pop si
     pop bp

@@ -18,7 +18,7 @@ namespace {
 using engine = long (*)(const unsigned char* input, long length, const byte_sink& output, progress_sink progress);
 
 unsigned char unpacked[max_input_bytes];
-unsigned char packed[2 * max_input_bytes];  // more than any stream of max_input_bytes takes
+unsigned char packed[packed_bound(max_input_bytes)];  // the longest stream of max_input_bytes
 
 void check(bool holds)
 {
@@ -32,7 +32,7 @@ long round_trip(engine pack, const std::uint8_t* data, std::size_t size)
 {
     // The input is libFuzzer's own buffer of exactly size bytes: a read past it is seen.
     long packed_length = pack(data, static_cast<long>(size), memory_sink(packed, sizeof packed), {});
-    check(packed_length >= 0);
+    check(packed_length >= 0 && packed_length <= packed_bound(static_cast<long>(size)));
     auto stream_size = static_cast<std::size_t>(packed_length);
 
     // The reader gets exactly the stream's bytes, so a read past its end is seen.

@@ -32,7 +32,7 @@ void check(bool holds)
 
 std::string pack_bytes(pack_function pack, const std::uint8_t* data, std::size_t size)
 {
-    static unsigned char packed[2 * max_input_bytes];  // more than any stream of max_input_bytes takes
+    static unsigned char packed[packed_bound(max_input_bytes)];  // the longest stream of max_input_bytes
     const long packed_length = pack(data, static_cast<long>(size), memory_sink(packed, sizeof packed), {});
     check(packed_length >= 0);
     return {reinterpret_cast<const char*>(packed), static_cast<std::size_t>(packed_length)};

@@ -268,7 +268,7 @@ long compress(const unsigned char* input, long length, const byte_sink& output, 
             // A failed write ends the run before the next line is shown: nothing after it
             // could be written either.
             if (write_failed(writer)) {
-                return pack_write_failed;
+                return write_failure(writer);
             }
             shown.tell(consumed + position);
         }
@@ -308,7 +308,7 @@ long compress(const unsigned char* input, long length, const byte_sink& output, 
     }
     put_end_marker(writer);
     if (finish(writer) != 0) {
-        return pack_write_failed;
+        return write_failure(writer);
     }
     return total(writer);
 }

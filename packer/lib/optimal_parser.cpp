@@ -150,7 +150,7 @@ long write_tokens(long n, const byte_sink& output, progress_meter& shown)
             // A failed write ends the run before the next line is shown: nothing after it
             // could be written either.
             if (write_failed(writer)) {
-                return pack_write_failed;
+                return write_failure(writer);
             }
             shown.tell(2 * n + i);
         }
@@ -204,7 +204,7 @@ long write_tokens(long n, const byte_sink& output, progress_meter& shown)
     }
     put_end_marker(writer);
     if (finish(writer) != 0) {
-        return pack_write_failed;
+        return write_failure(writer);
     }
     return total(writer);
 }

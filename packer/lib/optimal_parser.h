@@ -10,9 +10,11 @@
 namespace glyz {
 
 // Packs the length bytes at input into output and reports the progress, in steps of its
-// three passes, to the sink. Returns the length of the packed stream; pack_write_failed when
-// a write failed; pack_input_too_long, with nothing written, for more than max_input_bytes.
-// Opens, rewinds and closes nothing. An empty input gives the end marker alone.
+// three passes, to the sink. Returns the length of the packed stream (at most
+// packed_bound(length)); pack_write_failed when a write to the file failed; pack_sink_full
+// when the memory sink's room ran out; pack_input_too_long, with nothing written, for more
+// than max_input_bytes. Opens, rewinds and closes nothing. An empty input gives the end marker
+// alone. The search and cost tables are module state: one packing at a time in a process.
 long compress_optimal(const unsigned char* input, long length, const byte_sink& output, progress_sink progress = {});
 
 }  // namespace glyz

@@ -25,6 +25,7 @@ void write_group(group_writer& writer, std::uint16_t word)
     } else {
         if (out.room - writer.written < static_cast<long>(size)) {
             writer.failed = true;  // the memory is full: nothing of the group goes in
+            writer.full = true;
             return;
         }
         std::memcpy(out.memory + writer.written, writer.group, size);
@@ -57,6 +58,7 @@ void start(group_writer& writer, const byte_sink& out)
     writer.data_count = 0;
     writer.bit_count = 0;
     writer.failed = false;
+    writer.full = false;
 }
 
 void write_full_group(group_writer& writer)

@@ -2,6 +2,13 @@
 // bytes of the tokens whose control bits it holds. Its writer (the group writer) and its
 // reader stand side by side here so the two directions of the format cannot drift apart.
 //
+// The library's contract: the writer and the reader keep their state in what the caller owns
+// (as many side by side, in as many threads, as wanted), but the two engines, compress and
+// compress_optimal, keep their search tables as module state, fixed in size: a process packs
+// one input at a time. Two threads packing at once corrupt each other's streams or hang; that
+// is a limit of the engines, not a fault. A stream of n input bytes takes at most
+// packed_bound(n) bytes; the engines print nothing and open, rewind and close nothing.
+//
 // Tokens, control bits in the order they are used (bit 0 of a word first):
 //   literal            1           b            the byte b
 //   short match        0 0 h l     d            length 2 + 2h + l, distance 256 - d
@@ -108,8 +115,34 @@ inline byte_sink memory_sink(unsigned char* memory, long room)
 }
 
 // What the engines return besides a stream length.
-constexpr long pack_write_failed = -1;    // a write of a group failed (or the memory was full)
+constexpr long pack_write_failed = -1;    // a write of a group to the file failed
 constexpr long pack_input_too_long = -2;  // more than max_input_bytes: nothing was written
+constexpr long pack_sink_full = -3;       // the stream is longer than the memory sink's room
+
+// The most stream bits that a token of a form the engines put spends on each input byte it
+// stands for, at the form's shortest length: 8 for each data byte and 1 for each control bit
+// (sixteen of them make a 2-byte word). A literal's 9 is the most; a match spends less.
+constexpr long worst_bits_per_input_byte()
+{
+    long worst = 0;
+    for (const token_form& f : forms) {
+        if (f.shortest > 0) {
+            long per_byte = (8 * f.data_bytes + static_cast<long>(f.control_bits) + f.shortest - 1) / f.shortest;
+            worst = per_byte > worst ? per_byte : worst;
+        }
+    }
+    return worst;
+}
+
+// The longest stream that either engine makes of n input bytes, whatever they are: every token
+// at the worst rate, the end marker, and the last control word, which is written even when it
+// holds no bit. A memory sink of this many bytes never runs full.
+constexpr long packed_bound(long n)
+{
+    long end_marker_bits = 8 * end_marker_form.data_bytes + static_cast<long>(end_marker_form.control_bits);
+    return (n * worst_bits_per_input_byte() + end_marker_bits + 7) / 8 + 2;
+}
+static_assert(worst_bits_per_input_byte() == 9 && packed_bound(max_input_bytes) == 73716);
 
 // The group writer's state, owned by its caller: one writer per run, as many side by side
 // as wanted. The control word and the data bytes form one record, so a whole group goes out
@@ -123,6 +156,7 @@ struct group_writer {
     std::uint8_t data_count;                    // data bytes held
     std::uint8_t bit_count;                     // control bits held, 0..15 between calls
     bool failed;                                // a write failed; nothing more goes out
+    bool full;                                  // the failure was the memory sink's room running out
 };
 
 // Starts a run of the writer into the sink.
@@ -134,6 +168,13 @@ void write_full_group(group_writer& writer);
 inline bool write_failed(const group_writer& writer)
 {
     return writer.failed;
+}
+
+// What a run whose write failed returns: pack_sink_full for memory whose room ran out, else
+// pack_write_failed.
+inline long write_failure(const group_writer& writer)
+{
+    return writer.full ? pack_sink_full : pack_write_failed;
 }
 
 // Puts one control bit (only bit 0 of bit counts). When the word is full, writes the group.

@@ -224,7 +224,38 @@ TEST(PackingEngines, TwoRunsSideBySideAndIntoMemory)
     for (packing_engine engine : {packing_engine{compress}, packing_engine{compress_optimal}}) {
         packed_in_memory in_memory = pack_into_memory(engine, font, 2 * 4396);
         EXPECT_EQ(in_memory.stream, pack_with(engine, font));
-        EXPECT_EQ(pack_into_memory(engine, font, in_memory.result - 1).result, pack_write_failed) << "one byte short";
+        EXPECT_EQ(pack_into_memory(engine, font, in_memory.result - 1).result, pack_sink_full) << "one byte short";
+    }
+}
+
+// packed_bound holds for every engine and shape, and is tight: input without a repeated pair
+// of bytes is all literals, the stream the bound is made for.
+TEST(PackingEngines, NoStreamIsLongerThanPackedBound)
+{
+    struct bound_case {
+        const char* what;
+        std::string input;
+        bool all_literals;
+    } cases[] = {
+        {"empty", "", true},
+        {"one byte", "a", true},
+        {"14 bytes, the word full with the end marker", matchless(14), true},
+        {"15 bytes", matchless(15), true},
+        {"no repeats, 65520 bytes", matchless(max_input_bytes), true},
+        {"random, 65520 bytes", random_bytes(max_input_bytes, 3), false},
+        {"one value, 65520 bytes", std::string(max_input_bytes, 'z'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        long bound = packed_bound(static_cast<long>(c.input.size()));
+        for (packing_engine engine : {packing_engine{compress}, packing_engine{compress_optimal}}) {
+            packed_in_memory packed = pack_into_memory(engine, c.input, bound);
+            ASSERT_GE(packed.result, 0);
+            EXPECT_LE(packed.result, bound);
+            if (c.all_literals) {
+                EXPECT_GE(packed.result, bound - 2);
+            }
+        }
     }
 }
 

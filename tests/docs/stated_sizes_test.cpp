@@ -63,9 +63,9 @@ long four_block_room(font_rom_kind kind, long height)
 }
 
 // The previous vector and the handler, which a resident block holds before the glyphs.
-long resident_handler_bytes(long height)
+long resident_handler_bytes(long height, font_rom_kind kind = font_rom_kind::resident)
 {
-    font_rom_code code = init_code(font_rom_kind::resident, height, false);
+    font_rom_code code = init_code(kind, height, false);
     return code.bytes[resident_code_bytes_offset] | long{code.bytes[resident_code_bytes_offset + 1]} << 8;
 }
 
@@ -172,6 +172,30 @@ TEST(StatedSizes, EveryTextStatesTheSizesTheBuildMakes)
          packed_init_code_bytes(true),
          {{"vbios/vbiosfont/pack/packed_init.asm", R"(^; Size: .*, ([0-9]+) with unpack_fast)"},
           {"docs/bios.md", R"(([0-9]+) with .unpack_fast.)"}}},
+        {"the code of the ROM of all three heights",
+         code_bytes(font_rom_kind::all_heights, 0, false),
+         {{"vbios/mkfontrom/font_rom_resident.asm", R"(([0-9]+) and [0-9]+ for the three heights)"},
+          {"docs/bios.md", R"(^\| resident, all three heights \| ([0-9]+) \|)"},
+          {"docs/bios.md", R"(the ([0-9]+) of code \()"},
+          {"man/mkfontrom.1", R"(([0-9]+) bytes in the ROM of all three heights)"}}},
+        {"the code of the ROM of all three heights with --show",
+         code_bytes(font_rom_kind::all_heights, 0, true),
+         {{"vbios/mkfontrom/font_rom_resident.asm", R"([0-9]+ and ([0-9]+) for the three heights)"},
+          {"docs/bios.md", R"(^\| resident `--show`, all three heights \| ([0-9]+) \|)"}}},
+        {"the room for the fonts of all three heights in 8 blocks",
+         8 * rom_block_bytes - 1 - code_bytes(font_rom_kind::all_heights, 0, false),
+         {{"docs/bios.md", R"(^\| resident, all three heights \| [0-9]+ \| ([0-9]+) \|)"},
+          {"docs/bios.md", R"(fonts, up to ([0-9]+) bytes)"}}},
+        {"the room for the fonts of all three heights with --show in 8 blocks",
+         8 * rom_block_bytes - 1 - code_bytes(font_rom_kind::all_heights, 0, true),
+         {{"docs/bios.md", R"(^\| resident `--show`, all three heights \| [0-9]+ \| ([0-9]+) \|)"}}},
+        {"the handler and its data of the ROM of all three heights",
+         resident_handler_bytes(0, font_rom_kind::all_heights),
+         {{"vbios/mkfontrom/font_rom_resident.asm", R"(with the three heights ([0-9]+) bytes)"},
+          {"docs/bios.md", R"(the handler \(([0-9]+) bytes, with an)"}}},
+        {"the block of the ROM of all three heights, in KB",
+         all_heights_kb(),
+         {{"docs/bios.md", R"(takes ([0-9]+) KB of$)"}, {"man/mkfontrom.1", R"(It takes ([0-9]+) KB of base memory)"}}},
         {"the sample font's resident --show ROM, in blocks",
          sample.resident_shown.image_bytes / rom_block_bytes,
          {{"man/mkfontrom.1", R"(bytes \(([0-9]+) blocks\))"}}},

@@ -13,7 +13,7 @@ unsigned char image[max_rom_bytes];
 
 font_rom_kind rom_kind_for(font_rom_kind asked, long height)
 {
-    return is_bios_font_height(height) ? asked : font_rom_kind::once;
+    return is_bios_font_height(height) || asked == font_rom_kind::all_heights ? asked : font_rom_kind::once;
 }
 
 font_rom_code init_code(font_rom_kind kind, long height, bool show)
@@ -34,6 +34,10 @@ font_rom_code init_code(font_rom_kind kind, long height, bool show)
          {font_rom_resident_16, font_rom_resident_16_bytes},
          {font_rom_resident_16_show, font_rom_resident_16_show_bytes}},
     };
+    if (kind == font_rom_kind::all_heights) {
+        return show ? font_rom_code{font_rom_resident_all_show, font_rom_resident_all_show_bytes}
+                    : font_rom_code{font_rom_resident_all, font_rom_resident_all_bytes};
+    }
     if (rom_kind_for(kind, height) == font_rom_kind::resident) {
         for (const resident_code& code : resident) {
             if (code.height == height) {
@@ -52,7 +56,46 @@ long resident_kb(long height)
     return (block_bytes + 1023) / 1024;
 }
 
-font_rom build_font_rom(const unsigned char* glyphs, long height, font_rom_kind kind, bool show)
+long all_heights_kb()
+{
+    const unsigned char* code = init_code(font_rom_kind::all_heights, 0, false).bytes + resident_code_bytes_offset;
+    long block_bytes = (code[0] | code[1] << 8) + all_heights_font_bytes;
+    return (block_bytes + 1023) / 1024;
+}
+
+namespace {
+
+// Packs the font bytes (font_bytes of them) into the image right after its code, then puts the
+// PCI data structure when asked, sets the block count and puts the correction byte last.
+font_rom finish_font_rom(font_rom_code code, const unsigned char* font, long font_bytes, font_rom_kind kind,
+                         const pci_card* pci)
+{
+    // The font is packed straight into the room after the code. No progress sink: the
+    // packer's lines are not this program's.
+    long pci_room = pci != nullptr ? pci_data_bytes + 3 : 0;  // and its alignment
+    long room = max_rom_bytes - code.length - pci_room - 1;   // the correction byte stays free
+    long packed_bytes = glyz::compress_optimal(font, font_bytes, glyz::memory_sink(image + code.length, room));
+    if (packed_bytes < 0) {
+        return {0, 0, kind};
+    }
+    long used = code.length + packed_bytes;
+    long pci_at = (used + 3) / 4 * 4;  // the PCI data structure on a multiple of 4, after the stream
+    if (pci != nullptr) {
+        used = pci_at + pci_data_bytes;
+    }
+    used += 1;
+    long blocks = (used + rom_block_bytes - 1) / rom_block_bytes;
+    image[rom_block_count_offset] = static_cast<unsigned char>(blocks);
+    if (pci != nullptr) {
+        put_pci_data(image, pci_at, *pci, blocks);
+    }
+    put_correction_byte(image, blocks * rom_block_bytes);
+    return {blocks * rom_block_bytes, packed_bytes, kind};
+}
+
+}  // namespace
+
+font_rom build_font_rom(const unsigned char* glyphs, long height, font_rom_kind kind, bool show, const pci_card* pci)
 {
     kind = rom_kind_for(kind, height);
     font_rom_code code = init_code(kind, height, show);
@@ -62,20 +105,17 @@ font_rom build_font_rom(const unsigned char* glyphs, long height, font_rom_kind 
     // A resident ROM shows that its font outlasts what a program calls.
     unsigned calls = kind == font_rom_kind::resident ? show_calls : 0;
     image[show_flag_offset] = static_cast<unsigned char>(show ? show_grid | calls : 0);
+    return finish_font_rom(code, glyphs, height * font_glyph_count, kind, pci);
+}
 
-    // The font is packed straight into the room after the code. No progress sink: the
-    // packer's lines are not this program's.
-    long font_bytes = height * font_glyph_count;
-    long room = max_rom_bytes - code.length - 1;  // the correction byte stays free
-    long packed_bytes = glyz::compress_optimal(glyphs, font_bytes, glyz::memory_sink(image + code.length, room));
-    if (packed_bytes < 0) {
-        return {0, 0, kind};
-    }
-    long used = code.length + packed_bytes + 1;
-    long blocks = (used + rom_block_bytes - 1) / rom_block_bytes;
-    image[rom_block_count_offset] = static_cast<unsigned char>(blocks);
-    put_correction_byte(image, blocks * rom_block_bytes);
-    return {blocks * rom_block_bytes, packed_bytes, kind};
+font_rom build_all_heights_rom(const unsigned char* glyphs, bool show, const pci_card* pci)
+{
+    font_rom_code code = init_code(font_rom_kind::all_heights, 0, show);
+    std::memset(image, 0, sizeof image);
+    std::memcpy(image, code.bytes, static_cast<std::size_t>(code.length));
+    image[glyph_height_offset] = static_cast<unsigned char>(all_heights[0]);
+    image[show_flag_offset] = static_cast<unsigned char>(show ? show_grid | show_calls | show_heights : 0);
+    return finish_font_rom(code, glyphs, all_heights_font_bytes, font_rom_kind::all_heights, pci);
 }
 
 const unsigned char* font_rom_image()

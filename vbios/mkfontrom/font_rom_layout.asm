@@ -13,6 +13,8 @@ show_grid equ 1
 ; Before that, call what a program calls: mode 3 and the BIOS's own font of the height;
 ; report INT 12h and INT 10h AX=1130h on the debug port.
 show_calls equ 2
+; In the ROM of all three heights: show the grid in each, 8, 14 and 16 lines, in turn.
+show_heights equ 4
 ; In the resident ROM: a 16-bit word, the bytes that its resident block holds before the
 ; glyphs (the previous INT 10h vector and the handler).
 resident_code_bytes_offset equ 8

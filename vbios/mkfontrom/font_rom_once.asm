@@ -14,7 +14,7 @@
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
 ; Stack: 20 bytes of saved registers, 4 for unpack_small, and what INT 10h and INT 16h take.
-; Size: 263 bytes without the --show code, 515 with it, unpack_small included, before the
+; Size: 263 bytes without the --show code, 696 with it, unpack_small included, before the
 ; packed font. Its font lasts until the next mode set; font_rom_resident.asm is the ROM whose
 ; font stays.
 cpu 8086

@@ -4,22 +4,29 @@
 struct mkfontrom_texts {
     const char* usage_about;  // after the usage line in a usage error
     // What was wrong with the names, before the usage:
-    const char* no_names;            // neither the font nor the output file
-    const char* no_output_name;      // %s: the font's name
-    const char* one_name_too_many;   // %s: the third name
+    const char* no_names;           // neither the font nor the output file
+    const char* no_output_name;     // %s: the font's name
+    const char* one_name_too_many;  // %s: the third name (or the fifth)
+    const char* class_without_pci;
+    const char* once_of_three;       // --once with three fonts
+    const char* all_heights_of_one;  // --all-heights with three fonts
+    const char* size_of_all;         // --all-heights with --size
+    const char* not_three_heights;   // %s, %ld: a font's name, its height
     const char* swapped_hint;        // after the reason when the font is an option ROM
     const char* same_file;           // %s: the output file's name
     const char* cannot_create;       // %s, %s: the output file's name, the system's reason
     const char* is_standard_output;  // the reason when the output is standard output
     const char* pack_failed;
-    const char* write_failed;   // %s: the output file's name
-    const char* made;           // %s, then %ld: ROM bytes, blocks, H, font bytes, packed bytes
-    const char* made_resident;  // the line's end for a resident ROM; %ld: the KB it keeps
-    const char* made_once;      // the line's end for a load-once ROM
-    const char* layout;         // %s: how the glyphs were laid out
-    const char* no_bios_font;   // %ld: H, for a height the video BIOS has no font of
-    const char* help_about;     // after the usage line in --help
-    const char* version;        // the one line of --version
+    const char* write_failed;      // %s: the output file's name
+    const char* made;              // %s, then %ld: ROM bytes, blocks, H, font bytes, packed bytes
+    const char* made_all_heights;  // %s, then %ld: ROM bytes, blocks, font bytes, packed bytes
+    const char* made_resident;     // the line's end for a resident ROM; %ld: the KB it keeps
+    const char* made_once;         // the line's end for a load-once ROM
+    const char* layout;            // %s: how the glyphs were laid out
+    const char* font_layout;       // %s, %ld, %s: the same for each of three fonts, after its name and height
+    const char* no_bios_font;      // %ld: H, for a height the video BIOS has no font of
+    const char* help_about;        // after the usage line in --help
+    const char* version;           // the one line of --version
 };
 
 inline constexpr mkfontrom_texts mkfontrom_text = {
@@ -27,10 +34,17 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
                    "a BDF, PCF, FNT or FON font, a TrueType or OpenType font of bitmaps, a PNG\n"
                    "sheet, a DOS code page file; gzip-compressed or not; 8 pixels wide, 1 to 32\n"
                    "high) as the text-mode font and, but with --once, keeps it there through every\n"
-                   "mode set. With --show the ROM also shows every character and waits for a key.\n",
+                   "mode set. Three fonts, 8, 14 and 16 high, make one resident ROM of all three.\n"
+                   "With --show the ROM also shows every character and waits for a key.\n",
     .no_names = "mkfontrom: the font and the output file are missing\n",
     .no_output_name = "mkfontrom: the output file is missing after the font %s\n",
-    .one_name_too_many = "mkfontrom: %s is one name too many: the font and the output file come last\n",
+    .one_name_too_many = "mkfontrom: %s is one name too many: one font (or three: 8, 14 and 16 lines high) and the "
+                         "output file come last\n",
+    .class_without_pci = "mkfontrom: --class is the class code of the card that --pci names: give --pci too\n",
+    .once_of_three = "mkfontrom: --once loads one font; three heights make a resident ROM\n",
+    .all_heights_of_one = "mkfontrom: --all-heights takes the three heights from one font: three fonts need it not\n",
+    .size_of_all = "mkfontrom: --all-heights takes the sizes 8, 14 and 16: --size cannot be given with it\n",
+    .not_three_heights = "%s: the font is 8x%ld; the three fonts of a ROM are 8, 14 and 16 lines high, one of each\n",
     .swapped_hint = "the font comes first, then the ROM to make: mkfontrom <font> <outfile>",
     .same_file = "The output file %s is the font file itself\n",
     .cannot_create = "Cannot create %s: %s\n",
@@ -38,9 +52,12 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
     .pack_failed = "Cannot pack the font\n",
     .write_failed = "Cannot write %s\n",
     .made = "%s: option ROM of %ld bytes (%ld blocks), 8x%ld font of %ld bytes packed to %ld bytes",
+    .made_all_heights = "%s: option ROM of %ld bytes (%ld blocks), 8x8, 8x14 and 8x16 fonts of %ld bytes packed to "
+                        "%ld bytes",
     .made_resident = ", resident in %ld KB of base memory\n",
     .made_once = ", loaded once\n",
     .layout = "Glyphs %s\n",
+    .font_layout = "%s, 8x%ld: Glyphs %s\n",
     .no_bios_font = "The video BIOS has no 8x%ld font, so this one lasts only until the first mode set: the ROM "
                     "loads it once and keeps no memory\n",
     .help_about = "Makes an option ROM that loads the font as the text-mode font when the BIOS runs\n"
@@ -48,6 +65,8 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
                   "32 high: raw glyphs (256 glyphs of 1 to 32 bytes each), a PSF1 or PSF2 console\n"
                   "font, a BDF, PCF, Windows FNT or FON font, a TrueType or OpenType font of bitmaps\n"
                   "(OTB, TTF), a PNG sheet as vbiosfont show draws it, or a DOS code page file\n"
-                  "(CPI: --codepage picks its page, --size its height, 16 by default).\n",
+                  "(CPI: --codepage picks its page, --size its height, 16 by default). Three fonts,\n"
+                  "one of each height 8, 14 and 16 (or one with --all-heights), make one resident\n"
+                  "ROM that keeps all three: for a video card that lacks some of its BIOS fonts.\n",
     .version = "mkfontrom 1.00\n",
 };

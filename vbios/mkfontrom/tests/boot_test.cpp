@@ -606,4 +606,266 @@ TEST(ResidentFontRomBoot, TheBootGoesOnInTheResidentFont)
                 check.cells_checked, run.seconds, bare_seconds);
 }
 
+// The ROM of all three heights, made of console-setup's Lat15-VGA8, -VGA14 and -VGA16 as
+// mkfontrom lays them out (code page 437); the glyphs of each height.
+struct three_fonts {
+    font by_height[3];  // 8, 14, 16
+    const font& of(long height) const { return by_height[height == 8 ? 0 : height == 14 ? 1 : 2]; }
+};
+
+const three_fonts& lat15()
+{
+    static const three_fonts fonts = {{debian_font("/usr/share/consolefonts/Lat15-VGA8.psf.gz"),
+                                       debian_font("/usr/share/consolefonts/Lat15-VGA14.psf.gz"),
+                                       debian_font("/usr/share/consolefonts/Lat15-VGA16.psf.gz")}};
+    return fonts;
+}
+
+// mkfontrom with the options and the three fonts (16, 8, 14: any order) into dir/font.rom.
+std::string make_three_height_rom(const temp_dir& dir, const std::vector<std::string>& options,
+                                  std::string* output = nullptr)
+{
+    std::vector<std::string> argv = {MKFONTROM_PROGRAM};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), {lat15().of(16).file, lat15().of(8).file, lat15().of(14).file, dir.file("font.rom")});
+    program_run made = run_program(argv);
+    EXPECT_EQ(made.exit_status, 0) << made.out;
+    if (output != nullptr) {
+        *output = made.out;
+    }
+    return read_file(dir.file("font.rom"));
+}
+
+// QEMU's VGA doubles mode 13h's 320 x 200 pixels: every other pixel of every other row.
+screen_image halved(const screen_image& screen)
+{
+    screen_image half = {screen.ok, screen.width / 2, screen.height / 2, ""};
+    for (long y = 0; y < half.height; ++y) {
+        for (long x = 0; x < half.width; ++x) {
+            half.rgb += screen.rgb.substr(static_cast<std::size_t>((y * 2 * screen.width + x * 2) * 3), 3);
+        }
+    }
+    return half;
+}
+
+// A far pointer as the boot sector writes it, "9D40:0116", as an address; 0 when it is not one.
+unsigned long address_of(const std::string& pointer)
+{
+    unsigned segment = 0;
+    unsigned offset = 0;
+    return std::sscanf(pointer.c_str(), "%4x:%4x", &segment, &offset) == 2 ? segment * 16UL + offset : 0;
+}
+
+// A display without the 8x14 font, as on the video cards that dropped it: QEMU's own VGA BIOS
+// with its 8x14 table (at 83C0h, where AX=1130h BH=02h points) zeroed and its sum put right.
+std::string vga_bios_without_8x14(const temp_dir& dir)
+{
+    std::string bios = read_file("/usr/share/seabios/vgabios-stdvga.bin");
+    constexpr std::size_t table = 0x83C0;
+    EXPECT_GT(bios.size(), table + 14 * 256);
+    if (bios.size() <= table + 14 * 256) {
+        return "";
+    }
+    // Code DBh, the full block, is 14 rows of FFh in the table.
+    EXPECT_EQ(bios.substr(table + 0xDB * 14, 14), std::string(14, '\xFF')) << "the 8x14 table has moved";
+    bios.replace(table, 14 * 256, std::string(14 * 256, '\0'));
+    put_rom_correction_byte(bios);
+    write_file(dir.file("vgabios-no-8x14.bin"), bios);
+    return dir.file("vgabios-no-8x14.bin");
+}
+
+// The boot sector of font_calls_boot.asm on a floppy: the calls of a DOS program to the BIOS's
+// fonts in text and graphics modes, a grid after each step, then a key.
+struct font_call_step {
+    char letter;
+    long height;    // of the font the step's grid shows
+    bool graphics;  // drawn by the BIOS, in cells 8 pixels wide
+    long int43;     // the height of the table INT 43h points to after it; 0: not checked
+};
+
+const font_call_step font_call_steps[] = {
+    {'A', 16, false, 16},  // mode 3
+    {'B', 8, false, 0},    // AX=1112h
+    {'C', 14, false, 0},   // AX=1111h
+    {'D', 14, false, 0},   // AX=1101h
+    {'E', 16, false, 0},   // AX=1114h
+    {'F', 14, true, 14},   // mode 10h
+    {'G', 14, true, 14},   // AX=1122h
+    {'H', 16, true, 16},   // mode 12h, AX=1124h
+    {'I', 8, true, 8},     // mode 13h, AX=1123h
+};
+
+// On a VGA BIOS without its 8x14 font, a DOS program's calls after the boot (AX=1111h, 1101h,
+// 1122h, mode 10h, and the 8x8 and 8x16 ones) show the resident ROM's fonts pixel for pixel in
+// every text and graphics mode, INT 43h and INT 1Fh point to its tables, and AX=1130h answers
+// them, and empty 9-dot lists; without the ROM the 8x14 steps show no such font.
+TEST(AllHeightsFontRomBoot, ADosProgramGetsTheRomsFontsOnACardWithoutAnEightByFourteen)
+{
+    long bare_kb = bare_base_memory_kb();
+    for (bool with_rom : {true, false}) {
+        SCOPED_TRACE(with_rom ? "the ROM of all three heights" : "no font ROM");
+        temp_dir dir;
+        std::string vga_bios = vga_bios_without_8x14(dir);
+        ASSERT_FALSE(vga_bios.empty());
+        std::string boot_sector = read_file(FONT_CALLS_BOOT_BIN);
+        ASSERT_EQ(boot_sector.size(), 512U);
+        write_file(dir.file("floppy.img"), boot_sector + std::string(1474560 - 512, '\0'));
+        if (with_rom) {
+            make_three_height_rom(dir, {});
+        }
+        std::vector<boot_step> steps;
+        for (const font_call_step& step : font_call_steps) {
+            steps.push_back({boot_step::debug_console, std::string(1, step.letter) + "!"});
+            steps.push_back(
+                {boot_step::monitor, "screendump \"" + dir.file(std::string(1, step.letter) + ".ppm") + "\""});
+            steps.push_back({boot_step::monitor, "sendkey ret"});
+        }
+        steps.push_back(save_memory(dir, "top", 0x90000, 0x10000));
+        boot_request request;
+        request.rom = with_rom ? dir.file("font.rom") : "";
+        request.display = {"-vga", "none", "-device", "VGA,romfile=" + vga_bios};
+        request.more_arguments = {"-drive", "file=" + dir.file("floppy.img") + ",format=raw,if=floppy", "-boot", "a"};
+        request.folder = dir.path();
+        request.steps = steps;
+        request.time_limit_seconds = 60;
+        boot_run run = boot_qemu(request);
+        ASSERT_TRUE(run.completed) << run.seabios_log << run.debug_console;
+
+        // "027Ah" and the answers of BH=02h..07h, then each step's INT 43h and 1Fh.
+        std::vector<std::string> words;
+        std::string console = run.debug_console;
+        for (std::size_t at = 0; at < console.size();) {
+            std::size_t end = console.find_first_of(" \n!", at);
+            end = end == std::string::npos ? console.size() : end;
+            if (end > at) {
+                words.push_back(console.substr(at, end - at));
+            }
+            at = end + 1;
+        }
+        ASSERT_EQ(words.size(), 7 + std::size(font_call_steps) * 3) << console;
+        long kb = std::strtol(words[0].c_str(), nullptr, 16);
+        std::string top = read_file(dir.file("top"));
+        ASSERT_EQ(top.size(), 0x10000U);
+        auto table = [&top](unsigned long address, std::size_t bytes) {
+            return address >= 0x90000 && address + bytes <= 0xA0000 ? top.substr(address - 0x90000, bytes) : "";
+        };
+        unsigned long info[8] = {};
+        for (unsigned bh = 2; bh <= 7; ++bh) {
+            info[bh] = address_of(words[bh - 1]);
+        }
+        if (with_rom) {
+            EXPECT_EQ(kb, bare_kb - 10);
+            EXPECT_EQ(table(info[2], 14 * 256), lat15().of(14).glyphs);
+            EXPECT_EQ(table(info[3], 8 * 256), lat15().of(8).glyphs);
+            EXPECT_EQ(info[4], info[3] + 128 * 8);
+            EXPECT_EQ(table(info[6], 16 * 256), lat15().of(16).glyphs);
+            for (unsigned bh : {5U, 7U}) {
+                EXPECT_EQ(table(info[bh], 1), std::string(1, '\0')) << "a 9-dot list of no entries at BH=" << bh;
+            }
+            for (unsigned long address : info) {
+                EXPECT_TRUE(address == 0 || address >= static_cast<unsigned long>(kb) * 1024) << "in the block";
+            }
+        } else {
+            EXPECT_EQ(kb, bare_kb);
+            EXPECT_EQ(info[2] >> 16, 0xCU) << "the VGA BIOS's own (empty) 8x14";
+        }
+        for (std::size_t i = 0; i < std::size(font_call_steps); ++i) {
+            const font_call_step& step = font_call_steps[i];
+            SCOPED_TRACE(std::string("step ") + step.letter);
+            screen_image screen = read_ppm(read_file(dir.file(std::string(1, step.letter) + ".ppm")));
+            ASSERT_TRUE(screen.ok);
+            if (step.graphics && screen.width == 640 && screen.height == 400 && step.height == 8) {
+                screen = halved(screen);  // mode 13h
+            }
+            const font& f = lat15().of(step.height);
+            grid_check check = check_grid(screen, f.glyphs, f.height, step.graphics ? 8 : cell_width);
+            unsigned long int43 = address_of(words[7 + i * 3]);
+            unsigned long int1f = address_of(words[8 + i * 3]);
+            if (with_rom) {
+                EXPECT_EQ(check.wrong_pixels, 0) << "first at " << check.first_wrong;
+                if (step.int43 != 0) {
+                    EXPECT_EQ(int43, step.int43 == 14 ? info[2] : step.int43 == 8 ? info[3] : info[6]);
+                }
+                EXPECT_EQ(int1f, info[4]) << "the 8x8 table's upper half";
+            } else if (step.height == 14) {
+                EXPECT_GT(check.wrong_pixels, 1000);
+            }
+            std::printf("%s, step %c (8x%ld%s): %ld wrong pixels\n", with_rom ? "ROM" : "no ROM", step.letter,
+                        step.height, step.graphics ? ", graphics" : "", check.wrong_pixels);
+        }
+    }
+}
+
+// --show on the ROM of all three heights: the grid in 8, 14 and 16 lines in turn, after the
+// calls that load the BIOS's font of each; each pixel-exact, each AX=1130h answer in the block.
+TEST(AllHeightsFontRomBoot, ShowShowsEachHeightInTurn)
+{
+    temp_dir dir;
+    make_three_height_rom(dir, {"--show"});
+    std::vector<boot_step> steps;
+    for (long i = 1; i <= 3; ++i) {
+        steps.push_back({boot_step::debug_console, "!", i});
+        steps.push_back({boot_step::monitor, "screendump \"" + dir.file(std::to_string(i) + ".ppm") + "\""});
+        steps.push_back({boot_step::monitor, "sendkey ret"});
+    }
+    steps.push_back(boot_went_on);
+    boot_run run = boot(dir, dir.file("font.rom"), steps);
+    ASSERT_TRUE(run.completed) << run.seabios_log << run.debug_console;
+    long i = 0;
+    std::size_t at = 0;
+    for (long height : {8L, 14L, 16L}) {
+        SCOPED_TRACE("8x" + std::to_string(height));
+        ++i;
+        screen_image screen = read_ppm(read_file(dir.file(std::to_string(i) + ".ppm")));
+        ASSERT_TRUE(screen.ok);
+        EXPECT_EQ(screen.height, 400 / height * height);
+        grid_check check = check_grid(screen, lat15().of(height).glyphs, height);
+        EXPECT_EQ(check.wrong_pixels, 0) << "first at " << check.first_wrong;
+        std::size_t end = run.debug_console.find('!', at);
+        ASSERT_NE(end, std::string::npos);
+        call_report report = read_report(run.debug_console.substr(at, end + 1 - at));
+        at = end + 1;
+        ASSERT_TRUE(report.ok) << run.debug_console;
+        EXPECT_GT(report.font_segment, 0x9000U) << "the ROM's table";
+    }
+}
+
+// With --pci the ROM carries a PCI data structure: in the expansion ROM socket of QEMU's e1000
+// network card (8086:100Eh) SeaBIOS runs it and the boot goes on in its font; with another
+// card's IDs SeaBIOS skips it, so the same check fails.
+TEST(AllHeightsFontRomBoot, RunsFromANetworkCardsRomSocketWhenItNamesTheCard)
+{
+    struct card_case {
+        const char* ids;
+        bool runs;
+    };
+    const card_case cases[] = {{"8086:100E", true}, {"8086:100F", false}, {"10EC:8139", false}};
+    for (const card_case& c : cases) {
+        SCOPED_TRACE(c.ids);
+        temp_dir dir;
+        make_three_height_rom(dir, {"--pci", c.ids});
+        boot_request request;
+        request.folder = dir.path();
+        request.more_arguments = {"-nic", "none", "-device", "e1000,romfile=" + dir.file("font.rom")};
+        request.steps = save_what_the_boot_left(dir);
+        request.time_limit_seconds = boot_time_limit_seconds;
+        boot_run run = boot_qemu(request);
+        ASSERT_TRUE(run.completed) << run.seabios_log;
+        std::string text = read_file(dir.file("text"));
+        std::string characters = text_characters(text);
+        bool line = characters.find("mkfontrom: 8x8, 8x14, 8x16 fonts loaded, resident in 10 KB of base memory") !=
+                    std::string::npos;
+        EXPECT_EQ(line, c.runs) << characters;
+        text_check check = check_text(read_ppm(read_file(dir.file("screen.ppm"))), text, lat15().of(16).glyphs, 16);
+        EXPECT_GT(check.cells_checked, 50);
+        if (c.runs) {
+            EXPECT_EQ(check.cells.wrong_pixels, 0) << "first at " << check.cells.first_wrong;
+        } else {
+            EXPECT_GT(check.cells.wrong_pixels, 20) << "Lat15-VGA16 is close to the VGA BIOS's own, not equal";
+        }
+        std::printf("ROM for %s in the e1000's socket: %s, %ld wrong pixels\n", c.ids, line ? "run" : "skipped",
+                    check.cells.wrong_pixels);
+    }
+}
+
 }  // namespace

@@ -4,7 +4,7 @@
 ; effect on the BIOS data area as a VGA BIOS's would, and leaves marks in the registers it
 ; may change, so that a caller can tell whose answer it got:
 ; - AH=00h: mode AL & 7Fh in 40:49h, its character height in 40:85h (16 for modes 0..3,
-;   14 for mode 7, 8 for the others);
+;   11h and 12h, 14 for modes 7, 0Fh and 10h, 8 for the others);
 ; - AX=1111h, 1112h, 1114h: 40:85h = 14, 8, 16 (AX=1101h, 1102h, 1104h change nothing);
 ; - AX=1130h: ES:BP = F000:1000h + 100h x BH, CX = 40:85h, DX = 0018h;
 ; - every other AH=00h or 11h call: AX..BP = AA00h, BB00h, CC00h, DD00h, 5100h, D100h,
@@ -112,8 +112,16 @@ int10:
         mov     ah, 16
         cmp     al, 3
         jbe     .mode_height
+        cmp     al, 11h
+        je      .mode_height
+        cmp     al, 12h
+        je      .mode_height
         mov     ah, 14
         cmp     al, 7
+        je      .mode_height
+        cmp     al, 0Fh
+        je      .mode_height
+        cmp     al, 10h
         je      .mode_height
         mov     ah, 8
 .mode_height:

@@ -14,8 +14,10 @@
 #include "codepage_expectation.h"
 #include "embedded_code.h"
 #include "fifo_reader.h"
+#include "bitmap_builders.h"
 #include "font_builders.h"
 #include "font_file.h"
+#include "font_layout.h"
 #include "font_rom.h"
 #include "font_layout.h"
 #include "packed_stream.h"
@@ -36,8 +38,10 @@ program_run mkfontrom(const std::vector<std::string>& arguments, const temp_dir&
     return run_program(argv, options);
 }
 
-// Checks the whole image against the font it was made from.
-void expect_font_rom(const std::string& rom, const std::string& font, font_rom_kind kind, bool show)
+// Checks the whole image against the font it was made from (an all-heights ROM's: its three
+// fonts, 8x16, 8x14, 8x8), and with a card the PCI data structure that names it.
+void expect_font_rom(const std::string& rom, const std::string& font, font_rom_kind kind, bool show,
+                     const pci_card* card = nullptr)
 {
     ASSERT_GE(rom.size(), 512U);
     EXPECT_EQ(rom.size() % 512, 0U);
@@ -45,24 +49,50 @@ void expect_font_rom(const std::string& rom, const std::string& font, font_rom_k
     EXPECT_EQ(static_cast<unsigned char>(rom[1]), 0xAA);
     EXPECT_EQ(static_cast<unsigned char>(rom[2]) * 512U, rom.size());
     EXPECT_EQ(rom_byte_sum(rom), 0U);
-    EXPECT_EQ(static_cast<unsigned char>(rom[glyph_height_offset]), font.size() / 256);
+    bool all = kind == font_rom_kind::all_heights;
+    long height = all ? 16 : static_cast<long>(font.size() / 256);
+    EXPECT_EQ(static_cast<unsigned char>(rom[glyph_height_offset]), height);
     // A resident ROM's --show makes the calls whose effect its font outlasts.
-    unsigned show_flag = !show ? 0 : kind == font_rom_kind::resident ? show_grid | show_calls : show_grid;
+    unsigned show_flag = !show                             ? 0
+                         : all                             ? show_grid | show_calls | show_heights
+                         : kind == font_rom_kind::resident ? show_grid | show_calls
+                                                           : show_grid;
     EXPECT_EQ(static_cast<unsigned char>(rom[show_flag_offset]), show_flag);
     // The code as assembled, but the bytes mkfontrom sets.
-    font_rom_code init = init_code(kind, static_cast<long>(font.size() / 256), show);
+    font_rom_code init = init_code(kind, height, show);
     std::string code(reinterpret_cast<const char*>(init.bytes), static_cast<std::size_t>(init.length));
     code[rom_block_count_offset] = rom[rom_block_count_offset];
     code[glyph_height_offset] = rom[glyph_height_offset];
     code[show_flag_offset] = rom[show_flag_offset];
+    code[pci_data_pointer_offset] = rom[pci_data_pointer_offset];
+    code[pci_data_pointer_offset + 1] = rom[pci_data_pointer_offset + 1];
     EXPECT_EQ(rom.substr(0, code.size()), code);
 
-    // The stream after the code unpacks to the font and ends at its end marker; zeros follow
-    // up to the correction byte.
-    static unsigned char out[max_input_bytes];
+    // With a card: the structure after the stream, on a multiple of 4, for x86 code, the last
+    // image, as long as the image; without, the pointer at 18h stays 0.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(rom.data());
+    pci_data pci = find_pci_data(bytes, static_cast<long>(rom.size()));
     auto start = static_cast<std::size_t>(init.length);
-    const auto* stream = reinterpret_cast<const unsigned char*>(rom.data()) + start;
     long stream_room = static_cast<long>(rom.size() - start - 1);
+    EXPECT_EQ(pci.present, card != nullptr);
+    if (card != nullptr && pci.present) {
+        EXPECT_EQ(pci.offset % 4, 0);
+        EXPECT_EQ(pci.vendor, card->vendor);
+        EXPECT_EQ(pci.device, card->device);
+        const unsigned char* pcir = bytes + pci.offset;
+        EXPECT_EQ(pcir[0x0D] | pcir[0x0E] << 8 | static_cast<unsigned long>(pcir[0x0F]) << 16, card->class_code);
+        EXPECT_EQ(pcir[0x0A] | pcir[0x0B] << 8, pci_data_bytes);
+        EXPECT_EQ(pci.image_blocks * 512, static_cast<long>(rom.size()));
+        EXPECT_EQ(pci.code_type, pci_code_type_x86);
+        EXPECT_TRUE(pci.last_image);
+        stream_room = pci.offset - static_cast<long>(start);
+        EXPECT_EQ(rom.find_first_not_of('\0', static_cast<std::size_t>(pci.offset + pci_data_bytes)), rom.size() - 1);
+    }
+
+    // The stream after the code unpacks to the font and ends at its end marker; zeros follow
+    // up to the PCI data structure or the correction byte.
+    static unsigned char out[max_input_bytes];
+    const unsigned char* stream = bytes + start;
     long packed_bytes = stream_room;
     while (packed_bytes > 0 && stream[packed_bytes - 1] == 0) {
         --packed_bytes;  // the end marker's last byte is 0: step back onto it
@@ -77,8 +107,12 @@ void expect_font_rom(const std::string& rom, const std::string& font, font_rom_k
     }
     ASSERT_EQ(unpacked.fault, unpack_fault::none);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(unpacked.unpacked_bytes)), font);
-    EXPECT_EQ(rom.size(), (start + static_cast<std::size_t>(packed_bytes) + 1 + 511) / 512 * 512)
-        << "more blocks than the code, the stream and the correction byte need";
+    std::size_t used = start + static_cast<std::size_t>(packed_bytes);
+    if (card != nullptr) {
+        used = (used + 3) / 4 * 4 + pci_data_bytes;
+    }
+    EXPECT_EQ(rom.size(), (used + 1 + 511) / 512 * 512)
+        << "more blocks than the code, the stream, the PCI data and the correction byte need";
 }
 
 // Checks the line that says what was made (the first of the output), for a resident ROM with
@@ -269,6 +303,120 @@ TEST(Mkfontrom, EveryConsoleFontOf8x16MakesARomOfAtMostFourBlocks)
     }
 }
 
+// Three fonts, one of each height of the video BIOS's, make one resident ROM of all three,
+// whatever their order on the command line; --pci gives any ROM a PCI data structure.
+TEST(Mkfontrom, MakesTheRomOfAllThreeHeightsAndAPciDataStructureOnAnyRom)
+{
+    const std::string glyphs8 = random_runs(8 * 256, 2, 9, 4);
+    const std::string glyphs14 = near_repeats(14 * 256, 3);
+    const std::string glyphs16 = random_bytes(16 * 256, 4);
+    const std::vector<std::string> three = {"16.bin", "8.bin", "14.bin"};
+    struct rom_case {
+        std::vector<std::string> options;
+        std::vector<std::string> fonts;
+        font_rom_kind kind;
+        pci_card card;  // vendor 0: no --pci
+    };
+    const pci_card none = {0, 0, 0};
+    const rom_case cases[] = {
+        {{}, three, font_rom_kind::all_heights, none},
+        {{"--show", "--pci", "8086:100E"}, three, font_rom_kind::all_heights, {0x8086, 0x100E, 0x020000}},
+        {{"--pci", "10ec:8139", "--class", "020000"}, {"16.bin"}, font_rom_kind::resident, {0x10EC, 0x8139, 0x020000}},
+        {{"--once", "--class=0C0330", "--pci=1AF4:1000"}, {"8.bin"}, font_rom_kind::once, {0x1AF4, 0x1000, 0x0C0330}},
+        {{"--pci", "FFFF:0000", "--show"}, {"18.bin"}, font_rom_kind::once, {0xFFFF, 0x0000, 0x020000}},
+    };
+    for (const rom_case& c : cases) {
+        SCOPED_TRACE(c.fonts[0] + (c.options.empty() ? "" : ", " + c.options[0]));
+        temp_dir dir;
+        write_file(dir.file("8.bin"), glyphs8);
+        write_file(dir.file("14.bin"), glyphs14);
+        write_file(dir.file("16.bin"), glyphs16);
+        write_file(dir.file("18.bin"), near_repeats(18 * 256, 5));
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), c.fonts.begin(), c.fonts.end());
+        arguments.push_back("font.rom");
+        program_run run = mkfontrom(arguments, dir);
+        ASSERT_EQ(run.exit_status, 0) << run.out;
+        std::string rom = read_file(dir.file("font.rom"));
+        bool show = std::find(c.options.begin(), c.options.end(), "--show") != c.options.end();
+        const pci_card* card = c.card.vendor != 0 ? &c.card : nullptr;
+        if (c.kind != font_rom_kind::all_heights) {
+            expect_font_rom(rom, read_file(dir.file(c.fonts[0])), c.kind, show, card);
+            continue;
+        }
+        expect_font_rom(rom, glyphs16 + glyphs14 + glyphs8, c.kind, show, card);
+        std::string made = "font.rom: option ROM of " + std::to_string(rom.size()) + " bytes (" +
+                           std::to_string(rom.size() / 512) +
+                           " blocks), 8x8, 8x14 and 8x16 fonts of 9728 bytes packed to ";
+        ASSERT_EQ(run.out.substr(0, made.size()), made) << run.out;
+        std::string rest = run.out.substr(run.out.find(" bytes", made.size()));
+        EXPECT_EQ(rest, " bytes, resident in " + std::to_string(all_heights_kb()) +
+                            " KB of base memory\n16.bin, 8x16: " + own_order_no_table +
+                            "8.bin, 8x8: " + own_order_no_table + "14.bin, 8x14: " + own_order_no_table);
+    }
+    EXPECT_EQ(all_heights_kb(), 10);
+
+    // One font that holds the three heights, a DOS code page file, given once.
+    temp_dir dir;
+    write_file(dir.file("ega.cpi"), cpi_of({{437, {16, 14, 8}}}));
+    program_run run = mkfontrom({"--all-heights", "ega.cpi", "font.rom"}, dir);
+    ASSERT_EQ(run.exit_status, 0) << run.out;
+    // Its glyphs of each height as the font-layout step lays them out for a ROM of that one.
+    std::string fonts;
+    static font_layout laid;
+    for (int height : {16, 14, 8}) {
+        layout_request request;
+        request.size = height;
+        ASSERT_EQ(lay_out_font(dir.file("ega.cpi").c_str(), request, laid), layout_status::ok);
+        fonts += std::string(reinterpret_cast<const char*>(laid.glyphs), static_cast<std::size_t>(256 * height));
+    }
+    EXPECT_NE(fonts.substr(256 * 16, 256 * 14).find_first_not_of('\0'), std::string::npos);
+    expect_font_rom(read_file(dir.file("font.rom")), fonts, font_rom_kind::all_heights, false);
+    EXPECT_NE(run.out.find("\nega.cpi, 8x8: Glyphs "), std::string::npos) << run.out;
+}
+
+// The ROM of all three heights for every family of console-setup-linux's fonts that has all
+// three (Lat15-VGA8, -VGA14, -VGA16 ...), laid out as mkfontrom lays them out by default,
+// takes at most 8 blocks; in the fonts' own order (--codepage font) the sizes are printed.
+TEST(Mkfontrom, EveryConsoleFontFamilyMakesARomOfAllThreeHeightsOfAtMostEightBlocks)
+{
+    static font_glyphs font;
+    static unsigned char glyphs[all_heights_font_bytes];
+    static codepage_report report;
+    long families = 0;
+    for (const std::string& path16 : debian_8x16_fonts()) {
+        std::string family = path16.substr(0, path16.size() - std::string("16.psf.gz").size());
+        if (!file_exists(family + "14.psf.gz") || !file_exists(family + "8.psf.gz")) {
+            continue;
+        }
+        SCOPED_TRACE(family);
+        ++families;
+        long blocks[2] = {};
+        long packed[2] = {};
+        for (int own = 0; own < 2; ++own) {
+            long at = 0;
+            for (long height : all_heights) {
+                std::string path = family + std::to_string(height) + ".psf.gz";
+                ASSERT_EQ(read_font_file(path.c_str(), font), font_status::ok);
+                ASSERT_EQ(font.height, height);
+                codepage page = own != 0 ? codepage::font : default_codepage(font);
+                ASSERT_EQ(map_font_to_codepage(font, page, glyphs + at, report), codepage_status::ok);
+                at += height * 256;
+            }
+            font_rom rom = build_all_heights_rom(glyphs, false);
+            ASSERT_GT(rom.image_bytes, 0);
+            blocks[own] = rom.image_bytes / rom_block_bytes;
+            packed[own] = rom.packed_bytes;
+        }
+        EXPECT_LE(blocks[0], 8) << "packed to " << packed[0];
+        std::printf("%-22s %ld blocks (the fonts packed to %ld bytes), in their own order %ld (%ld)\n",
+                    std::filesystem::path(family).filename().string().c_str(), blocks[0], packed[0], blocks[1],
+                    packed[1]);
+    }
+    EXPECT_GE(families, 10) << "console-setup-linux's fonts are needed";
+    std::printf("code %ld bytes before the packed fonts\n", init_code(font_rom_kind::all_heights, 0, false).length);
+}
+
 // A PSF1 font of 256 glyphs 16 high whose glyph g draws the character of CP437's code 255 - g,
 // but for the codes left out; glyph 255 (for 00h, which has none) draws what is given.
 std::string reversed_psf1(const std::string& glyphs, const std::vector<int>& left_out,
@@ -409,13 +557,16 @@ TEST(Mkfontrom, ReplacesAnExistingOutputFile)
     expect_font_rom(read_file(dir.file("font.rom")), font, font_rom_kind::resident, false);
 }
 
-const std::string usage_text = "Usage: mkfontrom [--resident | --once] [--show] [--codepage CP] [--font-codepage CP] "
-                               "[--size N] [--fill-from FONT] [--missing] <font> <outfile>\n"
+const std::string usage_text = "Usage: mkfontrom [--resident | --once] [--show] [--codepage CP]\n"
+                               "                 [--font-codepage CP] [--size N] [--fill-from FONT] [--missing]\n"
+                               "                 [--all-heights] [--pci VVVV:DDDD] [--class CCCCCC]\n"
+                               "                 <font> [<font> <font>] <outfile>\n"
                                "Makes an option ROM that loads the font (raw glyphs, a PSF1 or PSF2 console font,\n"
                                "a BDF, PCF, FNT or FON font, a TrueType or OpenType font of bitmaps, a PNG\n"
                                "sheet, a DOS code page file; gzip-compressed or not; 8 pixels wide, 1 to 32\n"
                                "high) as the text-mode font and, but with --once, keeps it there through every\n"
-                               "mode set. With --show the ROM also shows every character and waits for a key.\n";
+                               "mode set. Three fonts, 8, 14 and 16 high, make one resident ROM of all three.\n"
+                               "With --show the ROM also shows every character and waits for a key.\n";
 
 TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
 {
@@ -465,7 +616,7 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
          256,
          {"font.bin", "font.rom", "x"},
          1,
-         usage("x is one name too many: the font and the output file come last"),
+         usage("x is one name too many: one font (or three: 8, 14 and 16 lines high) and the output file come last"),
          ""},
         {"an option that is none",
          256,
@@ -529,7 +680,81 @@ TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
          256,
          {"--", "font.bin", "font.rom", "--once"},
          1,
-         usage("--once is one name too many: the font and the output file come last"),
+         usage(
+             "--once is one name too many: one font (or three: 8, 14 and 16 lines high) and the output file come last"),
+         ""},
+        {"--pci without the device",
+         256,
+         {"--pci", "8086", "font.bin", "font.rom"},
+         1,
+         usage("--pci 8086: the card's vendor and device ID are four hex digits each, as 8086:100E"),
+         ""},
+        {"--pci of a longer vendor",
+         256,
+         {"--pci=08086:100E", "font.bin", "font.rom"},
+         1,
+         usage("--pci 08086:100E: the card's vendor and device ID are four hex digits each, as 8086:100E"),
+         ""},
+        {"--pci in 0x",
+         256,
+         {"--pci", "0x8086:100E", "font.bin", "font.rom"},
+         1,
+         usage("--pci 0x8086:100E: the card's vendor and device ID are four hex digits each, as 8086:100E"),
+         ""},
+        {"--class of five digits",
+         256,
+         {"--pci", "8086:100E", "--class", "20000", "font.bin", "font.rom"},
+         1,
+         usage("--class 20000: a PCI class code is six hex digits, as 020000"),
+         ""},
+        {"--class without --pci",
+         256,
+         {"--class", "020000", "font.bin", "font.rom"},
+         1,
+         usage("--class is the class code of the card that --pci names: give --pci too"),
+         ""},
+        {"--once and three fonts",
+         16 * 256,
+         {"--once", "font.bin", "font.bin", "font.bin", "font.rom"},
+         1,
+         usage("--once loads one font; three heights make a resident ROM"),
+         ""},
+        {"five names",
+         16 * 256,
+         {"font.bin", "font.bin", "font.bin", "font.bin", "font.rom"},
+         1,
+         usage("font.rom is one name too many: one font (or three: 8, 14 and 16 lines high) and the output file "
+               "come last"),
+         ""},
+        {"three fonts of one height",
+         16 * 256,
+         {"font.bin", "font.bin", "font.bin", "font.rom"},
+         2,
+         "font.bin: the font is 8x16; the three fonts of a ROM are 8, 14 and 16 lines high, one of each\n",
+         ""},
+        {"three fonts of a height the BIOS has none of",
+         10 * 256,
+         {"font.bin", "font.bin", "font.bin", "font.rom"},
+         2,
+         "font.bin: the font is 8x10; the three fonts of a ROM are 8, 14 and 16 lines high, one of each\n",
+         ""},
+        {"--once and --all-heights",
+         16 * 256,
+         {"--once", "--all-heights", "font.bin", "font.rom"},
+         1,
+         usage("--once loads one font; three heights make a resident ROM"),
+         ""},
+        {"--all-heights and three fonts",
+         16 * 256,
+         {"--all-heights", "font.bin", "font.bin", "font.bin", "font.rom"},
+         1,
+         usage("--all-heights takes the three heights from one font: three fonts need it not"),
+         ""},
+        {"--all-heights and --size",
+         16 * 256,
+         {"--all-heights", "--size", "14", "font.bin", "font.rom"},
+         1,
+         usage("--all-heights takes the sizes 8, 14 and 16: --size cannot be given with it"),
          ""},
         {"empty font", 0, names, 2, bad_raw_size(0), ""},
         {"one byte short", 255, names, 2, bad_raw_size(255), ""},

@@ -70,6 +70,16 @@ int connect_monitor(const std::string& path, clock_type::time_point deadline)
     return -1;
 }
 
+// How often text comes in bytes.
+long occurrences(const std::string& bytes, const std::string& text)
+{
+    long found = 0;
+    for (std::size_t at = bytes.find(text); at != std::string::npos; at = bytes.find(text, at + text.size())) {
+        ++found;
+    }
+    return found;
+}
+
 }  // namespace
 
 boot_run boot_qemu(const boot_request& request)
@@ -124,7 +134,7 @@ boot_run boot_qemu(const boot_request& request)
         }
         while (step.kind != boot_step::monitor && !done && clock_type::now() < deadline) {
             const std::string& path = step.kind == boot_step::debug_console ? debug_path : log_path;
-            done = read_file(path).find(step.text) != std::string::npos;
+            done = occurrences(read_file(path), step.text) >= step.times;
             if (!done && program_ended(qemu)) {
                 break;  // it ended by itself
             }

@@ -8,10 +8,12 @@
 #include <vector>
 
 // One thing the run does, in order: wait for bytes on port E9h or for a text in SeaBIOS's
-// log, or send a command to the monitor and wait for its answer.
+// log (until they have come times times in all), or send a command to the monitor and wait
+// for its answer.
 struct boot_step {
     enum { debug_console, seabios_log, monitor } kind;
     std::string text;
+    long times = 1;
 };
 
 struct boot_run {

@@ -110,6 +110,7 @@ std::vector<logged_call> bios_log()
 void power_on(const std::string& glyphs, long height, unsigned memory_kb = base_kb,
               font_rom_kind kind = font_rom_kind::resident)
 {
+    // An all-heights ROM's glyphs: its three fonts, 8x16, 8x14, 8x8.
     std::memset(memory, 0, sizeof memory);
     set_word(0x10 * 4, 0x0000);
     set_word(0x10 * 4 + 2, bios_at >> 4);
@@ -119,7 +120,9 @@ void power_on(const std::string& glyphs, long height, unsigned memory_kb = base_
     std::string bios = read_file(FAKE_VIDEO_BIOS_BIN);
     ASSERT_FALSE(bios.empty());
     std::copy(bios.begin(), bios.end(), memory + bios_at);
-    font_rom rom = build_font_rom(reinterpret_cast<const unsigned char*>(glyphs.data()), height, kind, false);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(glyphs.data());
+    font_rom rom = kind == font_rom_kind::all_heights ? build_all_heights_rom(bytes, false)
+                                                      : build_font_rom(bytes, height, kind, false);
     ASSERT_GT(rom.image_bytes, 0);
     std::memcpy(memory + rom_at, font_rom_image(), static_cast<std::size_t>(rom.image_bytes));
 }
@@ -461,6 +464,219 @@ TEST(ResidentHandler, AnswersFontInformationForItsHeight)
         unsigned long answer = call.out.es * 16UL + call.out.bp;
         EXPECT_EQ(answer, c.offset < 0 ? 0xF1000UL + c.bh * 0x100UL : font + static_cast<unsigned long>(c.offset));
         // CX and DX as the BIOS answers, the rest as they were.
+        EXPECT_EQ(call.out.cx, 16U);
+        EXPECT_EQ(call.out.dx, 0x0018U);
+        EXPECT_EQ(call.out.ax, in.ax);
+        EXPECT_EQ(call.out.bx, in.bx);
+        EXPECT_EQ(call.out.si, in.si);
+        EXPECT_EQ(call.out.di, in.di);
+        EXPECT_EQ(call.out.ds, in.ds);
+        EXPECT_EQ(call.out.flags, in.flags);
+    }
+}
+
+// The ROM of all three heights: its block holds the handler, then the 8x16, 8x14 and 8x8
+// tables; after its init the table of the mode's height is loaded and INT 43h and INT 1Fh
+// point to its tables; with base memory lowered by others it keeps to the floors.
+constexpr unsigned long all_heights_table[] = {0, 16 * 256, 30 * 256};  // 8x16, 8x14, 8x8 in the glyphs
+
+unsigned long table_offset(long height)
+{
+    return height == 16 ? all_heights_table[0] : height == 14 ? all_heights_table[1] : all_heights_table[2];
+}
+
+unsigned long vector(unsigned number)
+{
+    return word_at(number * 4 + 2) * 16UL + word_at(number * 4);
+}
+
+TEST(AllHeightsHandler, InitTakesItsBlockLoadsTheModesFontAndPointsTheVectors)
+{
+    enum outcome { resident, once, none };
+    struct memory_case {
+        unsigned memory_kb;
+        outcome expected;
+    };
+    const long kb = all_heights_kb();
+    EXPECT_EQ(kb, 10);
+    const memory_case cases[] = {
+        {base_kb, resident},
+        {576 + static_cast<unsigned>(kb), resident},
+        {575 + static_cast<unsigned>(kb), once},
+        {32 + static_cast<unsigned>(kb), once},
+        {31 + static_cast<unsigned>(kb), none},
+    };
+    const std::string glyphs = random_bytes(static_cast<std::size_t>(all_heights_font_bytes), 21);
+    for (const memory_case& c : cases) {
+        SCOPED_TRACE("base memory " + std::to_string(c.memory_kb) + " KB");
+        power_on(glyphs, 0, c.memory_kb, font_rom_kind::all_heights);
+        ASSERT_FALSE(HasFatalFailure());
+        std::memcpy(before, memory, sizeof memory);
+        machine_run init = run(call_init, program);
+        ASSERT_TRUE(init.halted);
+        EXPECT_EQ(std::memcmp(&init.out, &program, sizeof program), 0) << "a register changed";
+        std::vector<logged_call> calls = bios_log();
+        if (c.expected == none) {
+            EXPECT_TRUE(calls.empty()) << "no font, no line";
+            expect_unchanged_but([](unsigned) { return false; });
+            continue;
+        }
+        unsigned long block = (c.memory_kb - static_cast<unsigned long>(kb)) * 1024;
+        unsigned long top = c.memory_kb * 1024UL;
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0].ax, 0x1100U) << "mode 3's 8x16, as after a mode set";
+        EXPECT_EQ(calls[0].bx, 0x1000U);
+        EXPECT_EQ(calls[0].cx, 256U);
+        unsigned long font = calls[0].es_bp();
+        EXPECT_GE(font, block);
+        EXPECT_LE(font + glyphs.size(), top);
+        EXPECT_GT(font + glyphs.size(), top - 1024) << "a whole KB more than needed";
+        EXPECT_EQ(memory_at(font, glyphs.size()), glyphs);
+        std::string line = "mkfontrom: 8x8, 8x14, 8x16 fonts loaded";
+        if (c.expected == resident) {
+            EXPECT_EQ(word_at(0x413), c.memory_kb - kb);
+            EXPECT_GE(vector(0x10), block);
+            EXPECT_LT(vector(0x10), font);
+            EXPECT_EQ(vector(0x43), font) << "the 8x16 table";
+            EXPECT_EQ(vector(0x1F), font + table_offset(8) + 128 * 8) << "the 8x8 table's upper half";
+            line += ", resident in " + std::to_string(kb) + " KB of base memory";
+        } else {
+            EXPECT_EQ(word_at(0x413), c.memory_kb) << "the memory given back";
+            EXPECT_EQ(vector(0x10), bios_at) << "INT 10h not hooked";
+            EXPECT_EQ(vector(0x43), 0U) << "no vector into memory that is not kept";
+            EXPECT_EQ(vector(0x1F), 0U);
+            line += " once, only " + std::to_string(c.memory_kb) + " KB of base memory";
+        }
+        EXPECT_EQ(teletype_text(calls), line + "\r\n");
+        expect_unchanged_but([block, top](unsigned at) {
+            return (at >= block && at < top) || (at >= 0x40 && at < 0x44) || (at >= 0x43 * 4 && at < 0x44 * 4) ||
+                   (at >= 0x1F * 4 && at < 0x20 * 4) || at == 0x413 || at == 0x414;
+        });
+    }
+}
+
+TEST(AllHeightsHandler, PutsItsTableOfTheHeightInPlaceAfterEveryCallThatLoadsTheBiosFont)
+{
+    struct call_case {
+        unsigned mode;     // before the call, 40:49h
+        unsigned cells;    // 40:85h
+        std::uint16_t ax;  // the call
+        std::uint16_t bx;
+        long reload;  // the height loaded after it, into the call's block (0 after a mode set); 0: none
+        long int43;   // the height of the table INT 43h points to after it; 0: unchanged
+    };
+    const call_case cases[] = {
+        {3, 16, 0x0003, 0x0102, 16, 16},   {3, 16, 0x0083, 0x0000, 16, 16},  // mode 3, also without clearing
+        {3, 16, 0x0007, 0x0000, 14, 14},   {3, 16, 0x0001, 0x0000, 16, 16},  // mode 7's 14 lines; mode 1
+        {3, 16, 0x0010, 0x0000, 0, 14},    {3, 16, 0x0012, 0x0000, 0, 16},   // graphics modes: INT 43h only
+        {3, 16, 0x0013, 0x0000, 0, 8},     {3, 16, 0x1111, 0x0000, 14, 0},   // the BIOS's 8x14, 8x8, 8x16
+        {3, 16, 0x1112, 0x0001, 8, 0},     {3, 16, 0x1114, 0x0002, 16, 0},
+        {3, 16, 0x1101, 0x0003, 14, 0},  // without the new rows: into the call's block
+        {7, 14, 0x1102, 0x0000, 8, 0},     {3, 16, 0x1104, 0x0001, 16, 0},
+        {0x12, 16, 0x1122, 0x0000, 0, 14},  // graphics modes' fonts
+        {0x12, 16, 0x1123, 0x0000, 0, 8},  {0x10, 14, 0x1124, 0x0000, 0, 16},
+        {0x12, 16, 0x1111, 0x0000, 0, 0},                                       // a text font call in a graphics mode
+        {0x12, 16, 0x1121, 0x0000, 0, 0},                                       // the program's own table
+        {3, 16, 0x1110, 0x1000, 0, 0},     {3, 16, 0x1100, 0x0E00, 0, 0},       // the program's own font
+        {3, 16, 0x1103, 0x0000, 0, 0},     {3, 16, 0x1120, 0x0000, 0, 0},       // block select; INT 1Fh's table
+        {3, 16, 0x1125, 0x0000, 0, 0},     {3, 16, 0x1132, 0x0000, 0, 0},       // past the watched calls
+        {3, 16, 0x0E41, 0x0007, 0, 0},     {0xFF, 16, 0x4F02, 0x0003, 16, 16},  // VBE back to text
+        {3, 16, 0x4F02, 0x0101, 0, 16},                                         // VBE graphics, in 16-line cells
+        {3, 16, 0x4F02, 0x0108, 0, 0},                                          // refused
+    };
+    const std::string glyphs = near_repeats(static_cast<std::size_t>(all_heights_font_bytes), 5);
+    for (const call_case& c : cases) {
+        SCOPED_TRACE("mode " + hex(c.mode) + ", AX=" + hex(c.ax) + " BX=" + hex(c.bx));
+        power_on(glyphs, 0, base_kb, font_rom_kind::all_heights);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(run(call_init, program).halted);
+        unsigned long font = bios_log().at(0).es_bp();
+        memory[0x449] = static_cast<unsigned char>(c.mode);
+        memory[0x485] = static_cast<unsigned char>(c.cells);
+        // Vectors as a BIOS left them, to tell a change.
+        set_word(0x43 * 4, 0x1234);
+        set_word(0x1F * 4, 0x5678);
+        set_word(log_at, 0);
+        registers in = program;
+        in.ax = c.ax;
+        in.bx = c.bx;
+        std::memcpy(before, memory, sizeof memory);
+        machine_run call = run(call_int10, in);
+        ASSERT_TRUE(call.halted);
+
+        std::vector<logged_call> calls = bios_log();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0].ax, c.ax);
+        EXPECT_EQ(calls[0].bx, c.bx);
+        if (c.reload == 0) {
+            EXPECT_EQ(calls.size(), 1U);
+        } else {
+            ASSERT_EQ(calls.size(), 2U);
+            bool mode_set = (c.ax >> 8) != 0x11;
+            EXPECT_EQ(calls[1].ax, 0x1100U);
+            EXPECT_EQ(calls[1].bx, static_cast<unsigned>(c.reload << 8 | (mode_set ? 0 : c.bx & 0xFF)));
+            EXPECT_EQ(calls[1].cx, 256U);
+            EXPECT_EQ(calls[1].dx, 0U);
+            EXPECT_EQ(calls[1].es_bp(), font + table_offset(c.reload));
+        }
+        bool mode_set = (c.ax >> 8) == 0 || (c.ax == 0x4F02 && c.bx != 0x0108);
+        EXPECT_EQ(vector(0x43), c.int43 == 0 ? vector(0x43) : font + table_offset(c.int43));
+        if (c.int43 == 0) {
+            EXPECT_EQ(word_at(0x43 * 4), 0x1234U);
+        }
+        if (mode_set) {
+            EXPECT_EQ(vector(0x1F), font + table_offset(8) + 128 * 8);
+        } else {
+            EXPECT_EQ(word_at(0x1F * 4), 0x5678U);
+        }
+        // The program gets what the BIOS answered its own call, and its flags.
+        const registers marks = {0xAA01, 0xBB01, 0xCC01, 0xDD01, 0x5101, 0xD101, 0xBE01, in.es, in.ds, in.flags};
+        registers expected = (c.ax >> 8) == 0x00 || (c.ax >> 8) == 0x11 ? marks : in;
+        if (c.ax == 0x4F02) {
+            expected = c.bx == 0x0108 ? in : marks;
+            expected.ax = c.bx == 0x0108 ? 0x014F : 0x004F;
+        }
+        EXPECT_EQ(std::memcmp(&call.out, &expected, sizeof expected), 0)
+            << "AX=" << hex(call.out.ax) << " BX=" << hex(call.out.bx) << " BP=" << hex(call.out.bp);
+        expect_unchanged_but([](unsigned at) {
+            return at == 0x449 || at == 0x485 || (at >= 0x43 * 4 && at < 0x44 * 4) || (at >= 0x1F * 4 && at < 0x20 * 4);
+        });
+    }
+}
+
+TEST(AllHeightsHandler, AnswersFontInformationWithItsTablesAndNoAlternates)
+{
+    const std::string glyphs = random_bytes(static_cast<std::size_t>(all_heights_font_bytes), 23);
+    struct info_case {
+        std::uint16_t bh;
+        long offset;  // into the glyphs; -1: the BIOS's own answer; -2: an empty 9-dot list
+    };
+    const auto at = [](long height) { return static_cast<long>(table_offset(height)); };
+    const info_case cases[] = {{0x00, -1}, {0x01, -1}, {0x02, at(14)}, {0x03, at(8)}, {0x04, at(8) + 1024},
+                               {0x05, -2}, {0x06, 0},  {0x07, -2},     {0x08, -1}};
+    for (const info_case& c : cases) {
+        SCOPED_TRACE("BH=" + hex(c.bh));
+        power_on(glyphs, 0, base_kb, font_rom_kind::all_heights);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(run(call_init, program).halted);
+        unsigned long font = bios_log().at(0).es_bp();
+        set_word(log_at, 0);
+        registers in = program;
+        in.ax = 0x1130;
+        in.bx = static_cast<std::uint16_t>(c.bh << 8);
+        machine_run call = run(call_int10, in);
+        ASSERT_TRUE(call.halted);
+        ASSERT_EQ(bios_log().size(), 1U);
+        unsigned long answer = call.out.es * 16UL + call.out.bp;
+        if (c.offset == -1) {
+            EXPECT_EQ(answer, 0xF1000UL + c.bh * 0x100UL);
+        } else if (c.offset == -2) {
+            EXPECT_LT(answer, font);
+            EXPECT_GT(answer, vector(0x10));
+            EXPECT_EQ(memory[answer], 0) << "a list of no entries";
+        } else {
+            EXPECT_EQ(answer, font + static_cast<unsigned long>(c.offset));
+        }
         EXPECT_EQ(call.out.cx, 16U);
         EXPECT_EQ(call.out.dx, 0x0018U);
         EXPECT_EQ(call.out.ax, in.ax);

@@ -194,9 +194,10 @@ vbios_pack_result pack_vbios(const unsigned char* image, long image_bytes, bool 
     const long stream_room = limit - code.length;
     const long stream_bytes =
         stream_room <= 0
-            ? glyz::pack_write_failed
+            ? glyz::pack_sink_full
             : glyz::compress_optimal(image, original_bytes, glyz::memory_sink(out + code.length, stream_room));
-    if (stream_bytes == glyz::pack_write_failed) {
+    // A stream that does not fit before the last block is what makes the image not smaller.
+    if (stream_bytes == glyz::pack_sink_full) {
         return refused(vbios_pack_status::not_smaller, blocks);
     }
     if (stream_bytes < 0) {
