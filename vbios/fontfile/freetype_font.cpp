@@ -284,8 +284,9 @@ bool draw_glyph(const cell_place& place, unsigned char* cell, font_glyphs& out)
     for (unsigned row = 0; row < bitmap.rows; ++row) {
         const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
         for (unsigned column = 0; column < bitmap.width; ++column) {
-            bool ink = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((line[column / 8] >> (7 - column % 8)) & 1U) != 0
-                                                               : line[column] >= 128;
+            bool ink = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                           ? ((static_cast<unsigned>(line[column / 8]) >> (7U - column % 8U)) & 1U) != 0
+                           : line[column] >= 128;
             if (!ink) {
                 continue;
             }
