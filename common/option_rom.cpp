@@ -91,7 +91,8 @@ void put_pci_data(unsigned char* image, long at, const pci_card& card, long imag
     };
     unsigned char* pcir = image + at;
     std::memset(pcir, 0, pci_data_bytes);
-    std::memcpy(pcir, "PCIR", 4);
+    const char signature[] = {'P', 'C', 'I', 'R'};
+    std::memcpy(pcir, signature, sizeof signature);
     put_word(pcir + 4, card.vendor);
     put_word(pcir + 6, card.device);
     put_word(pcir + 0x0A, pci_data_bytes);  // the structure's length; 08h, no device list, and 0Ch, revision 0
