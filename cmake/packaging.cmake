@@ -23,6 +23,21 @@ foreach(page IN LISTS glyz_man_pages)
   endif()
 endforeach()
 
+# A page that serves more than one program (GLYZ.1 for GLYZ and GLYZOPT): the others' pages
+# are links to it, as Debian links them.
+set(glyz_man_links GLYZOPT:GLYZ)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/man)
+foreach(pair IN LISTS glyz_man_links)
+  string(REPLACE ":" ";" pair ${pair})
+  list(GET pair 0 program)
+  list(GET pair 1 page)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    file(CREATE_LINK ${page}.1.gz ${PROJECT_BINARY_DIR}/man/${program}.1.gz SYMBOLIC)
+    install(FILES ${PROJECT_BINARY_DIR}/man/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
+
 # The package's changelog (Debian's format; this is a native package) and its copyright file
 # in Debian's machine-readable form.
 glyz_gzip(${PROJECT_SOURCE_DIR}/cmake/debian/changelog ${PROJECT_BINARY_DIR}/changelog.gz)

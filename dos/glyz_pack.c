@@ -63,7 +63,8 @@ static int finish(void)
 /* Chains positions first..last, in order (match_search.asm). */
 void insert_positions(unsigned first, unsigned last);
 
-/* The longest earlier match at position (match_search.asm): 1 when none is 2 or longer. */
+/* The longest earlier match at position (match_search.asm); below 2 when there is none of
+   2 bytes or more. */
 unsigned find_match(unsigned position, unsigned limit, int lowest, int* offset);
 
 /* The first count of bytes done (at most 65520) at which the progress reaches hundredths:

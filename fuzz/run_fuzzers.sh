@@ -15,6 +15,7 @@ targets=(
   "round_trip_fuzzer 65520 round_trip" # the largest input the packers take
   "unpack_routines_fuzzer 65520 round_trip" # the same inputs through the 8086 routines
   "vbios_font_fuzzer 131072 vbios_font"     # a video BIOS image as vbiosfont searches it
+  "vbios_pack_fuzzer 16384 vbios_font"      # a video BIOS packed and unpacked, and unpack on any file
   "chip_dump_fuzzer 262144 chip_dump"       # a file read from a ROM chip as romchip reads it
 )
 passed=0

@@ -272,8 +272,8 @@ TEST(bitmap_fonts, RawGlyphsThatBeginAsABitmapFontDoesStayRawGlyphs)
     // 256 glyphs of 16 rows whose first rows happen to read "MZ", "STARTFONT " or a TrueType
     // version: FreeType takes none of them, and their length is a raw font's.
     temp_dir dir;
-    for (std::string start : {std::string("MZ"), std::string("STARTFONT "), std::string("\x00\x01\x00\x00", 4),
-                              std::string("\x00\x02\x00\x10\x00\x00", 6)}) {
+    for (const std::string& start : {std::string("MZ"), std::string("STARTFONT "), std::string("\x00\x01\x00\x00", 4),
+                                     std::string("\x00\x02\x00\x10\x00\x00", 6)}) {
         SCOPED_TRACE(start);
         std::string glyphs = start + glyph_table(256, 16, 3).substr(start.size());
         write_file(dir.file("raw.bin"), glyphs);
