@@ -166,29 +166,37 @@ const char* layout_refusal_text(layout_status status, const font_layout& layout,
     case layout_status::ok: break;
     case layout_status::bad_font:
         if (layout.read == font_status::option_rom) {
-            std::snprintf(said, sizeof said, text.swapped, font_name, font_status_text(layout.read, layout.font),
-                          swapped_hint);
+            static_cast<void>(std::snprintf(said, sizeof said, text.swapped, font_name,
+                                            font_status_text(layout.read, layout.font), swapped_hint));
         } else {
-            std::snprintf(said, sizeof said, text.bad_font, font_name, font_status_text(layout.read, layout.font));
+            static_cast<void>(
+                std::snprintf(said, sizeof said, text.bad_font, font_name, font_status_text(layout.read, layout.font)));
         }
         break;
     case layout_status::no_unicode_table:
-        std::snprintf(said, sizeof said, text.no_unicode_table, font_name, codepage_name(layout.page));
+        static_cast<void>(
+            std::snprintf(said, sizeof said, text.no_unicode_table, font_name, codepage_name(layout.page)));
         break;
     case layout_status::no_conversion:
-        std::snprintf(said, sizeof said, text.no_conversion, codepage_name(layout.page));
+        static_cast<void>(std::snprintf(said, sizeof said, text.no_conversion, codepage_name(layout.page)));
         break;
-    case layout_status::has_own_table: std::snprintf(said, sizeof said, text.has_own_table, font_name); break;
+    case layout_status::has_own_table:
+        static_cast<void>(std::snprintf(said, sizeof said, text.has_own_table, font_name));
+        break;
     case layout_status::fill_bad_font:
-        std::snprintf(said, sizeof said, text.fill_bad_font, layout.fill_name,
-                      font_status_text(layout.fill_read, second));
+        static_cast<void>(std::snprintf(said, sizeof said, text.fill_bad_font, layout.fill_name,
+                                        font_status_text(layout.fill_read, second)));
         break;
-    case layout_status::fill_no_table: std::snprintf(said, sizeof said, text.fill_no_table, layout.fill_name); break;
+    case layout_status::fill_no_table:
+        static_cast<void>(std::snprintf(said, sizeof said, text.fill_no_table, layout.fill_name));
+        break;
     case layout_status::fill_other_height:
-        std::snprintf(said, sizeof said, text.fill_other_height, layout.fill_name, long{layout.fill_height},
-                      long{layout.font.height});
+        static_cast<void>(std::snprintf(said, sizeof said, text.fill_other_height, layout.fill_name,
+                                        long{layout.fill_height}, long{layout.font.height}));
         break;
-    case layout_status::fill_own_order: std::snprintf(said, sizeof said, text.fill_own_order, layout.fill_name); break;
+    case layout_status::fill_own_order:
+        static_cast<void>(std::snprintf(said, sizeof said, text.fill_own_order, layout.fill_name));
+        break;
     }
     return said;
 }
@@ -199,22 +207,24 @@ const char* layout_text(const font_layout& layout)
     if (layout.page == codepage::font) {
         if (layout.font.file_glyphs > font_glyph_count) {
             // The glyphs past the 256 codes are never shown: say so, the font has more.
-            std::snprintf(said, sizeof said, layout.page_named ? text.own_order_first : text.own_order_first_no_table,
-                          layout.font.file_glyphs);
+            static_cast<void>(std::snprintf(said, sizeof said,
+                                            layout.page_named ? text.own_order_first : text.own_order_first_no_table,
+                                            layout.font.file_glyphs));
         } else {
-            std::snprintf(said, sizeof said, "%s", layout.page_named ? text.own_order : text.own_order_no_table);
+            static_cast<void>(
+                std::snprintf(said, sizeof said, "%s", layout.page_named ? text.own_order : text.own_order_no_table));
         }
         return said;
     }
     char filled[512] = "";
     if (report.filled > 0) {
-        std::snprintf(filled, sizeof filled, text.filled, long{report.filled}, layout.fill_name);
+        static_cast<void>(std::snprintf(filled, sizeof filled, text.filled, long{report.filled}, layout.fill_name));
     }
     if (report.missing == 0) {
-        std::snprintf(said, sizeof said, report.filled > 0 ? text.all_filled : text.all_characters,
-                      codepage_name(layout.page), long{report.characters});
+        static_cast<void>(std::snprintf(said, sizeof said, report.filled > 0 ? text.all_filled : text.all_characters,
+                                        codepage_name(layout.page), long{report.characters}));
         std::size_t used = std::strlen(said);
-        std::snprintf(said + used, sizeof said - used, "%s", filled);
+        static_cast<void>(std::snprintf(said + used, sizeof said - used, "%s", filled));
         return said;
     }
     char list[font_glyph_count * 16 + 1] = "";
@@ -229,7 +239,8 @@ const char* layout_text(const font_layout& layout)
             }
         }
     }
-    std::snprintf(said, sizeof said, text.missing_characters, codepage_name(layout.page), long{report.missing},
-                  long{report.characters}, codepage_fallback_text(report.fallback), filled, list);
+    static_cast<void>(std::snprintf(said, sizeof said, text.missing_characters, codepage_name(layout.page),
+                                    long{report.missing}, long{report.characters},
+                                    codepage_fallback_text(report.fallback), filled, list));
     return said;
 }

@@ -380,8 +380,10 @@ font_status read_face(const unsigned char* contents, long bytes, font_format for
         return status;
     }
     const strike& taken = now.strikes[chosen];
-    if ((taken.face != now.face_index && open_face(contents, bytes, taken.face) != 0) ||
-        FT_Select_Size(now.face, taken.index) != 0) {
+    if ((taken.face != now.face_index || now.face == nullptr) && open_face(contents, bytes, taken.face) != 0) {
+        return font_status::not_a_font;
+    }
+    if (now.face == nullptr || FT_Select_Size(now.face, taken.index) != 0) {
         return font_status::not_a_font;
     }
     // The baseline where the font puts it: FreeType gives a bitmap font's ascent in whole
@@ -417,7 +419,8 @@ font_format freetype_format_of(const unsigned char* contents, long bytes)
     if (begins("MZ", 2)) {
         return font_format::winfnt;  // a FON: FNT resources in a Windows executable
     }
-    if (begins("\x00\x01\x00\x00", 4) || begins("OTTO", 4) || begins("true", 4) || begins("ttcf", 4)) {
+    constexpr char truetype_version[4] = {0x00, 0x01, 0x00, 0x00};
+    if (begins(truetype_version, 4) || begins("OTTO", 4) || begins("true", 4) || begins("ttcf", 4)) {
         return font_format::sfnt;
     }
     // A bare FNT: version 2.00 or 3.00, then its size in bytes.

@@ -390,8 +390,8 @@ vbiosfont_status run_find(const char* name)
     const dump_part* next = first >= 0 && first + 1 < run.dump.part_count ? &run.dump.parts[first + 1] : nullptr;
     // What follows it: a chip's erased bytes (FFh) or zeros to the end of the file, or further bytes.
     if (run.copy_count == 0 && next != nullptr && next->kind == dump_part_kind::padding &&
-        (next->fill == erased_byte || next->fill == 0) &&
-        next->offset == run.image_at + run.image.image_bytes && next->offset + next->bytes == run.file_bytes) {
+        (next->fill == erased_byte || next->fill == 0) && next->offset == run.image_at + run.image.image_bytes &&
+        next->offset + next->bytes == run.file_bytes) {
         say(vbiosfont_text.image_padding, next->bytes, next->fill);
     } else if (run.image.file_bytes > run.image.image_bytes) {
         say(vbiosfont_text.image_more, run.image.file_bytes - run.image.image_bytes);

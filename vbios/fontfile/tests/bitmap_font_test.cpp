@@ -222,6 +222,26 @@ TEST(bitmap_fonts, AWindowsFntGivesItsGlyphsInItsOwnOrder)
     EXPECT_FALSE(has_unicode_table(font));
 }
 
+TEST(bitmap_fonts, AWindowsFonGivesTheFontOfTheSizeAsked)
+{
+    const std::string glyphs14 = glyph_table(256, 14, 11);
+    const std::string glyphs16 = glyph_table(256, 16, 12);
+    temp_dir dir;
+    write_file(dir.file("cells.fon"), fon_of({fnt_of(glyphs14, 14), fnt_of(glyphs16, 16)}));
+    for (const auto& [size, glyphs] : {std::pair{14, glyphs14}, std::pair{16, glyphs16}}) {
+        SCOPED_TRACE(size);
+        font_request request;
+        request.size = size;
+        font_status status = read_font_file(dir.file("cells.fon").c_str(), request, font);
+        ASSERT_EQ(status, font_status::ok) << font_status_text(status, font);
+        EXPECT_EQ(font.format, font_format::winfnt);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(font.bytes), glyphs.size()), glyphs);
+    }
+    EXPECT_EQ(read_font_file(dir.file("cells.fon").c_str(), font), font_status::choose_size);
+    EXPECT_EQ(std::string(font_status_text(font_status::choose_size, font)),
+              "the font holds bitmaps of several sizes, so give one with --size; its sizes: 14 (8 wide), 16 (8 wide)");
+}
+
 TEST(bitmap_fonts, EachRefusalSaysWhatTheFontHolds)
 {
     temp_dir dir;
@@ -272,8 +292,8 @@ TEST(bitmap_fonts, RawGlyphsThatBeginAsABitmapFontDoesStayRawGlyphs)
     // 256 glyphs of 16 rows whose first rows happen to read "MZ", "STARTFONT " or a TrueType
     // version: FreeType takes none of them, and their length is a raw font's.
     temp_dir dir;
-    for (std::string start : {std::string("MZ"), std::string("STARTFONT "), std::string("\x00\x01\x00\x00", 4),
-                              std::string("\x00\x02\x00\x10\x00\x00", 6)}) {
+    for (const std::string& start : {std::string("MZ"), std::string("STARTFONT "), std::string("\x00\x01\x00\x00", 4),
+                                     std::string("\x00\x02\x00\x10\x00\x00", 6)}) {
         SCOPED_TRACE(start);
         std::string glyphs = start + glyph_table(256, 16, 3).substr(start.size());
         write_file(dir.file("raw.bin"), glyphs);

@@ -71,6 +71,7 @@ TEST(font_sheets, EveryTableReadsBackAsItWasDrawn)
     // Several side by side, as vbiosfont show draws a video BIOS's tables: each by its height.
     std::vector<int> heights = {8, 14, 16, 32, 1, 19, 2, 12};
     std::vector<std::string> tables;
+    tables.reserve(heights.size());
     for (int h : heights) {
         tables.push_back(glyph_table(256, h, 100 + h));
     }
@@ -114,7 +115,8 @@ TEST(font_sheets, ABareGridOfCells)
     for (int y = 0; y < 224; ++y) {
         for (int x = 0; x < 128; ++x) {
             int code = (y / 14) * 16 + x / 8;
-            auto row = static_cast<unsigned char>(glyphs[static_cast<std::size_t>(code * 14 + y % 14)]);
+            auto row = static_cast<unsigned char>(
+                glyphs[static_cast<std::size_t>(code) * 14 + static_cast<std::size_t>(y % 14)]);
             pgm += (row & (0x80U >> (x % 8))) != 0 ? '\x00' : '\xFF';
         }
     }

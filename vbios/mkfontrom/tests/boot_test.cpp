@@ -180,7 +180,7 @@ TEST(FontRomBoot, BitmapFontsShowAsTheirSourcesDrawThem)
     terminus_read.height = read.height;
     terminus_read.glyph_count = read.glyph_count;
     terminus_read.glyphs.assign(reinterpret_cast<const char*>(read.bytes),
-                                static_cast<std::size_t>(read.glyph_count * read.height));
+                                static_cast<std::size_t>(read.glyph_count) * static_cast<std::size_t>(read.height));
     for (int i = 0; i < read.unicode_count; ++i) {
         terminus_read.glyph_of.emplace(read.unicode[i].code_point, read.unicode[i].glyph);
     }

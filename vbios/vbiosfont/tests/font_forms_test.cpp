@@ -78,8 +78,9 @@ TEST(VbiosfontGet, RawGlyphsAreTheTablesBytes)
         program_run run = vbiosfont(dir, {"get", "--raw", stdvga, std::to_string(height), name});
         EXPECT_EQ(run.exit_status, 0);
         char expected[128];
-        std::snprintf(expected, sizeof expected, "%s: 8x%d at 0x%04lX as raw glyphs, 256 of them, no header\n",
-                      name.c_str(), height, offset);
+        static_cast<void>(std::snprintf(expected, sizeof expected,
+                                        "%s: 8x%d at 0x%04lX as raw glyphs, 256 of them, no header\n", name.c_str(),
+                                        height, offset));
         EXPECT_EQ(run.out, expected);
         EXPECT_EQ(read_file(dir.file(name)),
                   image.substr(static_cast<std::size_t>(offset), 256U * static_cast<unsigned>(height)));

@@ -7,10 +7,13 @@
 // that put refuses; an image whose sum is off is refused by SeaBIOS itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "codepage_expectation.h"
@@ -351,5 +354,188 @@ TEST(VbiosfontBoot, SeabiosRefusesAnImageWhoseSumIsOff)
         << run.seabios_log;
     EXPECT_EQ(run.seabios_log.find("Start SeaVGABIOS"), std::string::npos) << run.seabios_log;
 }
+
+}  // namespace
+
+namespace {
+
+// Vendors' VGA BIOSes among ../shared/vbios-samples (used in place; the tests say they were
+// skipped where the folder is not) that POST in QEMU as an ISA VGA's BIOS (-device isa-vga -L DIR,
+// the image as DIR/vgabios.bin) and answer INT 10h AX=1130h: about three in four of those with
+// font tables; the others stop before their init ends in QEMU, or answer 0000:0000 (their chip
+// not found), and are left out here.
+const std::string vendor_samples = std::string(PROJECT_SOURCE_DIR) + "/../shared/vbios-samples";
+const char* const booting_vendor_bioses[] = {
+    "ATI.X550.128.040512.rom",
+    "CLGD5442.ROM",
+    "Commodore386SX-25_AVGA2.bin",
+    "Elsa.FireGLV3200.128.040910.rom",
+    "FujitsuSiemens.X300Mobility.32.050608.rom",
+    "G400.ROM",
+    "GENOA.ROM",
+    "M64GX.ROM",
+    "MGAMIL2.ROM",
+    "MIROV968.ROM",
+    "NCR_VLB_VGA_CL-GD5428-80QC-A.bin",
+    "OakTechnolgyVGA-KO77.bin",
+    "QuadtelS3_86C801_86C805EnhancedVGABIOS-Version2.13.01.bin",
+    "R128GL.ROM",
+    "RIVA128A.ROM",
+    "S3T64V2.ROM",
+    "TNT2M64.ROM",
+    "TSVGA9020-12ET4000ISAVGA.bin",
+    "V7MERC.ROM",
+    "XGA.ROM",
+    "ibmjap.rom",
+    "tvga-d3.0.rom",
+    "tvga8800cs.bin",
+    "tvga8800cs_2.bin",
+    "tvga9000a_d211.bin",
+    "tvga9000a_d301.bin",
+    "tvga9000a_japan.vbi",
+    "tvga9000i-2.vbi",
+    "video_seven_vega_vga_62L1989V5_435-0016-47.bin",
+};
+
+// Those whose text QEMU's VGA does not show (their mode 3 is a mode of their own chip's, 640
+// pixels wide), and EGA BIOSes, whose modes QEMU's VGA does not set as an EGA would: only their
+// answers to AX=1130h are checked.
+const char* const answering_vendor_bioses[] = {
+    "BLADEXP.VBI",
+    "MORSE_KP800_CL-GD520A-32PC-B.bin",
+    "NSILogic-SmartEGAPlus-04-086-01Rev1.45-U21.bin",
+    "genoa-ega-2.41.rom",
+    "wd-pega.rom",
+};
+
+// The first image of a dump, which the ISA VGA maps at C0000h.
+std::string vendor_image(const std::string& name)
+{
+    std::string file = read_file(vendor_samples + "/" + name);
+    std::size_t bytes = file.size() >= 3 ? static_cast<unsigned char>(file[2]) * 512U : 0;
+    return file.substr(0, std::min(bytes, file.size()));
+}
+
+// The places the BIOS answers for the codes of the tables and lists find names: AX=1130h also
+// answers for heights the BIOS has no table of (BH=02h gives the 8x16 table then).
+font_places answered_for(const font_places& from_bios, const font_places& from_find)
+{
+    font_places places;
+    for (const auto& [code, place] : from_find) {
+        auto answer = from_bios.find(code);
+        places[code] = answer != from_bios.end() ? answer->second : "none";
+    }
+    return places;
+}
+
+// Boots the vendor's image as the ISA VGA's BIOS and checks the first two screens of
+// font_screens (the mode the BIOS left, then mode 3 set again) against the glyphs of the height
+// and width the BIOS's text mode has on QEMU's VGA (400 lines: 16, 350: 14; 720 pixels: cells of 9).
+struct vendor_boot {
+    boot_run run;
+    grid_check checks[2];
+    long cell_pixels[2];
+};
+
+vendor_boot boot_vendor(const temp_dir& dir, const std::string& rom, const std::map<int, std::string>& glyphs)
+{
+    write_file(dir.file("vgabios.bin"), rom);
+    write_file(dir.file("screens.img"), read_file(FONT_SCREENS_BIN));
+    boot_request request;
+    request.display = {"-vga", "none", "-device", "isa-vga", "-L", dir.path()};
+    request.more_arguments = {"-drive", "file=" + dir.file("screens.img") + ",format=raw,if=ide"};
+    request.folder = dir.path();
+    request.time_limit_seconds = boot_time_limit_seconds;
+    for (char marker : {'a', 'b'}) {
+        request.steps.push_back({boot_step::debug_console, std::string("<") + marker + ">"});
+        request.steps.push_back(
+            {boot_step::monitor, "screendump \"" + dir.file(std::string("screen-") + marker + ".ppm") + "\""});
+        request.steps.push_back({boot_step::monitor, "sendkey ret"});
+    }
+    vendor_boot boot;
+    boot.run = boot_qemu(request);
+    for (int s = 0; s < 2; ++s) {
+        screen_image screen = read_ppm(read_file(dir.file(std::string("screen-") + "ab"[s] + ".ppm")));
+        int height = screen.height == 350 ? 14 : 16;
+        boot.cell_pixels[s] = screen.width == 720 ? 9 : 8;
+        boot.checks[s] = check_grid(screen, glyphs.at(height), height, boot.cell_pixels[s]);
+    }
+    return boot;
+}
+
+class VendorBios : public testing::TestWithParam<const char*> {};
+
+TEST_P(VendorBios, FindAgreesWithTheBiosAndPutFontsShowInItsText)
+{
+    struct stat st;
+    if (stat(vendor_samples.c_str(), &st) != 0) {
+        GTEST_SKIP() << "skipped: no " << vendor_samples;
+    }
+    temp_dir dir;
+    std::string original = vendor_image(GetParam());
+    write_file(dir.file("original.rom"), original);
+    program_run found = vbiosfont({"find", dir.file("original.rom")});
+    ASSERT_EQ(found.exit_status, 0) << found.out;
+    font_places from_find = places_from_find(found.out);
+
+    // As the vendor made it: the BIOS answers where find found every table and list, and its
+    // text shows its own glyphs, 9-dot alternates and all, not the new ones.
+    vendor_boot before = boot_vendor(dir, original, new_glyphs());
+    ASSERT_TRUE(before.run.completed) << before.run.debug_console << before.run.seabios_log;
+    EXPECT_EQ(describe(answered_for(places_from_bios(before.run.debug_console), from_find)), describe(from_find));
+    EXPECT_GT(before.checks[1].wrong_pixels, 500);
+
+    // Put: a font of each height the BIOS has a table of, the lists of those heights emptied.
+    std::vector<std::string> put_arguments = {"put", "--codepage", "font", dir.file("original.rom"),
+                                              dir.file("new.rom")};
+    for (auto [code, font] : {std::pair{3, font_8}, {2, font_14}, {6, font_16}}) {
+        if (from_find.count(code) > 0) {
+            put_arguments.push_back(font);
+        }
+    }
+    program_run put = vbiosfont(put_arguments);
+    ASSERT_EQ(put.exit_status, 0) << put.out;
+    vendor_boot after = boot_vendor(dir, read_file(dir.file("new.rom")), new_glyphs());
+    ASSERT_TRUE(after.run.completed) << after.run.debug_console << after.run.seabios_log;
+    EXPECT_EQ(describe(answered_for(places_from_bios(after.run.debug_console), from_find)), describe(from_find));
+    for (int s = 0; s < 2; ++s) {
+        std::printf("%s, screen <%c> (cells of %ld pixels): %ld wrong pixels before put, %ld after\n", GetParam(),
+                    "ab"[s], after.cell_pixels[s], before.checks[s].wrong_pixels, after.checks[s].wrong_pixels);
+        // Every code shows the new glyph, none the vendor's 9-dot alternate.
+        EXPECT_EQ(after.checks[s].wrong_pixels, 0) << "screen "
+                                                   << "ab"[s] << ": " << after.checks[s].first_wrong;
+    }
+}
+
+class VendorBiosAnswer : public testing::TestWithParam<const char*> {};
+
+TEST_P(VendorBiosAnswer, FindAgreesWithTheBios)
+{
+    struct stat st;
+    if (stat(vendor_samples.c_str(), &st) != 0) {
+        GTEST_SKIP() << "skipped: no " << vendor_samples;
+    }
+    temp_dir dir;
+    std::string original = vendor_image(GetParam());
+    write_file(dir.file("original.rom"), original);
+    program_run found = vbiosfont({"find", dir.file("original.rom")});
+    ASSERT_EQ(found.exit_status, 0) << found.out;
+    font_places from_find = places_from_find(found.out);
+    vendor_boot boot = boot_vendor(dir, original, new_glyphs());
+    ASSERT_TRUE(boot.run.completed) << boot.run.debug_console << boot.run.seabios_log;
+    EXPECT_EQ(describe(answered_for(places_from_bios(boot.run.debug_console), from_find)), describe(from_find));
+}
+
+std::string vendor_name(const testing::TestParamInfo<const char*>& info)
+{
+    std::string name = info.param;
+    for (char& c : name) {
+        c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, VendorBios, testing::ValuesIn(booting_vendor_bioses), vendor_name);
+INSTANTIATE_TEST_SUITE_P(Samples, VendorBiosAnswer, testing::ValuesIn(answering_vendor_bioses), vendor_name);
 
 }  // namespace
