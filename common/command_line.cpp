@@ -164,7 +164,7 @@ void add_synopsis(const command_syntax& syntax, int verb, int indent)
                 bar = " | ";
             }
         }
-        std::snprintf(part + used, sizeof part - used, "]%s", row.most > 1 ? "..." : "");
+        static_cast<void>(std::snprintf(part + used, sizeof part - used, "]%s", row.most > 1 ? "..." : ""));
         add_usage_part(syntax, part, indent);
     }
 }
@@ -175,7 +175,7 @@ void add_usage_lines(const command_syntax& syntax)
     if (syntax.verb_count == 0) {
         add("Usage: %s", syntax.program);
         add_synopsis(syntax, -1, made_column());
-        std::snprintf(names, sizeof names, " %s", syntax.names);
+        static_cast<void>(std::snprintf(names, sizeof names, " %s", syntax.names));
         add_usage_part(syntax, names, static_cast<int>(std::strlen("Usage: ") + std::strlen(syntax.program)));
         add("\n");
         return;
@@ -184,7 +184,7 @@ void add_usage_lines(const command_syntax& syntax)
         add("%s%s %s", v == 0 ? "Usage: " : "       ", syntax.program, syntax.verbs[v].name);
         int indent = made_column();
         add_synopsis(syntax, v, indent);
-        std::snprintf(names, sizeof names, " %s", syntax.verbs[v].names);
+        static_cast<void>(std::snprintf(names, sizeof names, " %s", syntax.verbs[v].names));
         add_usage_part(syntax, names, indent);
         add("\n");
     }
@@ -194,7 +194,7 @@ void add_usage_lines(const command_syntax& syntax)
 void add_option_help(const command_syntax& syntax, const option_row& row)
 {
     char said[1024];
-    std::snprintf(said, sizeof said, row.help, row.help_list != nullptr ? row.help_list() : "");
+    static_cast<void>(std::snprintf(said, sizeof said, row.help, row.help_list != nullptr ? row.help_list() : ""));
     char left[128];
     int left_bytes = std::snprintf(left, sizeof left, "  %s%s%s", row.name, row.value_name != nullptr ? " " : "",
                                    row.value_name != nullptr ? row.value_name : "");
@@ -389,7 +389,7 @@ void say_usage_error(const command_syntax& syntax, const char* format, ...)
     char message[1024];
     std::va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    static_cast<void>(std::vsnprintf(message, sizeof message, format, args));
     va_end(args);
     say_text(message);
     made_bytes = 0;

@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+namespace {
+
+constexpr unsigned char pci_signature[4] = {'P', 'C', 'I', 'R'};
+
+}  // namespace
+
 long word_at(const unsigned char* bytes, long offset)
 {
     return static_cast<long>(bytes[offset]) | static_cast<long>(bytes[offset + 1]) << 8;
@@ -70,7 +76,8 @@ pci_data find_pci_data(const unsigned char* bytes, long count)
     }
     long at = word_at(bytes, pci_data_pointer_offset);
     // Inside the image, past the pointer itself, and whole.
-    if (at < pci_data_pointer_offset + 2 || at + pci_data_bytes > count || std::memcmp(bytes + at, "PCIR", 4) != 0) {
+    if (at < pci_data_pointer_offset + 2 || at + pci_data_bytes > count ||
+        std::memcmp(bytes + at, pci_signature, sizeof pci_signature) != 0) {
         return none;
     }
     const unsigned char* pcir = bytes + at;
@@ -85,21 +92,17 @@ pci_data find_pci_data(const unsigned char* bytes, long count)
 
 void put_pci_data(unsigned char* image, long at, const pci_card& card, long image_blocks)
 {
-    auto put_word = [](unsigned char* to, unsigned long value) {
-        to[0] = static_cast<unsigned char>(value & 0xFF);
-        to[1] = static_cast<unsigned char>(value >> 8 & 0xFF);
-    };
     unsigned char* pcir = image + at;
     std::memset(pcir, 0, pci_data_bytes);
-    std::memcpy(pcir, "PCIR", 4);
-    put_word(pcir + 4, card.vendor);
-    put_word(pcir + 6, card.device);
-    put_word(pcir + 0x0A, pci_data_bytes);  // the structure's length; 08h, no device list, and 0Ch, revision 0
+    std::memcpy(pcir, pci_signature, sizeof pci_signature);
+    put_word(pcir, 4, static_cast<long>(card.vendor));
+    put_word(pcir, 6, static_cast<long>(card.device));
+    put_word(pcir, 0x0A, pci_data_bytes);  // the structure's length; 08h, no device list, and 0Ch, revision 0
     pcir[0x0D] = static_cast<unsigned char>(card.class_code & 0xFF);        // programming interface,
     pcir[0x0E] = static_cast<unsigned char>(card.class_code >> 8 & 0xFF);   // subclass,
     pcir[0x0F] = static_cast<unsigned char>(card.class_code >> 16 & 0xFF);  // base class
-    put_word(pcir + pci_image_length_field, static_cast<unsigned long>(image_blocks));
+    put_word(pcir, pci_image_length_field, image_blocks);
     pcir[0x14] = pci_code_type_x86;
     pcir[0x15] = pci_last_image_bit;
-    put_word(image + pci_data_pointer_offset, static_cast<unsigned long>(at));
+    put_word(image, pci_data_pointer_offset, at);
 }

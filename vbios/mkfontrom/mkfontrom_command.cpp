@@ -229,7 +229,7 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
             return laid == layout_status::no_conversion ? mkfontrom_no_conversion : mkfontrom_bad_font;
         }
         heights[i] = layout.font.height;
-        std::snprintf(layouts[i], sizeof layouts[i], "%s", layout_text(layout));
+        static_cast<void>(std::snprintf(layouts[i], sizeof layouts[i], "%s", layout_text(layout)));
         if (line.font_count > 1 && !put_table(heights, i, all_laid_out)) {
             say(mkfontrom_text.not_three_heights, name, heights[i]);
             return mkfontrom_bad_font;

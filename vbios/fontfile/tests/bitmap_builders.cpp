@@ -173,6 +173,33 @@ std::string fnt_of(const std::string& glyphs, int height, int charset)
     return font + face + '\0';
 }
 
+std::string fon_of(const std::vector<std::string>& fnts)
+{
+    constexpr unsigned mz_bytes = 64;
+    constexpr unsigned ne_bytes = 64;
+    constexpr unsigned shift = 4;  // resources lie at multiples of 16
+    constexpr unsigned font_resource = 0x8008;
+    std::string file = "MZ" + std::string(mz_bytes - 6, '\0') + le32(mz_bytes);
+    unsigned table_at = ne_bytes;  // from the NE header's start
+    unsigned table_bytes = 2 + 8 + 12 * static_cast<unsigned>(fnts.size()) + 2;
+    unsigned names_at = table_at + table_bytes;
+    std::string ne = "NE" + std::string(0x22, '\0') + le16(table_at) + le16(names_at);
+    ne += std::string(ne_bytes - ne.size(), '\0');
+    // After the resident names (one empty name), each font at the next multiple of 16.
+    unsigned at = mz_bytes + names_at + 1;
+    std::string table = le16(shift) + le16(font_resource) + le16(static_cast<unsigned>(fnts.size())) + le32(0);
+    std::string fonts;
+    for (std::size_t f = 0; f < fnts.size(); ++f) {
+        unsigned start = (at + 15) / 16 * 16;
+        fonts += std::string(start - at, '\0') + fnts[f];
+        unsigned length = (static_cast<unsigned>(fnts[f].size()) + 15) / 16;
+        table += le16(start >> shift) + le16(length) + le16(0x1C30) + le16(0x8001 + static_cast<unsigned>(f)) + le32(0);
+        at = start + static_cast<unsigned>(fnts[f].size());
+    }
+    table += le16(0);
+    return file + ne + table + '\0' + fonts;
+}
+
 std::string cpi_glyphs(int number, int height)
 {
     return glyph_table(256, height, number * 40 + height);

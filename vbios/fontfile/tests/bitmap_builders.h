@@ -29,6 +29,10 @@ std::string bdf_of(const glyph_map& glyphs, const bdf_shape& shape);
 // character set given (255: the OEM one, the PC's own).
 std::string fnt_of(const std::string& glyphs, int height, int charset = 255);
 
+// A Windows FON: the FNT fonts as the font resources of a 16-bit Windows executable (an MZ stub,
+// then the NE header and its resource table), as Windows 3.x and later keep their raster fonts.
+std::string fon_of(const std::vector<std::string>& fnts);
+
 // A DOS code page file of the pages, each of its fonts' heights: glyph_table's glyphs of a seed
 // of the page's number and the height. nt: the FONT.NT form, its offsets counted from each entry.
 struct cpi_page_fonts {

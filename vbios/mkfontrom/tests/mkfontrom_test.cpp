@@ -344,15 +344,21 @@ TEST(Mkfontrom, MakesTheRomOfAllThreeHeightsAndAPciDataStructureOnAnyRom)
             expect_font_rom(rom, read_file(dir.file(c.fonts[0])), c.kind, show, card);
             continue;
         }
-        expect_font_rom(rom, glyphs16 + glyphs14 + glyphs8, c.kind, show, card);
-        std::string made = "font.rom: option ROM of " + std::to_string(rom.size()) + " bytes (" +
-                           std::to_string(rom.size() / 512) +
-                           " blocks), 8x8, 8x14 and 8x16 fonts of 9728 bytes packed to ";
+        std::string fonts = glyphs16;
+        fonts += glyphs14;
+        fonts += glyphs8;
+        expect_font_rom(rom, fonts, c.kind, show, card);
+        std::string made = "font.rom: option ROM of ";
+        made += std::to_string(rom.size()) + " bytes (";
+        made += std::to_string(rom.size() / 512) + " blocks), 8x8, 8x14 and 8x16 fonts of 9728 bytes packed to ";
         ASSERT_EQ(run.out.substr(0, made.size()), made) << run.out;
         std::string rest = run.out.substr(run.out.find(" bytes", made.size()));
-        EXPECT_EQ(rest, " bytes, resident in " + std::to_string(all_heights_kb()) +
-                            " KB of base memory\n16.bin, 8x16: " + own_order_no_table +
-                            "8.bin, 8x8: " + own_order_no_table + "14.bin, 8x14: " + own_order_no_table);
+        std::string said = " bytes, resident in " + std::to_string(all_heights_kb()) + " KB of base memory\n";
+        for (const char* font : {"16.bin, 8x16: ", "8.bin, 8x8: ", "14.bin, 8x14: "}) {
+            said += font;
+            said += own_order_no_table;
+        }
+        EXPECT_EQ(rest, said);
     }
     EXPECT_EQ(all_heights_kb(), 10);
 

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <iconv.h>
 
-extern "C" iconv_t iconv_open(const char* /*to*/, const char* /*from*/) noexcept
+extern "C" iconv_t iconv_open(const char* /*to*/, const char* /*from*/)
 {
     errno = EINVAL;
     return reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr): the failure's value
