@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr long file_header_bytes = 23;
 constexpr long entry_header_bytes = 28;
 constexpr long info_header_bytes = 6;
 constexpr long font_header_bytes = 6;
