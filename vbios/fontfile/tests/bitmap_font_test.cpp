@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "bitmap_builders.h"
 #include "font_builders.h"
 #include "font_file.h"
@@ -205,6 +208,59 @@ TEST(bitmap_fonts, TerminusAsPcfOtbAndTtfShowsWhatItsConsoleFontsShow)
         EXPECT_GT(shared.size(), console.size() * 9 / 10);
         EXPECT_EQ(differences(shared, read), c.path == terminus_ttf ? ttf_redrawn : "");
         EXPECT_EQ(font.clipped_glyphs, 0);
+    }
+}
+
+// Every character of a bitmap-only font's Unicode map at one size, drawn the plain way through
+// FreeType: FT_Load_Char rendering to monochrome, each glyph placed by its bitmap's top below
+// the strike's ascent; glyphs of another advance left out.
+glyph_map rendered_by_freetype(const std::string& path, int size)
+{
+    glyph_map drawn;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+        ADD_FAILURE() << "FreeType does not open " << path;
+        return drawn;
+    }
+    for (int s = 0; s < face->num_fixed_sizes; ++s) {
+        if (face->available_sizes[s].height == size) {
+            EXPECT_EQ(FT_Select_Size(face, s), 0);
+        }
+    }
+    long ascent = face->size->metrics.ascender / 64;
+    FT_UInt index = 0;
+    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index)) {
+        if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0 || face->glyph->advance.x != 8 * 64) {
+            continue;
+        }
+        const FT_Bitmap& b = face->glyph->bitmap;
+        std::string cell(static_cast<std::size_t>(size), '\0');
+        for (unsigned row = 0; row < b.rows; ++row) {
+            long y = ascent - face->glyph->bitmap_top + static_cast<long>(row);
+            for (unsigned column = 0; column < b.width; ++column) {
+                long x = face->glyph->bitmap_left + static_cast<long>(column);
+                unsigned byte = b.buffer[static_cast<long>(row) * b.pitch + column / 8];
+                if (((byte >> (7 - column % 8)) & 1U) != 0 && y >= 0 && y < size && x >= 0 && x < 8) {
+                    cell[static_cast<std::size_t>(y)] =
+                        static_cast<char>(cell[static_cast<std::size_t>(y)] | (0x80 >> x));
+                }
+            }
+        }
+        drawn[static_cast<char32_t>(c)] = cell;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return drawn;
+}
+
+TEST(bitmap_fonts, EveryGlyphOfTerminusOtbAsFreeTypeDrawsIt)
+{
+    for (int size : {14, 16}) {
+        SCOPED_TRACE(size);
+        glyph_map drawn = rendered_by_freetype(terminus_otb, size);
+        ASSERT_GT(drawn.size(), 1000U);
+        EXPECT_EQ(differences(drawn, read_characters(terminus_otb, keys_of(drawn), size)), "");
     }
 }
 
