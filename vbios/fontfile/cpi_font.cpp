@@ -123,11 +123,7 @@ bool is_cpi_file(const unsigned char* contents, long bytes)
 font_status read_cpi_font(const unsigned char* contents, long bytes, const font_request& request, font_glyphs& out)
 {
     cpi_reader r = {contents, bytes, std::memcmp(contents + 1, "FONT.NT", 7) == 0, false, 0};
-    if (bytes < file_header_bytes) {
-        out.problem.found = static_cast<std::uint64_t>(bytes);
-        return font_status::cpi_damaged;
-    }
-    long info = dword(r, 19);
+    long info = dword(r, file_header_bytes - 4);  // the file header ends with the font info's offset
     int pages = static_cast<int>(word(r, info));
     long entry = info + 2;
     bool ask = request.cpi_codepages[0] != 0;

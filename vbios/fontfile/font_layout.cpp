@@ -87,10 +87,10 @@ layout_status fill_in(const font_request& read_request, const char* path, font_l
 
 }  // namespace
 
-bool is_strike_size(const char* value)
+bool is_strike_size(const char* number)
 {
     long size = 0;
-    return read_number(value, 10, 1, max_glyph_height, size);
+    return read_number(number, 10, 1, max_glyph_height, size);
 }
 
 layout_request layout_request_of(const command_line& line)

@@ -9,9 +9,13 @@
 ; - after a mode set (AH=00h; AX=4F02h when the BIOS answers 004Fh: a refused VBE mode set
 ;   changed nothing) INT 1Fh points to the upper half of its 8x8 table and INT 43h to its
 ;   table of the mode's character height (40:85h); in a text mode (0..3, 7) that table is
-;   loaded into block 0 with AX=1100h, which changes no other state;
+;   loaded into block 0 with AX=1100h, which changes no other state (a mode number's bit 4
+;   is 0 in every text mode);
 ; - after AX=1101h, 1102h, 1104h and 1111h, 1112h, 1114h (the BIOS's 8x14, 8x8 and 8x16
-;   fonts) its table of that height is loaded into the call's block in a text mode;
+;   fonts) its table of that height is loaded into the call's block in a text mode, with
+;   AX=1100h, or after 1111h..1114h with AX=1110h, which sets the rows for the font's height
+;   again: a BIOS without an 8x14 font answers AX=1111h with its 8x16 font in 16-line cells
+;   (measured: an NVIDIA GeForce 6200's), where a program asked for 14;
 ; - after AX=1122h, 1123h, 1124h (the BIOS's 8x14, 8x8, 8x16 for graphics modes) INT 43h
 ;   points to its table of that height. AX=1121h sets a program's own table: left to it.
 ; AX=1130h with BH=02h, 03h, 04h and 06h (8x14, the halves of 8x8, 8x16) answers ES:BP = its
@@ -101,6 +105,7 @@ after_bios:
         xor     ax, ax
         mov     ds, ax
         mov     ax, [bp + after_frame.call_ax]
+        mov     si, ax                  ; AL's bit 4: the call set the rows for its font
         mov     bl, [bp + after_frame.call_bx]          ; the block a font call loads
         or      ah, ah
         jz      .mode_was_set
@@ -134,7 +139,9 @@ after_bios:
         cmp     al, 7
         jne     .done
 .text:
-        mov     ax, 1100h               ; load the glyphs, change nothing else
+        xchg    ax, si
+        and     al, 10h                 ; 1100h, or 1110h after AX=1111h, 1112h, 1114h
+        mov     ah, 11h
         mov     cx, 256
         cwd
         push    cs
@@ -190,8 +197,6 @@ call_bios:
 heights:        db 14, 8, 16, 16        ; by 01h, 02h, (22h), 04h and 22h, 23h, 24h, less 1
 font_answers:   dw glyphs14, glyphs8, glyphs8 + 128 * 8, no_alternates, glyphs16, no_alternates
 no_alternates:  db 0                    ; a 9-dot list of no entries
-
-        times   ($ - $$) % 2 db 0       ; the glyphs at an even offset, for a word-wide copy
 glyphs:                                 ; the three tables follow in the block
 glyphs16        equ glyphs
 glyphs14        equ glyphs16 + 256 * 16

@@ -23,9 +23,9 @@
 ;
 ; The init entry saves every register it changes and the flags, and returns with RETF.
 ; Size: 484 bytes for an 8x16 font without the --show code, 917 with it, unpack_small and the
-; handler included, before the packed font; 633 and 1066 for the three heights. The block
+; handler included, before the packed font; 630 and 1063 for the three heights. The block
 ; holds the 152 bytes of the previous vector and the handler (from old_int10 up to glyphs),
-; then the glyphs; with the three heights 276 bytes (with the empty 9-dot list), then the
+; then the glyphs; with the three heights 279 bytes (with the empty 9-dot list), then the
 ; 9728 bytes of the three tables: 10 KB.
 cpu 8086
 bits 16
@@ -143,7 +143,7 @@ load_height:
         push    ax
         retf
 
-loaded_text:    db "mkfontrom: 8x8, 8x14, 8x16 fonts loaded", 0
+loaded_text:    db "mkfontrom: 8x8, 8x14, 8x16 loaded", 0
 kept_text:      db ", resident in ", '0' + block_kb / 10, '0' + block_kb % 10, 0
         times   -(block_kb / 100) db 0  ; (and fails to assemble for a block of three digits of KB)
 %else

@@ -1,6 +1,7 @@
 #include "vbiosfont_command.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -581,6 +582,35 @@ vbiosfont_status check_as_flashed(const char* name)
         say_text(vbiosfont_text.start_from);
         return vbiosfont_not_as_flashed;
     }
+    // An init that has run may turn its entry into a return, so that it never runs again.
+    unsigned entry = run.image.bytes[rom_init_offset];
+    if (entry == 0xCB || entry == 0xC3 || entry == 0xCF) {
+        say(vbiosfont_text.entry_returns, name, entry);
+        say_text(vbiosfont_text.start_from);
+        return vbiosfont_not_as_flashed;
+    }
+    return vbiosfont_ok;
+}
+
+// The bytes right after the first image, when they are neither a later image nor a chip's
+// padding: the BIOS's code may reach them at their place in the chip (a 48-block image in a
+// 32 KB part calls into its last 8 KB), where the packed image would move them. (What follows a
+// later image is that image's.)
+vbiosfont_status refuse_bytes_after(const char* name)
+{
+    long image_end = run.image_at + run.image.image_bytes;
+    for (int p = 0; p < run.dump.part_count; ++p) {
+        const dump_part& part = run.dump.parts[p];
+        bool padding = part.kind == dump_part_kind::padding && (part.fill == erased_byte || part.fill == 0);
+        if (part.offset + part.bytes > image_end && part.kind != dump_part_kind::image && !padding) {
+            say(vbiosfont_text.bytes_after, name, run.file_bytes - image_end, image_end,
+                std::max(part.offset, image_end));
+            return vbiosfont_cannot_pack;
+        }
+        if (part.offset >= image_end) {
+            break;
+        }
+    }
     return vbiosfont_ok;
 }
 
@@ -812,6 +842,9 @@ vbiosfont_status run_pack(const char* name, const char* output)
     }
     if (status == vbiosfont_ok) {
         status = check_as_flashed(name);
+    }
+    if (status == vbiosfont_ok) {
+        status = refuse_bytes_after(name);
     }
     if (status != vbiosfont_ok) {
         return status;

@@ -23,7 +23,7 @@ enum vbiosfont_status : int {
     vbiosfont_pack_failed = 16,    // pack: the packed stream did not read back as the image
     vbiosfont_packed = 17,         // find, show, get, put, pack: the image is one that pack made
     vbiosfont_not_packed = 18,     // unpack: not an image pack made, or its stream does not read back
-    vbiosfont_cannot_pack = 19,    // pack: not x86 code, or a PCI 3.0 structure the packed image cannot keep
+    vbiosfont_cannot_pack = 19,    // pack: not x86 code, a PCI 3.0 structure it cannot keep, or data after the image
     vbiosfont_unsure = 20,         // put: two tables or lists of a height, or one only likely: give it with --at
     vbiosfont_bad_place = 21,      // --at: outside the image, past FFFFh, over the ROM's structures, a table or a list
 };

@@ -72,18 +72,20 @@ struct vbiosfont_texts {
     const char* two_fonts;           // %s, %s: two fonts' names; %d: their height
     const char* post_init;           // %s: the image's name; %04lX: the flag's offset
     const char* not_summed;          // %s: the image's name; %02X: the sum
-    const char* start_from;          // after flag_set, post_init and not_summed
-    const char* last_byte_taken;     // %s: the image's name; %04lX: the last byte's offset
-    const char* replaced;            // %d: height; %04lX: offset; %s, %s: the font's name, how it was laid out
-    const char* emptied;             // %d: height; %04lX: offset; %d: entries
-    const char* two_tables;          // %s: the image's name; %d: height; %04lX, %04lX: offsets; %d: height
-    const char* likely_table;        // %s: the image's name; %d, %04lX, %d, %04lX: height, offset, height, offset
-    const char* two_lists;           // %s: the image's name; %d: height; %04lX, %04lX: offsets; %d: height
-    const char* put_done;            // %s: the output's name; %ld: bytes; %04lX, %02X: the last byte's offset, value
-    const char* is_packed;           // %s, %s, %s: the image's name, the routine, the name again
-    const char* not_unpacked;        // %s, %s: the image's name, why
-    const char* unpacked;            // %s: the output; %ld, %ld, %ld: packed blocks, blocks, bytes written
-    const char* not_packed;          // %s, %s: the image's name, why
+    const char* entry_returns;       // %s: the image's name; %02X: the byte at offset 3
+    const char* bytes_after;  // %s: the image's name; %ld, %lX, %lX: the bytes after it, where they and the data begin
+    const char* start_from;   // after flag_set, post_init and not_summed
+    const char* last_byte_taken;  // %s: the image's name; %04lX: the last byte's offset
+    const char* replaced;         // %d: height; %04lX: offset; %s, %s: the font's name, how it was laid out
+    const char* emptied;          // %d: height; %04lX: offset; %d: entries
+    const char* two_tables;       // %s: the image's name; %d: height; %04lX, %04lX: offsets; %d: height
+    const char* likely_table;     // %s: the image's name; %d, %04lX, %d, %04lX: height, offset, height, offset
+    const char* two_lists;        // %s: the image's name; %d: height; %04lX, %04lX: offsets; %d: height
+    const char* put_done;         // %s: the output's name; %ld: bytes; %04lX, %02X: the last byte's offset, value
+    const char* is_packed;        // %s, %s, %s: the image's name, the routine, the name again
+    const char* not_unpacked;     // %s, %s: the image's name, why
+    const char* unpacked;         // %s: the output; %ld, %ld, %ld: packed blocks, blocks, bytes written
+    const char* not_packed;       // %s, %s: the image's name, why
     const char*
         packed;  // %s: the output; %ld, %ld, %ld, %ld, %s, %ld: blocks, packed blocks, stream, code, routine, bytes
     const char* help_about;  // after the usage lines in --help
@@ -167,6 +169,12 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .post_init = "%s is a copy taken after the BIOS ran: the flag at 0x%04lX that says the init has run is set, "
                  "so it would never initialise again. ",
     .not_summed = "%s does not sum to 0 but to %02Xh: a damaged image, or a copy the BIOS changed after it ran. ",
+    .entry_returns = "%s: its init entry at offset 3 returns at once (%02Xh): a copy taken after the BIOS ran, "
+                     "whose init turned itself off, or no video BIOS. ",
+    .bytes_after =
+        "%s: the %ld bytes after the image (from 0x%lX) hold data from 0x%lX on, neither a later image nor a "
+        "chip's padding: the BIOS's code may read them where they lie, which the packed image would move. "
+        "Pack the image alone if nothing reaches them (romchip extract)\n",
     .start_from = "Start from the vendor's file, or the ROM as read from the card's chip\n",
     .last_byte_taken = "%s: the image's last byte, at 0x%04lX, lies in a font table, so no byte can correct "
                        "the sum\n",

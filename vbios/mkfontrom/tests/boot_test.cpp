@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -695,20 +697,26 @@ const font_call_step font_call_steps[] = {
     {'I', 8, true, 8},     // mode 13h, AX=1123h
 };
 
-// On a VGA BIOS without its 8x14 font, a DOS program's calls after the boot (AX=1111h, 1101h,
-// 1122h, mode 10h, and the 8x8 and 8x16 ones) show the resident ROM's fonts pixel for pixel in
-// every text and graphics mode, INT 43h and INT 1Fh point to its tables, and AX=1130h answers
-// them, and empty 9-dot lists; without the ROM the 8x14 steps show no such font.
-TEST(AllHeightsFontRomBoot, ADosProgramGetsTheRomsFontsOnACardWithoutAnEightByFourteen)
+// The boot sector's run on the display that display(dir) gives (QEMU's arguments in place of
+// "-vga std"), with the ROM of all three heights or without it: with it, every step's grid is
+// pixel-exact in the ROM's font of its height, INT 43h and INT 1Fh point to its tables and
+// AX=1130h answers them, and empty 9-dot lists; without it the 8x14 steps show no such font.
+// The BIOS's own answers for BH=02h and 06h are returned (they are the same table when the BIOS
+// has no 8x14).
+std::pair<unsigned long, unsigned long>
+expect_font_calls(const std::function<std::vector<std::string>(const temp_dir&)>& display, long bare_kb)
 {
-    long bare_kb = bare_base_memory_kb();
+    std::pair<unsigned long, unsigned long> bios_answers;
     for (bool with_rom : {true, false}) {
         SCOPED_TRACE(with_rom ? "the ROM of all three heights" : "no font ROM");
         temp_dir dir;
-        std::string vga_bios = vga_bios_without_8x14(dir);
-        ASSERT_FALSE(vga_bios.empty());
+        std::vector<std::string> display_arguments = display(dir);
+        EXPECT_FALSE(display_arguments.empty());
+        if (display_arguments.empty()) {
+            return bios_answers;
+        }
         std::string boot_sector = read_file(FONT_CALLS_BOOT_BIN);
-        ASSERT_EQ(boot_sector.size(), 512U);
+        EXPECT_EQ(boot_sector.size(), 512U);
         write_file(dir.file("floppy.img"), boot_sector + std::string(1474560 - 512, '\0'));
         if (with_rom) {
             make_three_height_rom(dir, {});
@@ -723,13 +731,16 @@ TEST(AllHeightsFontRomBoot, ADosProgramGetsTheRomsFontsOnACardWithoutAnEightByFo
         steps.push_back(save_memory(dir, "top", 0x90000, 0x10000));
         boot_request request;
         request.rom = with_rom ? dir.file("font.rom") : "";
-        request.display = {"-vga", "none", "-device", "VGA,romfile=" + vga_bios};
+        request.display = display_arguments;
         request.more_arguments = {"-drive", "file=" + dir.file("floppy.img") + ",format=raw,if=floppy", "-boot", "a"};
         request.folder = dir.path();
         request.steps = steps;
         request.time_limit_seconds = 60;
         boot_run run = boot_qemu(request);
-        ASSERT_TRUE(run.completed) << run.seabios_log << run.debug_console;
+        EXPECT_TRUE(run.completed) << run.seabios_log << run.debug_console;
+        if (!run.completed) {
+            return bios_answers;
+        }
 
         // "027Ah" and the answers of BH=02h..07h, then each step's INT 43h and 1Fh.
         std::vector<std::string> words;
@@ -742,10 +753,13 @@ TEST(AllHeightsFontRomBoot, ADosProgramGetsTheRomsFontsOnACardWithoutAnEightByFo
             }
             at = end + 1;
         }
-        ASSERT_EQ(words.size(), 7 + std::size(font_call_steps) * 3) << console;
+        EXPECT_EQ(words.size(), 7 + std::size(font_call_steps) * 3) << console;
+        if (words.size() != 7 + std::size(font_call_steps) * 3) {
+            return bios_answers;
+        }
         long kb = std::strtol(words[0].c_str(), nullptr, 16);
         std::string top = read_file(dir.file("top"));
-        ASSERT_EQ(top.size(), 0x10000U);
+        EXPECT_EQ(top.size(), 0x10000U);
         auto table = [&top](unsigned long address, std::size_t bytes) {
             return address >= 0x90000 && address + bytes <= 0xA0000 ? top.substr(address - 0x90000, bytes) : "";
         };
@@ -767,13 +781,14 @@ TEST(AllHeightsFontRomBoot, ADosProgramGetsTheRomsFontsOnACardWithoutAnEightByFo
             }
         } else {
             EXPECT_EQ(kb, bare_kb);
-            EXPECT_EQ(info[2] >> 16, 0xCU) << "the VGA BIOS's own (empty) 8x14";
+            EXPECT_EQ(info[2] >> 16, 0xCU) << "the VGA BIOS's own 8x14";
+            bios_answers = {info[2], info[6]};
         }
         for (std::size_t i = 0; i < std::size(font_call_steps); ++i) {
             const font_call_step& step = font_call_steps[i];
             SCOPED_TRACE(std::string("step ") + step.letter);
             screen_image screen = read_ppm(read_file(dir.file(std::string(1, step.letter) + ".ppm")));
-            ASSERT_TRUE(screen.ok);
+            EXPECT_TRUE(screen.ok);
             if (step.graphics && screen.width == 640 && screen.height == 400 && step.height == 8) {
                 screen = halved(screen);  // mode 13h
             }
@@ -793,6 +808,44 @@ TEST(AllHeightsFontRomBoot, ADosProgramGetsTheRomsFontsOnACardWithoutAnEightByFo
             std::printf("%s, step %c (8x%ld%s): %ld wrong pixels\n", with_rom ? "ROM" : "no ROM", step.letter,
                         step.height, step.graphics ? ", graphics" : "", check.wrong_pixels);
         }
+    }
+    return bios_answers;
+}
+
+// On a VGA BIOS without its 8x14 font (QEMU's own with the table zeroed), a DOS program's calls
+// after the boot (AX=1111h, 1101h, 1122h, mode 10h, and the 8x8 and 8x16 ones) show the resident
+// ROM's fonts pixel for pixel in every text and graphics mode; without the ROM they do not.
+TEST(AllHeightsFontRomBoot, ADosProgramGetsTheRomsFontsOnACardWithoutAnEightByFourteen)
+{
+    auto without_8x14 = [](const temp_dir& dir) {
+        std::string vga_bios = vga_bios_without_8x14(dir);
+        return vga_bios.empty() ? std::vector<std::string>{}
+                                : std::vector<std::string>{"-vga", "none", "-device", "VGA,romfile=" + vga_bios};
+    };
+    expect_font_calls(without_8x14, bare_base_memory_kb());
+}
+
+// The same on real video BIOSes of cards that dropped the 8x14 font (AX=1130h BH=02h answers
+// their 8x16 table), as QEMU's ISA VGA runs them (the dump, used in place, as vgabios.bin of
+// the folder that -L names).
+TEST(AllHeightsFontRomBoot, ADosProgramGetsTheRomsFontsOnVendorBiosesWithoutAnEightByFourteen)
+{
+    const std::string samples = std::string(PROJECT_SOURCE_DIR) + "/../shared/vbios-samples";
+    if (!std::filesystem::is_directory(samples)) {
+        GTEST_SKIP() << "skipped: no " << samples;
+    }
+    long bare_kb = bare_base_memory_kb();
+    for (const char* name : {"G400.ROM", "ATI.X550.128.040512.rom", "Asus.6200.16.050106.rom"}) {
+        SCOPED_TRACE(name);
+        const std::string image = samples + "/" + name;
+        ASSERT_TRUE(std::filesystem::exists(image));
+        auto vendor = [&image](const temp_dir& dir) {
+            std::filesystem::create_directory(dir.file("vga"));
+            std::filesystem::create_symlink(image, dir.file("vga/vgabios.bin"));
+            return std::vector<std::string>{"-vga", "none", "-device", "isa-vga", "-L", dir.file("vga")};
+        };
+        std::pair<unsigned long, unsigned long> answers = expect_font_calls(vendor, bare_kb);
+        EXPECT_EQ(answers.first, answers.second) << "BH=02h answers the 8x16 table: the BIOS has no 8x14";
     }
 }
 
@@ -853,8 +906,8 @@ TEST(AllHeightsFontRomBoot, RunsFromANetworkCardsRomSocketWhenItNamesTheCard)
         ASSERT_TRUE(run.completed) << run.seabios_log;
         std::string text = read_file(dir.file("text"));
         std::string characters = text_characters(text);
-        bool line = characters.find("mkfontrom: 8x8, 8x14, 8x16 fonts loaded, resident in 10 KB of base memory") !=
-                    std::string::npos;
+        bool line =
+            characters.find("mkfontrom: 8x8, 8x14, 8x16 loaded, resident in 10 KB of base memory") != std::string::npos;
         EXPECT_EQ(line, c.runs) << characters;
         text_check check = check_text(read_ppm(read_file(dir.file("screen.ppm"))), text, lat15().of(16).glyphs, 16);
         EXPECT_GT(check.cells_checked, 50);

@@ -532,7 +532,7 @@ TEST(AllHeightsHandler, InitTakesItsBlockLoadsTheModesFontAndPointsTheVectors)
         EXPECT_LE(font + glyphs.size(), top);
         EXPECT_GT(font + glyphs.size(), top - 1024) << "a whole KB more than needed";
         EXPECT_EQ(memory_at(font, glyphs.size()), glyphs);
-        std::string line = "mkfontrom: 8x8, 8x14, 8x16 fonts loaded";
+        std::string line = "mkfontrom: 8x8, 8x14, 8x16 loaded";
         if (c.expected == resident) {
             EXPECT_EQ(word_at(0x413), c.memory_kb - kb);
             EXPECT_GE(vector(0x10), block);
@@ -613,7 +613,8 @@ TEST(AllHeightsHandler, PutsItsTableOfTheHeightInPlaceAfterEveryCallThatLoadsThe
         } else {
             ASSERT_EQ(calls.size(), 2U);
             bool mode_set = (c.ax >> 8) != 0x11;
-            EXPECT_EQ(calls[1].ax, 0x1100U);
+            // After 1111h..1114h the rows are set for the height again (1110h), else 1100h.
+            EXPECT_EQ(calls[1].ax, !mode_set && (c.ax & 0x10U) != 0 ? 0x1110U : 0x1100U);
             EXPECT_EQ(calls[1].bx, static_cast<unsigned>(c.reload << 8 | (mode_set ? 0 : c.bx & 0xFF)));
             EXPECT_EQ(calls[1].cx, 256U);
             EXPECT_EQ(calls[1].dx, 0U);

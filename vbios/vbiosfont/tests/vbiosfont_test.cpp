@@ -187,6 +187,13 @@ void lay_out_files(const temp_dir& dir)
     std::string two_file = two.file();
     put_rom_correction_byte(two_file);
     write_file(dir.file("two16.rom"), two_file);
+    // An image whose init turned its entry into RETF, as some BIOSes leave their shadow; and one
+    // with data after it in the file, as a 48-block BIOS in a 32 KB part keeps its code there.
+    std::string returns = image;
+    returns[3] = '\xCB';
+    put_rom_correction_byte(returns);
+    write_file(dir.file("returns.rom"), returns);
+    write_file(dir.file("data_after.rom"), image + random_bytes(1024, 3));
     synthetic_bios once;
     once.put_word(synthetic_bios::loads_16[1], 0x7777);
     std::string once_file = once.file();
@@ -317,6 +324,16 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
         {{"put", "--at", "9x16=0x73C8", "vga.rom", "out.rom", f16},
          "vbiosfont: --at 9x16=0x73C8: it would cover another font table\n",
          vbiosfont_bad_place},
+        {{"put", "returns.rom", "out.rom", f16},
+         "returns.rom: its init entry at offset 3 returns at once (CBh): a copy taken after the BIOS ran, whose init "
+         "turned itself off, or no video BIOS. Start from the vendor's file, or the ROM as read from the card's "
+         "chip\n",
+         vbiosfont_not_as_flashed},
+        {{"pack", "data_after.rom", "out.rom"},
+         "data_after.rom: the 1024 bytes after the image (from 0x9C00) hold data from 0x9C00 on, neither a later "
+         "image nor a chip's padding: the BIOS's code may read them where they lie, which the packed image would "
+         "move. Pack the image alone if nothing reaches them (romchip extract)\n",
+         vbiosfont_cannot_pack},
         // put writes no table the search is unsure of.
         {{"put", "two16.rom", "out.rom", f16},
          "two16.rom has two 8x16 tables, at 0x4000 and 0x6000: give the one to write with --at 8x16=0xOFF\n",

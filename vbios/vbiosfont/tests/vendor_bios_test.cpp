@@ -168,10 +168,12 @@ TEST(VendorBios, PutChangesOnlyTheTablesTheListsAndTheCorrectionByte)
         }
         SCOPED_TRACE(name);
         std::string image = first_image(name);
-        std::string file = read_file(samples + "/" + name);
+        std::string path = samples;
+        path.append("/").append(name);
+        std::string file = read_file(path);
         find_font_tables(reinterpret_cast<const unsigned char*>(image.data()), static_cast<long>(image.size()), found);
         // One font for each height the search is sure of.
-        std::vector<std::string> arguments = {VBIOSFONT_PROGRAM, "put", samples + "/" + name, "out.rom"};
+        std::vector<std::string> arguments = {VBIOSFONT_PROGRAM, "put", path, "out.rom"};
         std::vector<bool> changeable(file.size(), false);
         for (int t = 0; t < found.table_count; ++t) {
             const font_table& table = found.tables[t];
@@ -211,6 +213,29 @@ TEST(VendorBios, PutChangesOnlyTheTablesTheListsAndTheCorrectionByte)
         EXPECT_EQ(byte_sum(reinterpret_cast<const unsigned char*>(out.data()), static_cast<long>(image.size())), 0);
     }
     EXPECT_GE(written, 40);
+}
+
+TEST(VendorBios, WhatFindSaysOfCirrusLogicsBiosAsReadmeShowsIt)
+{
+    if (!have_samples()) {
+        GTEST_SKIP() << "skipped: no " << samples;
+    }
+    program_options options;
+    options.working_dir = samples;
+    program_run run = run_program({VBIOSFONT_PROGRAM, "find", "CLGD5442.ROM"}, options);
+    EXPECT_EQ(run.exit_status, vbiosfont_ok);
+    EXPECT_EQ(run.out,
+              "CLGD5442.ROM: option ROM image of 64 blocks (32768 bytes)\n"
+              "8x8 at 0x56F3: 256 glyphs, 9 code references, and its upper half at 0x5AF3, named in the BIOS's table "
+              "of font pointers; shapes of code page 437\n"
+              "8x14 at 0x5EF3: 256 glyphs, 5 code references, named in the BIOS's table of font pointers; shapes of "
+              "code page 437\n"
+              "8x16 at 0x6E23: 256 glyphs, 5 code references, named in the BIOS's table of font pointers; shapes of "
+              "code page 437\n"
+              "9x14 at 0x6CF3: a list of 20 alternate glyphs, each its code's glyph drawn for 9 dots, 1 code "
+              "reference, named in the BIOS's table of font pointers, right after the 8x14 table\n"
+              "9x16 at 0x7E23: a list of 19 alternate glyphs, each its code's glyph drawn for 9 dots, 1 code "
+              "reference, named in the BIOS's table of font pointers, right after the 8x16 table\n");
 }
 
 }  // namespace
