@@ -9,6 +9,11 @@
 #define dulp_cannot_open (-3)
 #define dulp_cannot_read (-3)
 #define dulp_length_mismatch (-4)
+#define dulp_no_memory (-5) /* DOS gave too little memory */
+
+/* For the start (dos_start.asm), when DOS gives too little memory. */
+char no_memory_text[] = "\r\nNot enough memory!\r\n";
+unsigned char no_memory_status = (unsigned char)dulp_no_memory;
 
 #define rom_block_bytes 512U
 
@@ -97,7 +102,8 @@ static int run_dulp(int argc, char** argv)
     return dulp_ok;
 }
 
-int main(int argc, char** argv)
+/* Called by the start (dos_start.asm). */
+int dos_main(int argc, char** argv)
 {
     if (argc == 2 && same_text(argv[1], "--help")) {
         say("Usage: dulp file.rom\n"

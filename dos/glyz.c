@@ -12,6 +12,11 @@
 #define pack_output_error 5
 #define pack_io_error 6
 #define pack_not_packed 7
+#define pack_no_memory 8 /* DOS gave too little memory for the tables and the stack */
+
+/* For the start (dos_start.asm), when DOS gives too little memory. */
+char no_memory_text[] = glyz_no_memory;
+unsigned char no_memory_status = pack_no_memory;
 
 #define console_device_bits 0x03 /* the device is the console's input or output */
 
@@ -137,7 +142,8 @@ static int run_glyz(int argc, char** argv)
     return pack_ok;
 }
 
-int main(int argc, char** argv)
+/* Called by the start (dos_start.asm). */
+int dos_main(int argc, char** argv)
 {
     return run_glyz(argc, argv);
 }

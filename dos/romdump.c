@@ -5,6 +5,11 @@
 #define romdump_ok 0
 #define romdump_cannot_create 2
 #define romdump_write_failed 255
+#define romdump_no_memory 3 /* DOS gave too little memory */
+
+/* For the start (dos_start.asm), when DOS gives too little memory. */
+char no_memory_text[] = "Cannot run: not enough memory\r\n";
+unsigned char no_memory_status = romdump_no_memory;
 
 #define rom_segment 0xC000U
 #define rom_block_bytes 512U
@@ -77,7 +82,8 @@ static int run_romdump(void)
     return romdump_ok;
 }
 
-int main(int argc, char** argv)
+/* Called by the start (dos_start.asm). */
+int dos_main(int argc, char** argv)
 {
     /* Besides --help and --version the arguments are ignored. */
     if (argc == 2 && same_text(argv[1], "--help")) {

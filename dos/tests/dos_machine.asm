@@ -10,7 +10,8 @@
 ; sector of the 128 KB to plant at C0000h (0: plant nothing); 16: file's first sector, 20: its
 ; bytes (0: no file); 28: a byte, 1 when the file is read-only; 32: the file's name,
 ; upper case, zero-ended; 48: a dword, the most bytes a created or written file can hold
-; (0: 128 KB), as a full disk; 64: the command tail as DOS has it at PSP:80h (a length byte,
+; (0: 128 KB), as a full disk; 52: a word, the paragraph above the program's memory (0:
+; 8000h), as a PC with less memory; 64: the command tail as DOS has it at PSP:80h (a length byte,
 ; the text, CR).
 ;
 ; Memory: this code at 1000:0000; the input file at 20000h; a created file at 40000h (128 KB
@@ -290,7 +291,11 @@ layer_start:
     xor di, di
     mov ax, 20CDh               ; INT 20h at PSP:0
     stosw
+    mov ax, [description + 52]
+    test ax, ax
+    jnz .top
     mov ax, memory_top
+.top:
     stosw
     mov word [es:2Ch], env_segment
     mov si, description + 64

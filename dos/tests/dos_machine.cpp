@@ -52,6 +52,12 @@ std::string make_disk(const dos_machine_request& request)
         description.replace(32, request.file_name.size(), request.file_name);
     }
     put_dword(description, 48, static_cast<std::size_t>(request.disk_bytes));
+    if (request.memory_bytes > 0) {
+        constexpr std::size_t psp_paragraph = 0x6000;
+        std::size_t top = psp_paragraph + static_cast<std::size_t>(request.memory_bytes) / 16;
+        description[52] = static_cast<char>(top & 0xFF);
+        description[53] = static_cast<char>(top >> 8);
+    }
     std::string tail = request.tail.empty() ? "" : " " + request.tail;
     description[64] = static_cast<char>(tail.size());
     description.replace(65, tail.size(), tail);

@@ -16,6 +16,7 @@ struct dos_machine_request {
     std::string file_bytes;           // at most 128 KB
     bool file_read_only = false;      // opening it to write and creating it fail: access denied
     long disk_bytes = 0;              // > 0: a file holds no more bytes, as on a full disk
+    long memory_bytes = 0;            // > 0: the program's memory from its PSP on (at most 128 KB)
     int time_limit_seconds = 60;      // then QEMU is killed
     bool count_instructions = false;  // -icount shift=0, so that the counts below are exact
 };

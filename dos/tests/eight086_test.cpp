@@ -74,16 +74,12 @@ scan_result scan(const std::string& code, const std::vector<long>& function_star
     return result;
 }
 
-// The code of a bcc .COM: from its start to the data segment, whose paragraph its start-up
-// code sets (JMP to the start-up; MOV DX,CS; ADD DX,paragraphs).
+// The code of a .COM: from its start to the data segment, whose paragraph its start
+// (dos_start.asm) sets: MOV DX,CS; ADD DX,paragraphs.
 std::string code_part(const std::string& com)
 {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(com.at(i)); };
-    if (com.size() < 3 || byte(0) != 0xE9) {
-        return {};
-    }
-    std::size_t startup = 3 + static_cast<std::size_t>(byte(1) | byte(2) << 8);
-    std::size_t at = com.find("\x8C\xCA\x81\xC2", startup);
+    std::size_t at = com.find("\x8C\xCA\x81\xC2");
     if (at == std::string::npos || at + 6 > com.size()) {
         return {};
     }
@@ -120,7 +116,7 @@ TEST(dos_programs, hold_only_8086_instructions)
     for (const auto& program : programs) {
         SCOPED_TRACE(program.com);
         std::string code = code_part(read_file(program.com));
-        ASSERT_GT(code.size(), 1000U) << "no bcc start-up code found";
+        ASSERT_GT(code.size(), 1000U) << "no start code found";
         std::vector<long> starts = function_starts(read_file(program.map), code.size());
         EXPECT_GT(starts.size(), 20U) << "the map names too few functions";
         scan_result result = scan(code, starts);

@@ -79,4 +79,31 @@ TEST(glyz_com_on_dos_2, tells_a_full_disk_and_keeps_what_was_written)
     EXPECT_TRUE(dos.files["FONT.GLZ"] == read_file(folder.file("FONT.GLZ")).substr(0, 100));
 }
 
+// DOS 2.0 runs on PCs of 64 KB and more; the tables and the stack need about 66 KB. With
+// less, the start says so before anything is opened.
+TEST(glyz_com_on_dos_2, says_when_dos_gives_too_little_memory)
+{
+    dos_machine_request request;
+    request.program = read_file(GLYZ_COM);
+    request.tail = "FONT.BIN FONT.GLZ";
+    request.file_name = "FONT.BIN";
+    request.file_bytes = read_file(SAMPLE_FONT);
+    for (long kilobytes : {40L, 64L, 66L}) {
+        SCOPED_TRACE(kilobytes);
+        request.memory_bytes = kilobytes * 1024;
+        dos_machine_run dos = run_dos_machine(request);
+        ASSERT_TRUE(dos.completed) << dos.report;
+        if (kilobytes < 66) {
+            EXPECT_EQ(dos.exit_status, 8);
+            // "ERR: Недостаточно памяти: нужно 66 КБ." in code page 866
+            EXPECT_EQ(dos.console, "\r\nERR: \x8D\xA5\xA4\xAE\xE1\xE2\xA0\xE2\xAE\xE7\xAD\xAE "
+                                   "\xAF\xA0\xAC\xEF\xE2\xA8: \xAD\xE3\xA6\xAD\xAE 66 \x8A\x81.\r\n");
+            EXPECT_EQ(dos.files.count("FONT.GLZ"), 0U);
+        } else {
+            EXPECT_EQ(dos.exit_status, 0);
+            EXPECT_EQ(dos.files["FONT.GLZ"].size(), 1529U);
+        }
+    }
+}
+
 }  // namespace

@@ -208,6 +208,23 @@ TEST(dulp_com, cannot_open_a_read_only_image)
     EXPECT_EQ(dos.files["X.ROM"], request.file_bytes);
 }
 
+// DULP.COM needs a few KB: in 8 KB from its PSP on, its stack goes below the top of what DOS
+// gave, and the run is the same.
+TEST(dulp_com, runs_in_8_kb)
+{
+    dos_machine_request request;
+    request.program = read_file(DULP_COM);
+    request.tail = "X.ROM";
+    request.file_name = "X.ROM";
+    request.file_bytes = rom_image(1, rom_header(1) + '\x10');
+    request.memory_bytes = 8 * 1024;
+    dos_machine_run dos = run_dos_machine(request);
+    ASSERT_TRUE(dos.completed) << dos.report;
+    EXPECT_EQ(dos.exit_status, 0);
+    EXPECT_EQ(dos.console, "\r\nChecksum = 0x10h\r\n");
+    EXPECT_EQ(dos.files["X.ROM"], rom_image(1, rom_header(1) + '\x10').replace(511, 1, "\xF0"));
+}
+
 // DOSBox's own video BIOS: a 32 KB image at C000h that sums to 0; machine=cga has none.
 TEST(rom_programs_in_dosbox, copy_dosbox_s_video_bios_and_fix_an_image)
 {
