@@ -2,13 +2,17 @@
 // at the sizes where the packer's window and the reader's limits turn, a font-like input,
 // their packed streams (the empty input's is the end marker alone), the longest stream, and
 // one malformed stream of each kind; a video BIOS image with the sample font as its 8x16
-// table; and chip dumps of a few layouts.
-// Run: make_corpus fuzz/corpus   (writes fuzz/corpus/unpack, round_trip, vbios_font and chip_dump)
+// table; chip dumps of a few layouts; and fonts in the forms the font reader takes from memory
+// (a code page file, a PNG sheet, a BDF, a Windows FNT and FON), of the sample font's glyphs.
+// Run: make_corpus fuzz/corpus   (writes fuzz/corpus/unpack, round_trip, vbios_font, chip_dump
+// and font_reader)
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "bitmap_builders.h"
 #include "font_art.h"
+#include "font_sheet.h"
 #include "pack_helpers.h"
 #include "rom_images.h"
 #include "sample_inputs.h"
@@ -141,5 +145,22 @@ int main(int argc, char** argv)
     for (const auto& c : chips) {
         ok = write(dumps + c.name, c.bytes) && ok;
     }
+
+    // Fonts: the sample font's glyphs as a code page file, a sheet, a BDF of a few characters,
+    // a FNT and a FON.
+    const std::string fonts = std::string(argv[1]) + "/font_reader/";
+    const std::string glyphs(reinterpret_cast<const char*>(sample), font_bytes);
+    glyph_map few;
+    for (char32_t c : {U'0', U'A', U'g', U'\u0416', U'\u2592'}) {
+        few[c] = glyphs.substr(static_cast<std::size_t>(c & 0xFF) * 16, 16);
+    }
+    std::string fnt = fnt_of(glyphs, 16);
+    ok = write(fonts + "two_pages.cpi", cpi_of({{437, {16, 8}}, {866, {16}}})) && ok;
+    ok = write(fonts + "font.bdf", bdf_of(few, {})) && ok;
+    ok = write(fonts + "font.fnt", fnt) && ok;
+    ok = write(fonts + "font.fon", fon_of({fnt})) && ok;
+    std::FILE* sheet_file = std::fopen((fonts + "sheet.png").c_str(), "wb");
+    sheet_table sheet = {sample, 16, 0x73C0};
+    ok = sheet_file != nullptr && write_font_sheet(sheet_file, &sheet, 1) && std::fclose(sheet_file) == 0 && ok;
     return ok ? 0 : 1;
 }

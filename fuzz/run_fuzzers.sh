@@ -17,6 +17,7 @@ targets=(
   "vbios_font_fuzzer 131072 vbios_font"     # a video BIOS image as vbiosfont searches it
   "vbios_pack_fuzzer 16384 vbios_font"      # a video BIOS packed and unpacked, and unpack on any file
   "chip_dump_fuzzer 262144 chip_dump"       # a file read from a ROM chip as romchip reads it
+  "font_reader_fuzzer 65536 font_reader"    # a code page file, a PNG sheet, a BDF, PCF, FNT or TrueType font
 )
 passed=0
 failed=0

@@ -280,6 +280,11 @@ bool draw_glyph(const cell_place& place, unsigned char* cell, font_glyphs& out)
     }
     const FT_GlyphSlot slot = now.face->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
+    // A glyph whose box has no rows of bits behind it (a BDF without its BITMAP) is blank.
+    unsigned row_bytes = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (bitmap.width + 7) / 8 : bitmap.width;
+    if (bitmap.buffer == nullptr || bitmap.pitch < 0 || static_cast<unsigned>(bitmap.pitch) < row_bytes) {
+        return true;
+    }
     bool clipped = false;
     for (unsigned row = 0; row < bitmap.rows; ++row) {
         const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;

@@ -119,6 +119,7 @@ struct command_line_read {
     const pci_card* card;  // the card that --pci names, or none
     const char* font_names[max_fonts];
     int sizes[max_fonts];  // the size each is read in (request.size, or 8, 14, 16 with --all-heights)
+    bool all_of_one;       // --all-heights: the three sizes of one font
     int font_count;        // 1, or 3 for an all-heights ROM
     const char* output_name;
 };
@@ -138,6 +139,7 @@ command_line_status read_command_line(int argc, char** argv, command_line_read& 
             nullptr,
             {},
             {},
+            false,
             0,
             nullptr};
     if (option_given(line, "--class") > 0 && option_given(line, "--pci") == 0) {
@@ -167,6 +169,7 @@ command_line_status read_command_line(int argc, char** argv, command_line_read& 
         return command_line_status::usage_error;
     }
     bool all_of_one = option_given(line, "--all-heights") > 0;
+    read.all_of_one = all_of_one;
     read.font_count = all_of_one ? max_fonts : line.name_count - 1;
     const char* refusal = all_of_one && line.name_count > 2     ? mkfontrom_text.all_heights_of_one
                           : all_of_one && read.request.size > 0 ? mkfontrom_text.size_of_all
@@ -229,6 +232,10 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
             return laid == layout_status::no_conversion ? mkfontrom_no_conversion : mkfontrom_bad_font;
         }
         heights[i] = layout.font.height;
+        if (line.all_of_one && heights[i] != line.sizes[i]) {
+            say(mkfontrom_text.height_not_held, name, line.sizes[i], heights[i]);
+            return mkfontrom_bad_font;
+        }
         static_cast<void>(std::snprintf(layouts[i], sizeof layouts[i], "%s", layout_text(layout)));
         if (line.font_count > 1 && !put_table(heights, i, all_laid_out)) {
             say(mkfontrom_text.not_three_heights, name, heights[i]);

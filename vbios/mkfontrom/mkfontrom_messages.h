@@ -12,6 +12,7 @@ struct mkfontrom_texts {
     const char* all_heights_of_one;  // --all-heights with three fonts
     const char* size_of_all;         // --all-heights with --size
     const char* not_three_heights;   // %s, %ld: a font's name, its height
+    const char* height_not_held;     // %s, %d, %ld: the font's name, the height asked, the one it gave
     const char* swapped_hint;        // after the reason when the font is an option ROM
     const char* same_file;           // %s: the output file's name
     const char* cannot_create;       // %s, %s: the output file's name, the system's reason
@@ -45,6 +46,7 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
     .all_heights_of_one = "mkfontrom: --all-heights takes the three heights from one font: three fonts need it not\n",
     .size_of_all = "mkfontrom: --all-heights takes the sizes 8, 14 and 16: --size cannot be given with it\n",
     .not_three_heights = "%s: the font is 8x%ld; the three fonts of a ROM are 8, 14 and 16 lines high, one of each\n",
+    .height_not_held = "%s: --all-heights takes glyphs 8, 14 and 16 high from the font, and for 8x%d it gives 8x%ld\n",
     .swapped_hint = "the font comes first, then the ROM to make: mkfontrom <font> <outfile>",
     .same_file = "The output file %s is the font file itself\n",
     .cannot_create = "Cannot create %s: %s\n",

@@ -366,13 +366,16 @@ TEST(bitmap_fonts, PixelsOutsideTheCellAreLeftOutAndCounted)
     const std::string bdf = "STARTFONT 2.1\nFONT -test-clip-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
                             "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 -2\nSTARTPROPERTIES 4\nFONT_ASCENT 6\n"
                             "FONT_DESCENT 2\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\n"
-                            "CHARS 3\n"
+                            "CHARS 4\n"
                             "STARTCHAR zero\nENCODING 48\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 -2\nBITMAP\n"
                             "3C\n42\n42\n42\n42\n3C\n00\n00\nENDCHAR\n"
                             "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 2 8 3 0\nBITMAP\n"
                             "C0\n40\n40\n40\n40\n40\n40\nC0\nENDCHAR\n"
                             "STARTCHAR B\nENCODING 66\nSWIDTH 500 0\nDWIDTH 9 0\nBBX 9 1 0 0\nBITMAP\n"
-                            "FF80\nENDCHAR\nENDFONT\n";
+                            "FF80\nENDCHAR\n"
+                            // The fuzzer found it: a box without BITMAP gave a bitmap without bits.
+                            "STARTCHAR C\nENCODING 67\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 7 6 0 0\nENDCHAR\n"
+                            "ENDFONT\n";
     temp_dir dir;
     write_file(dir.file("clip.bdf"), bdf);
     ASSERT_EQ(read_font_file(dir.file("clip.bdf").c_str(), font), font_status::ok);
@@ -383,6 +386,7 @@ TEST(bitmap_fonts, PixelsOutsideTheCellAreLeftOutAndCounted)
     EXPECT_EQ(font.clipped_glyphs, 1);
     EXPECT_EQ(font.other_width_glyphs, 1);
     EXPECT_EQ(glyph_of(font, U'B'), -1);
+    EXPECT_EQ(glyph_bytes(font, 'C'), std::string(8, '\0'));
 }
 
 }  // namespace
