@@ -109,6 +109,7 @@ const std::vector<glyz_call>& glyz_calls()
          "SAME.BIN same.bin",
          {{"SAME.BIN", "abcabcabc"}},
          "SAME.BIN SAME.BIN"},
+        {"names apart by several spaces", "IN.BIN    OUT.GLZ", {{"IN.BIN", "aaaaaaaa"}}, "IN.BIN OUT.GLZ"},
         {"--help", "--help", {}},
         {"--version", "--version", {}},
     };
