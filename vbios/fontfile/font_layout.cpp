@@ -67,7 +67,7 @@ void give_known_table(font_glyphs& font)
     }
 }
 
-layout_status fill_in(const font_request& read_request, const char* path, font_layout& out)
+layout_status fill_in(const font_request& read_request, const char* path, bool its_height_only, font_layout& out)
 {
     out.fill_read = read_font_file(path, read_request, second);
     if (out.fill_read != font_status::ok) {
@@ -79,7 +79,7 @@ layout_status fill_in(const font_request& read_request, const char* path, font_l
         return layout_status::fill_no_table;
     }
     if (second.height != out.font.height) {
-        return layout_status::fill_other_height;
+        return its_height_only ? layout_status::ok : layout_status::fill_other_height;
     }
     static_cast<void>(fill_missing_from(second, out.glyphs, out.report));
     return layout_status::ok;
@@ -155,7 +155,8 @@ layout_status lay_out_font(const char* path, const layout_request& request, font
     if (request.fill_from == nullptr) {
         return layout_status::ok;
     }
-    return out.page == codepage::font ? layout_status::fill_own_order : fill_in(read_request, request.fill_from, out);
+    return out.page == codepage::font ? layout_status::fill_own_order
+                                      : fill_in(read_request, request.fill_from, request.fill_its_height_only, out);
 }
 
 const char* layout_refusal_text(layout_status status, const font_layout& layout, const char* font_name,

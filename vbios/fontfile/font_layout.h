@@ -31,6 +31,8 @@ struct layout_request {
     bool font_page_named = false;
     codepage font_page = codepage::cp437;
     const char* fill_from = nullptr;  // a second font for the characters the first lacks
+    // Of several fonts of different heights and one second font: only that height's is filled.
+    bool fill_its_height_only = false;
     bool list_every_missing = false;
 };
 

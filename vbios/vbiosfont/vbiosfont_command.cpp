@@ -665,6 +665,7 @@ void lay_out_other_heights(const char* font_name, int& count)
         }
         layout_request request = run.request;
         request.size = height;
+        request.fill_its_height_only = true;
         // A height the file lacks leaves that table as it is.
         if (!taken && lay_out_font(font_name, request, run.layouts[count]) == layout_status::ok) {
             run.layout_names[count++] = font_name;
@@ -677,6 +678,8 @@ void lay_out_other_heights(const char* font_name, int& count)
 vbiosfont_status read_fonts(const char* name, const char* const* font_names, int font_count, int& count)
 {
     count = 0;
+    // One second font for fonts of several heights fills its own height's.
+    run.request.fill_its_height_only = font_count > 1;
     for (int f = 0; f < font_count; ++f) {
         if (count == max_font_tables) {
             say(vbiosfont_text.two_fonts, run.layout_names[0], font_names[f], run.layouts[0].font.height);
