@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 rm -rf build/lint
 cmake --preset lint >/dev/null
 # Sources made by the build (the ROMs' init codes as arrays) must exist to be read.
-cmake --build build/lint --target font_rom_init_code packed_init_code >/dev/null
+cmake --build build/lint --target font_rom_init_code packed_init_code pc_facts_header >/dev/null
 # The project's sources, found without git (a fresh machine may have none): every file of the
 # tree but those in build folders and hidden folders such as .git.
 list_sources() {
