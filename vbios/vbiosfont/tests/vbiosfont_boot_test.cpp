@@ -542,6 +542,43 @@ TEST_P(VendorBiosAnswer, FindAgreesWithTheBios)
     EXPECT_EQ(describe(answered_for(places_from_bios(boot.run.debug_console), from_find)), describe(from_find));
 }
 
+// The issue that vendors' 9-dot lists made plain: Cyrillic text put in as code page 866 into
+// IBM's and Cirrus Logic's BIOSes showed six letters (С Ы Э Ю л м) as the vendor's æ ¢ ¥ ₧ ½ ¼
+// in mode 3, and Latin fonts kept IBM's 0 M T V W X Y Z. With the lists emptied every code
+// shows the CP866 glyph, in every screen.
+TEST(VendorBiosCyrillic, FontsLaidOutForCodePage866ShowItsTextInNineDotCells)
+{
+    struct stat st;
+    if (stat(vendor_samples.c_str(), &st) != 0) {
+        GTEST_SKIP() << "skipped: no " << vendor_samples;
+    }
+    codepage_characters cp866 = characters_from_iconv("IBM866");
+    ASSERT_EQ(cp866.error, "");
+    std::map<int, std::string> glyphs;
+    std::vector<std::string> fonts;
+    for (const char* name : {"FullCyrSlav-VGA8", "Uni2-VGA14", "FullCyrSlav-VGA16"}) {
+        std::string font = fonts_folder + name + ".psf.gz";
+        console_font read = read_console_font(font);
+        glyphs[static_cast<int>(read.height)] = expected_codepage_layout(read, cp866).glyphs;
+        fonts.push_back(font);
+    }
+    for (const char* name : {"ibmjap.rom", "CLGD5442.ROM"}) {
+        SCOPED_TRACE(name);
+        temp_dir dir;
+        write_file(dir.file("original.rom"), vendor_image(name));
+        program_run put = vbiosfont(
+            {"put", "--codepage", "866", dir.file("original.rom"), dir.file("new.rom"), fonts[0], fonts[1], fonts[2]});
+        ASSERT_EQ(put.exit_status, 0) << put.out;
+        EXPECT_NE(put.out.find("9x16 at 0x"), std::string::npos) << put.out;  // its list emptied, and said
+        vendor_boot boot = boot_vendor(dir, read_file(dir.file("new.rom")), glyphs);
+        ASSERT_TRUE(boot.run.completed) << boot.run.debug_console;
+        for (int s = 0; s < vendor_screens; ++s) {
+            EXPECT_EQ(boot.checks[s].wrong_pixels, 0)
+                << "screen " << vendor_markers[s] << ": " << boot.checks[s].first_wrong;
+        }
+    }
+}
+
 std::string vendor_name(const testing::TestParamInfo<const char*>& info)
 {
     std::string name = info.param;
