@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const font_table& table = found.tables[t];
         long end = table.offset + font_glyph_count * table.height;
         check(table.offset >= 6 && end <= bytes && end <= max_table_offset + 1);
-        check(table.code_references >= 1 || table.pointed_to || table.sureness == certainty::likely);
+        check(table.code_references >= 1 || table.upper_half_referenced || table.pointed_to ||
+              table.sureness == certainty::likely);
         for (int other = 0; other < t; ++other) {
             const font_table& o = found.tables[other];
             check(end <= o.offset || o.offset + font_glyph_count * o.height <= table.offset);

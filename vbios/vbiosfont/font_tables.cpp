@@ -530,6 +530,17 @@ bool upper_half_of_8x8(long offset)
            passes_glyph_measures(table, 8);
 }
 
+// An 8x8 reading at offset that the BIOS points at only as the table's upper half (its INT 1Fh
+// vector and AX=1130h BH=04h), with the table's lower half before it: 400h earlier the bytes read
+// as 8x8 glyphs whose code 20h, the space of every code page, is blank, where the reading at
+// offset has a glyph there (code A0h of the table, a letter in the BIOS's code page 437).
+bool lower_half_before(long offset)
+{
+    long table = offset - upper_half_offset;
+    return table >= 0 && blank_glyph_at(table + 0x20L * 8, 8) && !blank_glyph_at(offset + 0x20L * 8, 8) &&
+           passes_glyph_measures(table, 8);
+}
+
 // The heaviest set of tables that do not overlap (weighted interval scheduling).
 void choose_tables(long count, bool* chosen)
 {
@@ -955,14 +966,20 @@ void find_font_tables(const unsigned char* image, long image_bytes, font_search&
                 structure_overlap(found.structures, offset, table_bytes) != by_hand_status::ok) {
                 continue;
             }
-            double information = glyph_information(offset, height);
-            if (information < 0 || upper_half_of_8x8(offset)) {
+            long at = offset;
+            if (height == 8 && lower_half_before(offset)) {
+                at = offset - upper_half_offset;  // the table, whose upper half the BIOS points at
+                e = evidence_for(at, height);
+                e.half = true;
+            }
+            double information = glyph_information(at, height);
+            if (information < 0 || upper_half_of_8x8(at)) {
                 continue;
             }
             double counted = static_cast<double>(std::min(e.weight(), references_that_count));
             double weight = information * static_cast<double>(table_bytes) *
                             (1 + reference_weight * counted / static_cast<double>(references_that_count));
-            candidates[count++] = {offset, height, weight, information};
+            candidates[count++] = {at, height, weight, information};
         }
     }
     // A choice whose glyphs are mostly alike (a run of one pattern) is no font: weigh again

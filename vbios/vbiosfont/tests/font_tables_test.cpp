@@ -302,6 +302,19 @@ TEST(FontTables, VendorsLayouts)
         EXPECT_EQ(describe(places_of(found, certainty::sure)), describe({{at_8, 8}, {at_16, 16}}));
     }
     {
+        // The 8x8 table pointed at only through its upper half (the INT 1Fh vector and AX=1130h
+        // BH=04h), as Tseng's ET2000 BIOS does: the table is found where it begins, not 400h on,
+        // told by its space (code 20h) blank where the upper half has a glyph (code A0h, here
+        // given a row as code page 437's letter has).
+        synthetic_bios bios;
+        bios.put_word(synthetic_bios::load_8, at_8 + 0x400);
+        bios.put_word(synthetic_bios::vector_43, at_8 + 0x400);
+        bios.bytes[static_cast<std::size_t>(at_8 + 0xA0 * 8 + 3)] = 0x3C;
+        search(bios);
+        EXPECT_EQ(describe(places_of(found, certainty::sure)), describe({{at_8, 8}, {at_14, 14}, {at_16, 16}}));
+        EXPECT_TRUE(found.tables[0].upper_half_referenced);
+    }
+    {
         // Two 8x16 tables that the code loads: neither is sure.
         synthetic_bios bios;
         std::memcpy(bios.bytes.data() + 0x6000, bios.bytes.data() + at_16, 4096);
