@@ -421,6 +421,13 @@ vbiosfont_status run_find(const char* name)
     }
     if (run.found.table_count == 0) {
         say(vbiosfont_text.no_tables, name);
+        // A display controller's BIOS has fonts: without a plain table it keeps them packed, as
+        // the BIOSes of about 2005 on do.
+        constexpr long class_code_base = 0x0F;
+        constexpr unsigned display_class = 0x03;
+        if (run.image.pci.present && run.image.bytes[run.image.pci.offset + class_code_base] == display_class) {
+            say(vbiosfont_text.fonts_packed, name);
+        }
         return vbiosfont_no_table;
     }
     return vbiosfont_ok;

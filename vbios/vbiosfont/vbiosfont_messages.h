@@ -48,11 +48,12 @@ struct vbiosfont_texts {
     const char* alternate_empty;
     const char* alternate_glyphs;  // %d: entries
     const char* line_end;
-    const char* flag_set;    // %04lX: the flag's offset
-    const char* flag_clear;  // %04lX: the flag's offset
-    const char* bad_sum;     // %02X: the sum
-    const char* pci_length;  // %ld: the header's blocks, the PCI data structure's
-    const char* no_tables;   // %s: the image's name
+    const char* flag_set;      // %04lX: the flag's offset
+    const char* flag_clear;    // %04lX: the flag's offset
+    const char* bad_sum;       // %02X: the sum
+    const char* pci_length;    // %ld: the header's blocks, the PCI data structure's
+    const char* no_tables;     // %s: the image's name
+    const char* fonts_packed;  // %s: the image's name
     // show, get, put
     const char* no_table_of;         // %s: the image's name; %d: the height
     const char* same_as_image;       // %s: the output's name
@@ -147,6 +148,8 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
     .bad_sum = "Its bytes sum to %02Xh, not 0: a BIOS does not run it as it is\n",
     .pci_length = "Its header says %ld blocks, its PCI data structure %ld\n",
     .no_tables = "%s: no font table found; give one by hand with --at 8xH=0xOFF\n",
+    .fonts_packed = "%s is a display controller's BIOS (PCI class 03h) without a plain font table: its fonts look "
+                    "stored packed, where no search or put reaches them\n",
     .no_table_of = "%s has no 8x%d font table\n",
     .same_as_image = "The output file %s is the image itself\n",
     .same_as_font = "The output file %s is one of the fonts\n",

@@ -428,13 +428,21 @@ font_places answered_for(const font_places& from_bios, const font_places& from_f
     return places;
 }
 
-// Boots the vendor's image as the ISA VGA's BIOS and checks the first two screens of
-// font_screens (the mode the BIOS left, then mode 3 set again) against the glyphs of the height
-// and width the BIOS's text mode has on QEMU's VGA (400 lines: 16, 350: 14; 720 pixels: cells of 9).
+// Boots the vendor's image as the ISA VGA's BIOS and checks every screen of font_screens
+// against the glyphs of its font: the first two (the mode the BIOS left, then mode 3 set again)
+// by the height and width the BIOS's text mode has on QEMU's VGA (400 lines: 16, 350: 14; 720
+// pixels: cells of 9), then 80 x 50, 80 x 28 and mode 12h with each graphics font.
+constexpr int vendor_screens = 7;
+// The screens of font_screens.asm and the height of the font each draws with; the first two in
+// the BIOS's text mode, whose cells the screen's size tells.
+constexpr char vendor_markers[vendor_screens + 1] = "abcdefg";
+constexpr int vendor_heights[vendor_screens] = {0, 0, 8, 14, 8, 14, 16};
+
 struct vendor_boot {
     boot_run run;
-    grid_check checks[2];
-    long cell_pixels[2];
+    grid_check checks[vendor_screens];
+    long cell_pixels[vendor_screens];
+    bool graphics_as_asked[vendor_screens];  // the graphics screens: 640 x 480, as mode 12h is
 };
 
 vendor_boot boot_vendor(const temp_dir& dir, const std::string& rom, const std::map<int, std::string>& glyphs)
@@ -446,7 +454,7 @@ vendor_boot boot_vendor(const temp_dir& dir, const std::string& rom, const std::
     request.more_arguments = {"-drive", "file=" + dir.file("screens.img") + ",format=raw,if=ide"};
     request.folder = dir.path();
     request.time_limit_seconds = boot_time_limit_seconds;
-    for (char marker : {'a', 'b'}) {
+    for (char marker : std::string(vendor_markers)) {
         request.steps.push_back({boot_step::debug_console, std::string("<") + marker + ">"});
         request.steps.push_back(
             {boot_step::monitor, "screendump \"" + dir.file(std::string("screen-") + marker + ".ppm") + "\""});
@@ -454,18 +462,19 @@ vendor_boot boot_vendor(const temp_dir& dir, const std::string& rom, const std::
     }
     vendor_boot boot;
     boot.run = boot_qemu(request);
-    for (int s = 0; s < 2; ++s) {
-        screen_image screen = read_ppm(read_file(dir.file(std::string("screen-") + "ab"[s] + ".ppm")));
-        int height = screen.height == 350 ? 14 : 16;
+    for (int s = 0; s < vendor_screens; ++s) {
+        screen_image screen = read_ppm(read_file(dir.file(std::string("screen-") + vendor_markers[s] + ".ppm")));
+        int height = vendor_heights[s] != 0 ? vendor_heights[s] : screen.height == 350 ? 14 : 16;
         boot.cell_pixels[s] = screen.width == 720 ? 9 : 8;
         boot.checks[s] = check_grid(screen, glyphs.at(height), height, boot.cell_pixels[s]);
+        boot.graphics_as_asked[s] = s < 4 || (screen.width == 640 && screen.height == 480);
     }
     return boot;
 }
 
 class VendorBios : public testing::TestWithParam<const char*> {};
 
-TEST_P(VendorBios, FindAgreesWithTheBiosAndPutFontsShowInItsText)
+TEST_P(VendorBios, FindAgreesWithTheBiosAndPutFontsShowInEveryScreen)
 {
     struct stat st;
     if (stat(vendor_samples.c_str(), &st) != 0) {
@@ -498,12 +507,19 @@ TEST_P(VendorBios, FindAgreesWithTheBiosAndPutFontsShowInItsText)
     vendor_boot after = boot_vendor(dir, read_file(dir.file("new.rom")), new_glyphs());
     ASSERT_TRUE(after.run.completed) << after.run.debug_console << after.run.seabios_log;
     EXPECT_EQ(describe(answered_for(places_from_bios(after.run.debug_console), from_find)), describe(from_find));
-    for (int s = 0; s < 2; ++s) {
+    for (int s = 0; s < vendor_screens; ++s) {
         std::printf("%s, screen <%c> (cells of %ld pixels): %ld wrong pixels before put, %ld after\n", GetParam(),
-                    "ab"[s], after.cell_pixels[s], before.checks[s].wrong_pixels, after.checks[s].wrong_pixels);
-        // Every code shows the new glyph, none the vendor's 9-dot alternate.
-        EXPECT_EQ(after.checks[s].wrong_pixels, 0) << "screen "
-                                                   << "ab"[s] << ": " << after.checks[s].first_wrong;
+                    vendor_markers[s], after.cell_pixels[s], before.checks[s].wrong_pixels,
+                    after.checks[s].wrong_pixels);
+        // A BIOS without an 8x14 table draws its 14-line screens from another table, and one
+        // whose mode 12h QEMU's VGA does not show as 640 x 480 shows no graphics font to check.
+        if ((vendor_heights[s] == 14 && from_find.count(2) == 0) || !after.graphics_as_asked[s]) {
+            continue;
+        }
+        EXPECT_GT(before.checks[s].wrong_pixels, 100) << "screen " << vendor_markers[s];
+        // Every code shows the new glyph, none the vendor's 9-dot alternate in the 9-dot modes.
+        EXPECT_EQ(after.checks[s].wrong_pixels, 0)
+            << "screen " << vendor_markers[s] << ": " << after.checks[s].first_wrong;
     }
 }
 
@@ -524,6 +540,43 @@ TEST_P(VendorBiosAnswer, FindAgreesWithTheBios)
     vendor_boot boot = boot_vendor(dir, original, new_glyphs());
     ASSERT_TRUE(boot.run.completed) << boot.run.debug_console << boot.run.seabios_log;
     EXPECT_EQ(describe(answered_for(places_from_bios(boot.run.debug_console), from_find)), describe(from_find));
+}
+
+// The issue that vendors' 9-dot lists made plain: Cyrillic text put in as code page 866 into
+// IBM's and Cirrus Logic's BIOSes showed six letters (С Ы Э Ю л м) as the vendor's æ ¢ ¥ ₧ ½ ¼
+// in mode 3, and Latin fonts kept IBM's 0 M T V W X Y Z. With the lists emptied every code
+// shows the CP866 glyph, in every screen.
+TEST(VendorBiosCyrillic, FontsLaidOutForCodePage866ShowItsTextInNineDotCells)
+{
+    struct stat st;
+    if (stat(vendor_samples.c_str(), &st) != 0) {
+        GTEST_SKIP() << "skipped: no " << vendor_samples;
+    }
+    codepage_characters cp866 = characters_from_iconv("IBM866");
+    ASSERT_EQ(cp866.error, "");
+    std::map<int, std::string> glyphs;
+    std::vector<std::string> fonts;
+    for (const char* name : {"FullCyrSlav-VGA8", "Uni2-VGA14", "FullCyrSlav-VGA16"}) {
+        std::string font = fonts_folder + name + ".psf.gz";
+        console_font read = read_console_font(font);
+        glyphs[static_cast<int>(read.height)] = expected_codepage_layout(read, cp866).glyphs;
+        fonts.push_back(font);
+    }
+    for (const char* name : {"ibmjap.rom", "CLGD5442.ROM"}) {
+        SCOPED_TRACE(name);
+        temp_dir dir;
+        write_file(dir.file("original.rom"), vendor_image(name));
+        program_run put = vbiosfont(
+            {"put", "--codepage", "866", dir.file("original.rom"), dir.file("new.rom"), fonts[0], fonts[1], fonts[2]});
+        ASSERT_EQ(put.exit_status, 0) << put.out;
+        EXPECT_NE(put.out.find("9x16 at 0x"), std::string::npos) << put.out;  // its list emptied, and said
+        vendor_boot boot = boot_vendor(dir, read_file(dir.file("new.rom")), glyphs);
+        ASSERT_TRUE(boot.run.completed) << boot.run.debug_console;
+        for (int s = 0; s < vendor_screens; ++s) {
+            EXPECT_EQ(boot.checks[s].wrong_pixels, 0)
+                << "screen " << vendor_markers[s] << ": " << boot.checks[s].first_wrong;
+        }
+    }
 }
 
 std::string vendor_name(const testing::TestParamInfo<const char*>& info)

@@ -238,4 +238,23 @@ TEST(VendorBios, WhatFindSaysOfCirrusLogicsBiosAsReadmeShowsIt)
               "reference, named in the BIOS's table of font pointers, right after the 8x16 table\n");
 }
 
+TEST(VendorBios, ADisplaysBiosWithoutAPlainTableIsSaidToKeepItsFontsPacked)
+{
+    if (!have_samples()) {
+        GTEST_SKIP() << "skipped: no " << samples;
+    }
+    program_options options;
+    options.working_dir = samples;
+    // A GeForce 6200's BIOS, PCI class 03h; and a disk controller's ROM, which has no fonts.
+    program_run run = run_program({VBIOSFONT_PROGRAM, "find", "Asus.6200.16.050106.rom"}, options);
+    EXPECT_EQ(run.exit_status, vbiosfont_no_table);
+    EXPECT_NE(run.out.find("\nAsus.6200.16.050106.rom is a display controller's BIOS (PCI class 03h) without a plain "
+                           "font table: its fonts look stored packed, where no search or put reaches them\n"),
+              std::string::npos)
+        << run.out;
+    run = run_program({VBIOSFONT_PROGRAM, "find", "DTK.PII-151B-BIOS.version.1.06B.bin"}, options);
+    EXPECT_EQ(run.exit_status, vbiosfont_no_table);
+    EXPECT_EQ(run.out.find("packed"), std::string::npos) << run.out;
+}
+
 }  // namespace
