@@ -147,9 +147,10 @@ TEST(FontRomBoot, EveryGlyphShowsOnTheScreenPixelForPixel)
 TEST(FontRomBoot, BitmapFontsShowAsTheirSourcesDrawThem)
 {
     // GNU Unifont's console characters as a BDF cut to each glyph's ink, and Terminus as the
-    // OTB of fonts-terminus-otb at 16 pixels: laid out for 437, each code must show the glyph
-    // that unifont.hex has, and that the font reader takes from the OTB (whose glyphs
-    // font_file_tests holds against console-setup's Terminus fonts).
+    // OTB of fonts-terminus-otb and as the TTF of fonts-terminus at 16 pixels: laid out for 437,
+    // each code must show the glyph that unifont.hex has, and that the font reader takes from
+    // the OTB and the TTF (whose glyphs font_file_tests holds against console-setup's Terminus
+    // fonts).
     const glyph_map hex = unifont_hex_glyphs("/usr/share/unifont/unifont.hex");
     ASSERT_FALSE(hex.empty()) << "unifont is needed";
     std::string list = read_file("/usr/share/bdf2psf/fontsets/Uni2.512");
@@ -169,28 +170,30 @@ TEST(FontRomBoot, BitmapFontsShowAsTheirSourcesDrawThem)
     write_file(fonts.file("unifont.bdf"), bdf_of(set, {}));
     codepage_characters cp437 = characters_from_iconv("CP437");
     ASSERT_EQ(cp437.error, "");
-    const std::string otb = "/usr/share/fonts/opentype/terminus/terminus-normal.otb";
-    static font_glyphs read;
-    std::vector<char32_t> wanted(std::begin(cp437.of_code), std::end(cp437.of_code));
-    wanted.insert(wanted.end(), {0x25B6, 0x25C0});  // the triangles as fonts list them
-    font_request request;
-    request.size = 16;
-    request.characters = wanted.data();
-    request.character_count = static_cast<int>(wanted.size());
-    ASSERT_EQ(read_font_file(otb.c_str(), request, read), font_status::ok);
-    console_font terminus_read;
-    terminus_read.height = read.height;
-    terminus_read.glyph_count = read.glyph_count;
-    terminus_read.glyphs.assign(reinterpret_cast<const char*>(read.bytes),
-                                static_cast<std::size_t>(read.glyph_count) * static_cast<std::size_t>(read.height));
-    for (int i = 0; i < read.unicode_count; ++i) {
-        terminus_read.glyph_of.emplace(read.unicode[i].code_point, read.unicode[i].glyph);
-    }
-    font terminus = {
-        "terminus as OTB", expected_codepage_layout(terminus_read, cp437).glyphs, 16, otb, {"--size", "16"}};
+    // A Terminus file at 16 pixels as the font reader takes it, laid out for 437 by the test.
+    auto terminus_as_read = [&cp437](const std::string& name, const std::string& path) {
+        static font_glyphs read;
+        std::vector<char32_t> wanted(std::begin(cp437.of_code), std::end(cp437.of_code));
+        wanted.insert(wanted.end(), {0x25B6, 0x25C0});  // the triangles as fonts list them
+        font_request request;
+        request.size = 16;
+        request.characters = wanted.data();
+        request.character_count = static_cast<int>(wanted.size());
+        EXPECT_EQ(read_font_file(path.c_str(), request, read), font_status::ok) << path;
+        console_font as_read;
+        as_read.height = read.height;
+        as_read.glyph_count = read.glyph_count;
+        as_read.glyphs.assign(reinterpret_cast<const char*>(read.bytes),
+                              static_cast<std::size_t>(read.glyph_count) * static_cast<std::size_t>(read.height));
+        for (int i = 0; i < read.unicode_count; ++i) {
+            as_read.glyph_of.emplace(read.unicode[i].code_point, read.unicode[i].glyph);
+        }
+        return font{name, expected_codepage_layout(as_read, cp437).glyphs, 16, path, {"--size", "16"}};
+    };
     const std::vector<font> bitmap_fonts = {
         {"unifont as BDF", expected_codepage_layout(unifont, cp437).glyphs, 16, fonts.file("unifont.bdf"), {}},
-        terminus,
+        terminus_as_read("terminus as OTB", "/usr/share/fonts/opentype/terminus/terminus-normal.otb"),
+        terminus_as_read("TerminusTTF", "/usr/share/fonts/truetype/terminus/TerminusTTF-4.46.0.ttf"),
     };
     for (const font& f : bitmap_fonts) {
         SCOPED_TRACE(f.name);
