@@ -56,6 +56,8 @@ struct vbiosfont_run {
     font_layout layouts[max_font_tables];       // each font read, and its 256 glyphs as they go into its table
     const char* layout_names[max_font_tables];  // the file each came from
     char32_t characters[font_glyph_count];
+    // get 9xH: the table as 9-dot text modes load it, its list's alternates over its glyphs.
+    unsigned char nine_dot[font_glyph_count * max_glyph_height];
     // pack's output, or unpack's: the first image grows by at most max_rom_bytes.
     unsigned char packed[max_image_file_bytes + max_rom_bytes];
 };
@@ -493,23 +495,53 @@ vbiosfont_status run_show(const char* name, const char* picture)
     return vbiosfont_ok;
 }
 
-// "16" or "8x16".
-int parse_height(const char* text)
+// "16" or "8x16"; "9x16" (nine set) the table as 9-dot modes load it, of 14 or 16 lines.
+int parse_height(const char* text, bool& nine)
 {
     long height = 0;
-    const char* digits = std::strncmp(text, "8x", 2) == 0 ? text + 2 : text;
-    return read_number(digits, 10, 1, max_glyph_height, height) ? static_cast<int>(height) : 0;
+    nine = std::strncmp(text, "9x", 2) == 0;
+    const char* digits = std::strncmp(text, "8x", 2) == 0 || nine ? text + 2 : text;
+    if (!read_number(digits, 10, 1, max_glyph_height, height) || (nine && height != 14 && height != 16)) {
+        return 0;
+    }
+    return static_cast<int>(height);
+}
+
+// The table's glyphs with the entries of its height's 9-dot list drawn over them, as the BIOS
+// loads the table in a 9-dot text mode; the list, or nullptr (and a status) when there is none
+// the search is sure of.
+const alternate_table* lay_nine_dot(const char* name, const font_table& table, vbiosfont_status& status)
+{
+    const alternate_table* list = nullptr;
+    for (int a = 0; a < run.found.alternate_count; ++a) {
+        const alternate_table& each = run.found.alternates[a];
+        if (each.height == table.height && (list == nullptr || each.sure)) {
+            list = &each;
+        }
+    }
+    if (list == nullptr || !list->sure) {
+        status = list == nullptr ? vbiosfont_no_table : vbiosfont_unsure;
+        say(vbiosfont_text.no_list_of, name, table.height);
+        return nullptr;
+    }
+    auto h = static_cast<std::size_t>(table.height);
+    std::memcpy(run.nine_dot, run.image.bytes + table.offset, font_glyph_count * h);
+    for (int e = 0; e < list->entries; ++e) {
+        const unsigned char* entry = run.image.bytes + list->offset + static_cast<long>(e) * (1 + table.height);
+        std::memcpy(run.nine_dot + entry[0] * h, entry + 1, h);
+    }
+    status = vbiosfont_ok;
+    return list;
 }
 
 // get --raw and --png: the table's glyphs as they are, or drawn as a sheet of that one table.
-vbiosfont_status write_table(const char* font_name, const font_table& table)
+vbiosfont_status write_table(const char* font_name, const font_table& table, const unsigned char* glyphs)
 {
     vbiosfont_status status = vbiosfont_ok;
     std::FILE* out = open_output(font_name, status);
     if (out == nullptr) {
         return status;
     }
-    const unsigned char* glyphs = run.image.bytes + table.offset;
     bool written = false;
     if (run.raw) {
         auto bytes = static_cast<std::size_t>(font_glyph_count) * static_cast<std::size_t>(table.height);
@@ -525,26 +557,11 @@ vbiosfont_status write_table(const char* font_name, const font_table& table)
     return status;
 }
 
-vbiosfont_status run_get(const char* name, const char* height_text, const char* font_name)
+// get's console font: PSF1 with a Unicode table for the code page its glyphs are in.
+vbiosfont_status write_console_font(const char* font_name, const font_table& table, const unsigned char* glyphs)
 {
-    int height = parse_height(height_text);
-    if (height == 0) {
-        say_usage_error(syntax, vbiosfont_text.bad_height, height_text);
-        return vbiosfont_usage;
-    }
-    vbiosfont_status status = read_and_search(name);
-    if (status != vbiosfont_ok) {
-        return status;
-    }
-    const font_table* table = table_of_height(run.found, height);
-    if (table == nullptr) {
-        say(vbiosfont_text.no_table_of, name, height);
-        return vbiosfont_no_table;
-    }
-    const unsigned char* glyphs = run.image.bytes + table->offset;
-    if (run.raw || run.png) {
-        return write_table(font_name, *table);
-    }
+    int height = table.height;
+    vbiosfont_status status = vbiosfont_ok;
     // The order the glyphs are in: as told, or code page 437 when they have its shapes.
     codepage page = run.codepage_given                 ? run.named_page
                     : has_cp437_shapes(glyphs, height) ? codepage::cp437
@@ -564,15 +581,52 @@ vbiosfont_status run_get(const char* name, const char* height_text, const char* 
         return status;
     }
     if (mapped) {
-        say(vbiosfont_text.got_table, font_name, height, table->offset, codepage_name(page));
+        say(vbiosfont_text.got_table, font_name, height, table.offset, codepage_name(page));
     } else if (page != codepage::font) {
         // The shapes are code page 437's, but its characters could not be had: no table.
-        say(vbiosfont_text.got_no_conversion, font_name, height, table->offset, codepage_name(page));
+        say(vbiosfont_text.got_no_conversion, font_name, height, table.offset, codepage_name(page));
     } else {
         say(run.codepage_given ? vbiosfont_text.got_own_order : vbiosfont_text.got_plain, font_name, height,
-            table->offset);
+            table.offset);
     }
     return vbiosfont_ok;
+}
+
+vbiosfont_status run_get(const char* name, const char* height_text, const char* font_name)
+{
+    bool nine = false;
+    int height = parse_height(height_text, nine);
+    if (height == 0) {
+        say_usage_error(syntax, vbiosfont_text.bad_height, height_text);
+        return vbiosfont_usage;
+    }
+    vbiosfont_status status = read_and_search(name);
+    if (status != vbiosfont_ok) {
+        return status;
+    }
+    const font_table* table = table_of_height(run.found, height);
+    if (table == nullptr) {
+        say(vbiosfont_text.no_table_of, name, height);
+        return vbiosfont_no_table;
+    }
+    const unsigned char* glyphs = run.image.bytes + table->offset;
+    const alternate_table* list = nullptr;
+    if (nine) {
+        list = lay_nine_dot(name, *table, status);
+        if (list == nullptr) {
+            return status;
+        }
+        glyphs = run.nine_dot;
+    }
+    if (run.raw || run.png) {
+        status = write_table(font_name, *table, glyphs);
+    } else {
+        status = write_console_font(font_name, *table, glyphs);
+    }
+    if (status == vbiosfont_ok && list != nullptr) {
+        say(vbiosfont_text.nine_dot_got, font_name, list->entries, list->height, list->offset);
+    }
+    return status;
 }
 
 // The image as flashed, or a refusal with its message: a copy after init never initialises

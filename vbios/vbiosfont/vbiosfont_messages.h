@@ -2,10 +2,12 @@
 #pragma once
 
 struct vbiosfont_texts {
-    const char* bad_height;  // %s: the height as given
-    const char* bad_at;      // %s: the --at argument
-    const char* at_outside;  // %s: the --at argument; %ld: the image's bytes
-    const char* at_refused;  // %s: the --at argument, why
+    const char* bad_height;    // %s: the height as given
+    const char* no_list_of;    // %s: the image's name; %d: the height
+    const char* nine_dot_got;  // %s: the font's name; %d, %d, %04lX: the entries, the list's height and offset
+    const char* bad_at;        // %s: the --at argument
+    const char* at_outside;    // %s: the --at argument; %ld: the image's bytes
+    const char* at_refused;    // %s: the --at argument, why
     const char* past_64k;
     const char* covers_header;
     const char* covers_init;
@@ -94,7 +96,10 @@ struct vbiosfont_texts {
 };
 
 inline constexpr vbiosfont_texts vbiosfont_text = {
-    .bad_height = "vbiosfont: %s is not a table's height: give H or 8xH, H from 1 to 32\n",
+    .bad_height = "vbiosfont: %s is not a table's height: give H or 8xH, H from 1 to 32, or 9x14 or 9x16\n",
+    .no_list_of = "%s has no 9x%d list of alternate glyphs that the search is sure of\n",
+    .nine_dot_got = "%s: with the %d alternate glyphs of 9x%d at 0x%04lX over the table's, as 9-dot text modes load "
+                    "it\n",
     .bad_at = "--at %s: a 9-dot list has 14 or 16 rows\n",
     .at_outside = "vbiosfont: --at %s: it does not lie within the image's %ld bytes\n",
     .at_refused = "vbiosfont: --at %s: %s\n",

@@ -257,4 +257,34 @@ TEST(VendorBios, ADisplaysBiosWithoutAPlainTableIsSaidToKeepItsFontsPacked)
     EXPECT_EQ(run.out.find("packed"), std::string::npos) << run.out;
 }
 
+TEST(VendorBios, GetGivesTheTableAsNineDotModesLoadIt)
+{
+    if (!have_samples()) {
+        GTEST_SKIP() << "skipped: no " << samples;
+    }
+    // Cirrus Logic's 8x16 table at 6E23h with its 19 alternates of 9x16 at 7E23h drawn over it.
+    std::string image = first_image("CLGD5442.ROM");
+    std::string expected = image.substr(0x6E23, 4096);
+    for (std::size_t entry = 0x7E23; image[entry] != 0; entry += 17) {
+        expected.replace(static_cast<unsigned char>(image[entry]) * 16U, 16, image, entry + 1, 16);
+    }
+    ASSERT_NE(expected, image.substr(0x6E23, 4096));
+    temp_dir dir;
+    program_options options;
+    options.working_dir = dir.path();
+    std::string path = samples;
+    path.append("/CLGD5442.ROM");
+    program_run run = run_program({VBIOSFONT_PROGRAM, "get", "--raw", path, "9x16", "nine.bin"}, options);
+    EXPECT_EQ(run.exit_status, vbiosfont_ok);
+    EXPECT_EQ(run.out, "nine.bin: 8x16 at 0x6E23 as raw glyphs, 256 of them, no header\n"
+                       "nine.bin: with the 19 alternate glyphs of 9x16 at 0x7E23 over the table's, as 9-dot text "
+                       "modes load it\n");
+    EXPECT_EQ(read_file(dir.file("nine.bin")), expected);
+    // A height without a list: none to lay over it, and no file.
+    run = run_program({VBIOSFONT_PROGRAM, "get", "--raw", samples + "/ATI.X550.128.040512.rom", "9x14", "x.bin"},
+                      options);
+    EXPECT_EQ(run.exit_status, vbiosfont_no_table) << run.out;
+    EXPECT_FALSE(file_exists(dir.file("x.bin")));
+}
+
 }  // namespace
