@@ -542,10 +542,10 @@ TEST_P(VendorBiosAnswer, FindAgreesWithTheBios)
     EXPECT_EQ(describe(answered_for(places_from_bios(boot.run.debug_console), from_find)), describe(from_find));
 }
 
-// The issue that vendors' 9-dot lists made plain: Cyrillic text put in as code page 866 into
-// IBM's and Cirrus Logic's BIOSes showed six letters (С Ы Э Ю л м) as the vendor's æ ¢ ¥ ₧ ½ ¼
-// in mode 3, and Latin fonts kept IBM's 0 M T V W X Y Z. With the lists emptied every code
-// shows the CP866 glyph, in every screen.
+// What vendors' 9-dot lists do to a font put in without emptying them: Cyrillic text as code
+// page 866 in IBM's and Cirrus Logic's BIOSes shows six letters (С Ы Э Ю л м) as the vendor's
+// æ ¢ ¥ ₧ ½ ¼ in mode 3, and Latin fonts keep IBM's 0 M T V W X Y Z. With the lists emptied
+// every code shows the CP866 glyph, in every screen.
 TEST(VendorBiosCyrillic, FontsLaidOutForCodePage866ShowItsTextInNineDotCells)
 {
     struct stat st;
