@@ -769,6 +769,35 @@ TEST(VbiosfontPut, EmptiesTheListOfAlternateGlyphsOfTheHeightItReplaces)
     EXPECT_EQ(read_file(dir.file("new.rom")), expected);
 }
 
+TEST(VbiosfontPut, EmptiesAListGivenByHand)
+{
+    // A 9x16 list that nothing points at, which the search cannot find: given with --at, put
+    // empties it with the table of its height.
+    temp_dir dir;
+    synthetic_bios bios;
+    const long codes[] = {'A', 'B'};
+    bios.put_word(0x0431, 0x7777);            // the code no longer loads the list after the 8x16 table
+    bios.bytes[synthetic_bios::list_16] = 0;  // and an empty list there is none to tell
+    bios.put_list(0x6100, synthetic_bios::at_16, 16, codes, 2);
+    std::string file = bios.file();
+    put_rom_correction_byte(file);
+    write_file(dir.file("bios.rom"), file);
+    const std::string f16 = fonts_folder + "CyrKoi-VGA16.psf.gz";
+    program_run run = vbiosfont(dir, {"find", "bios.rom"});
+    EXPECT_EQ(run.out.find("\n9x16 at "), std::string::npos) << run.out;
+    run = vbiosfont(dir, {"put", "--codepage", "font", "--at", "9x16=0x6100", "bios.rom", "new.rom", f16});
+    EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
+    EXPECT_NE(run.out.find("\n9x16 at 0x6100: emptied; the BIOS would draw its 2 alternate glyphs over the new font\n"),
+              std::string::npos)
+        << run.out;
+    std::string expected = file;
+    std::string glyphs = glyphs_of(f16);
+    expected.replace(synthetic_bios::at_16, glyphs.size(), glyphs);
+    expected[0x6100] = 0;
+    put_rom_correction_byte(expected);
+    EXPECT_EQ(read_file(dir.file("new.rom")), expected);
+}
+
 // The lines of psfgettable's listing: "0x041\tU+0041".
 std::vector<std::string> listed_characters(const std::string& listing)
 {
