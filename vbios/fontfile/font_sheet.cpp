@@ -20,13 +20,17 @@ constexpr long header_gap = 3;
 constexpr long row_header_width = text_width + 3;
 constexpr long grid_cells = 16;
 constexpr long cell_width = 8 + 1;  // the glyph and the rule left of it
-constexpr long grid_width = grid_cells * cell_width + 1;
-constexpr long panel_width = row_header_width + grid_width;
+constexpr long view_cell_width = 9 + 1;
 constexpr long panel_gap = 12;
 constexpr long label_top = margin;
 constexpr long header_top = label_top + text_height + label_gap;
 constexpr long grid_top = header_top + text_height + header_gap;
-constexpr long max_drawing_width = 2 * margin + max_sheet_tables * (panel_width + panel_gap);
+constexpr long grid_width_of(long cell)
+{
+    return grid_cells * cell + 1;
+}
+constexpr long max_drawing_width =
+    2 * margin + max_sheet_panels * (row_header_width + grid_width_of(view_cell_width) + panel_gap);
 constexpr long label_chars = 24;
 
 // The label font: what the labels and headers need ("8x16 at 0x73C0", the hex digits), one
@@ -69,9 +73,34 @@ long grid_height(int height)
     return grid_cells * (height + 1) + 1;
 }
 
-long panel_left(int table)
+bool is_view(const sheet_table& table)
 {
-    return margin + table * (panel_width + panel_gap);
+    return table.replaced != nullptr;
+}
+
+long cell_width_of(const sheet_table& table)
+{
+    return is_view(table) ? view_cell_width : cell_width;
+}
+
+long panel_width_of(const sheet_table& table)
+{
+    return row_header_width + grid_width_of(cell_width_of(table));
+}
+
+long panel_left(const sheet_table* tables, int index)
+{
+    long left = margin;
+    for (int t = 0; t < index; ++t) {
+        left += panel_width_of(tables[t]) + panel_gap;
+    }
+    return left;
+}
+
+// The VGA repeats a 9-dot cell's 8th column into its 9th for the line graphics, C0h..DFh.
+bool line_graphics(int code)
+{
+    return code >= 0xC0 && code <= 0xDF;
 }
 
 // Draws row `row` (0..6) of the text's characters from column left on.
@@ -93,13 +122,15 @@ void draw_text_row(const char* text, long left, long row)
 
 void label_of(const sheet_table& table, char* label)
 {
-    static_cast<void>(std::snprintf(label, label_chars, "8x%d at 0x%04lX", table.height, table.offset));
+    static_cast<void>(
+        std::snprintf(label, label_chars, "%dx%d at 0x%04lX", is_view(table) ? 9 : 8, table.height, table.offset));
 }
 
-void draw_panel_row(const sheet_table& table, int index, long y)
+void draw_panel_row(const sheet_table& table, long left, long y)
 {
-    long left = panel_left(index);
     long grid_left = left + row_header_width;
+    long cell = cell_width_of(table);
+    long grid_width = grid_width_of(cell);
     if (y >= label_top && y < label_top + text_height) {
         char label[label_chars];
         label_of(table, label);
@@ -108,7 +139,7 @@ void draw_panel_row(const sheet_table& table, int index, long y)
     if (y >= header_top && y < header_top + text_height) {
         for (long c = 0; c < grid_cells; ++c) {
             char digit[2] = {hex_digits[c], '\0'};
-            draw_text_row(digit, grid_left + 1 + c * cell_width + 1, y - header_top);
+            draw_text_row(digit, grid_left + 1 + c * cell + (cell - 1 - text_width) / 2, y - header_top);
         }
     }
     long h = table.height;
@@ -129,19 +160,25 @@ void draw_panel_row(const sheet_table& table, int index, long y)
         return;
     }
     for (long c = 0; c < grid_cells; ++c) {
-        long x = grid_left + c * cell_width;
+        long x = grid_left + c * cell;
+        auto code = static_cast<int>(cell_row * grid_cells + c);
+        unsigned bits = table.glyphs[code * h + line];
+        unsigned char paper = is_view(table) && table.replaced[code] ? picture_replaced : picture_paper;
+        if (is_view(table)) {
+            bits = bits << 1U | (line_graphics(code) ? bits & 1U : 0U);
+        }
+        long columns = cell - 1;
         drawing_row[x] = picture_rule;
-        unsigned bits = table.glyphs[(cell_row * grid_cells + c) * h + line];
-        for (long column = 0; column < 8; ++column) {
-            drawing_row[x + 1 + column] = ((bits >> (7 - column)) & 1U) != 0 ? picture_ink : picture_paper;
+        for (long column = 0; column < columns; ++column) {
+            drawing_row[x + 1 + column] = ((bits >> (columns - 1 - column)) & 1U) != 0 ? picture_ink : paper;
         }
     }
     drawing_row[grid_left + grid_width - 1] = picture_rule;
 }
 
-long drawing_width(int count)
+long drawing_width(const sheet_table* tables, int count)
 {
-    return 2 * margin + count * panel_width + std::max(0, count - 1) * panel_gap;
+    return panel_left(tables, count) - (count > 0 ? panel_gap : 0) + margin;
 }
 
 long drawing_height(const sheet_table* tables, int count)
@@ -195,18 +232,40 @@ bool is_ink(long x, long y, long scale)
     return total < static_cast<unsigned>(picture_threshold) * static_cast<unsigned>(scale * scale);
 }
 
-// The height of the glyphs of panel t: from the length of the rule left of its first column.
-int panel_height(long picture_height, int t)
+// The length, in the drawing's pixels, of the rule from (x, y) of the drawing on across or down;
+// 0 where it is none or no whole number of them.
+long rule_length(long x, long y, bool down, long picture_width, long picture_height)
 {
-    long x = (panel_left(t) + row_header_width) * picture_scale;
-    long y = grid_top * picture_scale;
+    x *= picture_scale;
+    y *= picture_scale;
     long run = 0;
-    while (y + run < picture_height && grey[y + run][x] > picture_threshold && grey[y + run][x] < picture_paper - 20) {
+    for (;;) {
+        long at_x = down ? x : x + run;
+        long at_y = down ? y + run : y;
+        if (at_x >= picture_width || at_y >= picture_height || grey[at_y][at_x] <= picture_threshold ||
+            grey[at_y][at_x] >= picture_paper - 20) {
+            break;
+        }
         ++run;
     }
-    long drawn = run / picture_scale - 1;  // the grid's rows less its last rule
-    bool whole = run % picture_scale == 0 && drawn % grid_cells == 0;
-    int height = whole ? static_cast<int>(drawn / grid_cells) - 1 : 0;
+    return run % picture_scale == 0 ? run / picture_scale : 0;
+}
+
+// The cells of the grid that begins at grid_left: a table's, a 9-dot view's (a column wider),
+// from the length of its top rule; 0 where no grid begins there.
+long panel_cell_width(long grid_left, long picture_width, long picture_height)
+{
+    long drawn = rule_length(grid_left, grid_top, false, picture_width, picture_height) - 1;
+    long cell = drawn > 0 && drawn % grid_cells == 0 ? drawn / grid_cells : 0;
+    return cell == cell_width || cell == view_cell_width ? cell : 0;
+}
+
+// The height of the glyphs of the grid that begins at grid_left: from the length of the rule
+// left of its first column.
+int panel_height(long grid_left, long picture_width, long picture_height)
+{
+    long drawn = rule_length(grid_left, grid_top, true, picture_width, picture_height) - 1;
+    int height = drawn > 0 && drawn % grid_cells == 0 ? static_cast<int>(drawn / grid_cells) - 1 : 0;
     return height >= 1 && height <= max_glyph_height ? height : 0;
 }
 
@@ -225,7 +284,28 @@ void read_cells(long left, long top, long scale, int height, font_glyphs& out)
     }
 }
 
-// What the picture's size says it is: a sheet of count tables, a bare grid, or neither.
+// Stands for the codes of a 9-dot view read in a picture, which the reader does not take.
+constexpr bool no_codes[font_glyph_count] = {};
+sheet_table panels[max_sheet_panels];
+
+// The grids side by side, from the left: tables and 9-dot views by the width of their cells.
+int read_panels(long width, long height)
+{
+    int count = 0;
+    for (long left = margin; count < max_sheet_panels; left += panel_width_of(panels[count - 1]) + panel_gap) {
+        long grid_left = left + row_header_width;
+        long cell = panel_cell_width(grid_left, width, height);
+        if (cell == 0) {
+            break;
+        }
+        panels[count++] = {nullptr, panel_height(grid_left, width, height), 0,
+                           cell == view_cell_width ? no_codes : nullptr};
+    }
+    return count;
+}
+
+// What the picture's size and grids say it is: a sheet of tables (and 9-dot views), a bare
+// grid, or neither.
 font_status sheet_layout(long width, long height, const font_request& request, font_glyphs& out)
 {
     constexpr long bare_width = 8 * grid_cells;
@@ -235,40 +315,38 @@ font_status sheet_layout(long width, long height, const font_request& request, f
         read_cells(0, 0, 1, out.height, out);
         return font_status::ok;
     }
-    int count = 0;
-    for (int n = 1; n <= max_sheet_tables; ++n) {
-        count = drawing_width(n) * picture_scale == width ? n : count;
-    }
-    int heights[max_sheet_tables] = {};
-    long tallest = 0;
+    int count = read_panels(width, height);
+    int tables = 0;
     std::size_t used = 0;
     out.problem.sizes[0] = '\0';
-    for (int t = 0; t < count; ++t) {
-        heights[t] = panel_height(height, t);
-        tallest = std::max(tallest, grid_height(heights[t]));
-        int n = std::snprintf(out.problem.sizes + used, sizeof out.problem.sizes - used, "%s%d", t == 0 ? "" : ", ",
-                              heights[t]);
+    bool drawn = count > 0 && drawing_width(panels, count) * picture_scale == width &&
+                 drawing_height(panels, count) * picture_scale == height;
+    for (int p = 0; p < count; ++p) {
+        drawn = drawn && panels[p].height != 0;
+        if (is_view(panels[p])) {
+            continue;
+        }
+        int n = std::snprintf(out.problem.sizes + used, sizeof out.problem.sizes - used, "%s%d",
+                              tables == 0 ? "" : ", ", panels[p].height);
         used = std::min(used + static_cast<std::size_t>(n > 0 ? n : 0), sizeof out.problem.sizes - 1);
+        ++tables;
     }
-    bool drawn = count > 0 && (grid_top + tallest + margin) * picture_scale == height;
-    for (int t = 0; t < count && drawn; ++t) {
-        drawn = heights[t] != 0;
-    }
-    if (!drawn) {
+    if (!drawn || tables == 0) {
         out.problem.found = static_cast<std::uint64_t>(width);
         out.problem.beside = static_cast<std::uint64_t>(height);
         return font_status::not_a_sheet;
     }
     int chosen = -1;
-    for (int t = 0; t < count; ++t) {
-        chosen = (request.size == 0 ? count == 1 : heights[t] == request.size) && chosen < 0 ? t : chosen;
+    for (int p = 0; p < count; ++p) {
+        bool wanted = request.size == 0 ? tables == 1 : panels[p].height == request.size;
+        chosen = !is_view(panels[p]) && wanted && chosen < 0 ? p : chosen;
     }
     if (chosen < 0) {
         out.problem.found = static_cast<std::uint64_t>(request.size);
         return request.size == 0 ? font_status::choose_size : font_status::no_such_size;
     }
-    out.height = heights[chosen];
-    long left = (panel_left(chosen) + row_header_width + 1) * picture_scale;
+    out.height = panels[chosen].height;
+    long left = (panel_left(panels, chosen) + row_header_width + 1) * picture_scale;
     read_cells(left, (grid_top + 1) * picture_scale, picture_scale, out.height, out);
     return font_status::ok;
 }
@@ -277,12 +355,12 @@ font_status sheet_layout(long width, long height, const font_request& request, f
 
 picture_size sheet_size(const sheet_table* tables, int count)
 {
-    return {drawing_width(count) * picture_scale, drawing_height(tables, count) * picture_scale};
+    return {drawing_width(tables, count) * picture_scale, drawing_height(tables, count) * picture_scale};
 }
 
 picture_point sheet_glyph_origin(const sheet_table* tables, int table, int code)
 {
-    long x = panel_left(table) + row_header_width + (code % grid_cells) * cell_width + 1;
+    long x = panel_left(tables, table) + row_header_width + (code % grid_cells) * cell_width_of(tables[table]) + 1;
     long y = grid_top + 1 + (code / grid_cells) * (tables[table].height + 1);
     return {x * picture_scale, y * picture_scale};
 }
@@ -299,7 +377,7 @@ bool write_font_sheet(std::FILE* out, const sheet_table* tables, int count)
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    long width = drawing_width(count);
+    long width = drawing_width(tables, count);
     long height = drawing_height(tables, count);
     png_init_io(png, out);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width * picture_scale),
@@ -309,7 +387,7 @@ bool write_font_sheet(std::FILE* out, const sheet_table* tables, int count)
     for (long y = 0; y < height; ++y) {
         std::fill(drawing_row, drawing_row + width, picture_paper);
         for (int t = 0; t < count; ++t) {
-            draw_panel_row(tables[t], t, y);
+            draw_panel_row(tables[t], panel_left(tables, t), y);
         }
         for (long x = 0; x < width * picture_scale; ++x) {
             picture_row[x] = drawing_row[x / picture_scale];

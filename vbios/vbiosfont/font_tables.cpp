@@ -1043,6 +1043,23 @@ long alternate_bytes(const alternate_table& list)
     return static_cast<long>(list.entries) * (1 + list.height) + 1;
 }
 
+void lay_nine_dot_glyphs(const unsigned char* image, const font_table& table, const alternate_table& list,
+                         unsigned char* glyphs, bool* replaced)
+{
+    auto h = static_cast<std::size_t>(table.height);
+    std::memcpy(glyphs, image + table.offset, font_glyph_count * h);
+    if (replaced != nullptr) {
+        std::fill(replaced, replaced + font_glyph_count, false);
+    }
+    for (int e = 0; e < list.entries; ++e) {
+        const unsigned char* entry = image + list.offset + static_cast<long>(e) * (1 + table.height);
+        std::memcpy(glyphs + entry[0] * h, entry + 1, h);
+        if (replaced != nullptr) {
+            replaced[entry[0]] = true;
+        }
+    }
+}
+
 by_hand_status check_placement(const font_search& found, long offset, long bytes)
 {
     by_hand_status status = structure_overlap(found.structures, offset, bytes);

@@ -130,6 +130,12 @@ by_hand_status add_list_by_hand(font_search& found, const unsigned char* image, 
 // table's first byte; no other table or list covers the entries).
 long alternate_bytes(const alternate_table& list);
 
+// The table as the BIOS loads it in a text mode with 9-dot characters: its glyphs into glyphs
+// (256 x its height bytes), then each entry of the list over its code's glyph; replaced (256
+// flags, or nullptr) says which codes an entry replaced.
+void lay_nine_dot_glyphs(const unsigned char* image, const font_table& table, const alternate_table& list,
+                         unsigned char* glyphs, bool* replaced);
+
 // True when the glyphs have the shapes of code page 437, the PC's own order that every VGA
 // BIOS's tables come in: 00h and 20h blank, DBh a full block, the line-drawing characters
 // B3h..DAh reaching the edges of their cells, and no copies of the Latin capitals among 80h..9Fh

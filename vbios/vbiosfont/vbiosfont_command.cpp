@@ -485,12 +485,12 @@ vbiosfont_status run_show(const char* name, const char* picture)
     if (out == nullptr) {
         return status;
     }
-    bool drawn = write_font_picture(out, run.image.bytes, run.found.tables, run.found.table_count);
+    bool drawn = write_font_picture(out, run.image.bytes, run.found);
     status = finish_output(out, drawn, picture);
     if (status != vbiosfont_ok) {
         return status;
     }
-    picture_size size = font_picture_size(run.found.tables, run.found.table_count);
+    picture_size size = font_picture_size(run.found);
     say(vbiosfont_text.drawn, picture, run.found.table_count, size.width, size.height);
     return vbiosfont_ok;
 }
@@ -524,12 +524,7 @@ const alternate_table* lay_nine_dot(const char* name, const font_table& table, v
         say(vbiosfont_text.no_list_of, name, table.height);
         return nullptr;
     }
-    auto h = static_cast<std::size_t>(table.height);
-    std::memcpy(run.nine_dot, run.image.bytes + table.offset, font_glyph_count * h);
-    for (int e = 0; e < list->entries; ++e) {
-        const unsigned char* entry = run.image.bytes + list->offset + static_cast<long>(e) * (1 + table.height);
-        std::memcpy(run.nine_dot + entry[0] * h, entry + 1, h);
-    }
+    lay_nine_dot_glyphs(run.image.bytes, table, *list, run.nine_dot, nullptr);
     status = vbiosfont_ok;
     return list;
 }

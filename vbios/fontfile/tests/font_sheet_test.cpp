@@ -17,12 +17,18 @@ namespace {
 
 font_glyphs font;
 
-std::string sheet_of(const std::vector<std::string>& tables, const std::vector<int>& heights)
+// Codes a 9-dot view marks as its list's.
+const bool replaced_codes[256] = {false, true, true};
+
+// The tables drawn side by side; those of views (true) are 9-dot views of them.
+std::string sheet_of(const std::vector<std::string>& tables, const std::vector<int>& heights,
+                     const std::vector<bool>& views = {})
 {
     std::vector<sheet_table> sheet;
     for (std::size_t t = 0; t < tables.size(); ++t) {
-        sheet.push_back(
-            {reinterpret_cast<const unsigned char*>(tables[t].data()), heights[t], static_cast<long>(0x1000 * t)});
+        bool view = t < views.size() && views[t];
+        sheet.push_back({reinterpret_cast<const unsigned char*>(tables[t].data()), heights[t],
+                         static_cast<long>(0x1000 * t), view ? replaced_codes : nullptr});
     }
     temp_dir dir;
     std::FILE* out = std::fopen(dir.file("sheet.png").c_str(), "wb");
@@ -84,6 +90,29 @@ TEST(font_sheets, EveryTableReadsBackAsItWasDrawn)
             EXPECT_EQ(glyphs_read(), tables[t]);
         }
     }
+}
+
+TEST(font_sheets, NineDotViewsBesideTheTablesAreNoTablesToReadBack)
+{
+    // Each view has its table's height but other glyphs: read by height, the table comes back.
+    const std::string t8 = glyph_table(256, 8, 1);
+    const std::string t14 = glyph_table(256, 14, 2);
+    const std::string t16 = glyph_table(256, 16, 3);
+    const std::string png = sheet_of({t8, t14, glyph_table(256, 14, 4), t16, glyph_table(256, 16, 5)},
+                                     {8, 14, 14, 16, 16}, {false, false, true, false, true});
+    for (const auto& [height, glyphs] : {std::pair{8, t8}, std::pair{14, t14}, std::pair{16, t16}}) {
+        SCOPED_TRACE(height);
+        ASSERT_EQ(read_sheet(png, height), font_status::ok);
+        EXPECT_EQ(glyphs_read(), glyphs);
+    }
+    EXPECT_EQ(read_sheet(png, 0), font_status::choose_size);
+    EXPECT_EQ(std::string(font_status_text(font_status::choose_size, font)),
+              "the font holds bitmaps of several sizes, so give one with --size; its sizes: 8, 14, 16");
+    // One table and its view: the table is the sheet's only one.
+    ASSERT_EQ(read_sheet(sheet_of({t16, glyph_table(256, 16, 6)}, {16, 16}, {false, true}), 0), font_status::ok);
+    EXPECT_EQ(glyphs_read(), t16);
+    // A view alone is no sheet to read a table from.
+    EXPECT_EQ(read_sheet(sheet_of({t16}, {16}, {true}), 16), font_status::not_a_sheet);
 }
 
 TEST(font_sheets, APictureAsPaintProgramsSaveItReadsTheSame)

@@ -941,51 +941,133 @@ png_picture read_png(const std::string& path)
     return picture;
 }
 
+// The pixels of a glyph's cell in show's picture that differ from the glyph's: 8 dots, or 9
+// with the 9th repeating the 8th for C0h..DFh, on its paper; and the rules left and above.
+long wrong_pixels(const png_picture& picture, picture_point origin, const unsigned char* glyph, int height, int code,
+                  bool nine_dot, unsigned char paper)
+{
+    long wrong = 0;
+    long columns = nine_dot ? 9 : 8;
+    for (long row = 0; row < height; ++row) {
+        unsigned bits = glyph[row];
+        for (long column = 0; column < columns; ++column) {
+            bool ink =
+                column < 8 ? ((bits >> (7 - column)) & 1U) != 0 : code >= 0xC0 && code <= 0xDF && (bits & 1U) != 0;
+            unsigned char want = ink ? picture_ink : paper;
+            // Every pixel of the scaled square.
+            for (long dy = 0; dy < picture_scale; ++dy) {
+                for (long dx = 0; dx < picture_scale; ++dx) {
+                    long x = origin.x + column * picture_scale + dx;
+                    long y = origin.y + row * picture_scale + dy;
+                    wrong += picture.grey[static_cast<std::size_t>(y * picture.width + x)] != want ? 1 : 0;
+                }
+            }
+        }
+    }
+    long left = origin.x - picture_scale;
+    long above = origin.y - picture_scale;
+    wrong += picture.grey[static_cast<std::size_t>(origin.y * picture.width + left)] != picture_rule ? 1 : 0;
+    wrong += picture.grey[static_cast<std::size_t>(above * picture.width + origin.x)] != picture_rule ? 1 : 0;
+    return wrong;
+}
+
 TEST(VbiosfontShow, EveryGlyphPixelForPixel)
 {
     temp_dir dir;
     std::string image = read_file(stdvga);
-    // The three tables found, and one given by hand.
+    // The three tables found, and one given by hand; stdvga's 9-dot lists are empty: no views.
     program_run run = vbiosfont(dir, {"show", "--at", "8x12=0x1000", stdvga, "tables.png"});
     EXPECT_EQ(run.exit_status, vbiosfont_ok);
-    font_table tables[] = {{0x91C0, 8, 0, 0, false, false, false, certainty::sure},
-                           {0x1000, 12, 0, 0, false, true, false, certainty::sure},
-                           {0x83C0, 14, 0, 0, false, false, false, certainty::sure},
-                           {0x73C0, 16, 0, 0, false, false, false, certainty::sure}};
-    picture_size size = font_picture_size(tables, 4);
+    font_search found{};
+    font_table* tables = found.tables;
+    found.table_count = 4;
+    tables[0] = {0x91C0, 8, 0, 0, false, false, false, certainty::sure};
+    tables[1] = {0x1000, 12, 0, 0, false, true, false, certainty::sure};
+    tables[2] = {0x83C0, 14, 0, 0, false, false, false, certainty::sure};
+    tables[3] = {0x73C0, 16, 0, 0, false, false, false, certainty::sure};
+    picture_size size = font_picture_size(found);
     EXPECT_EQ(run.out, "tables.png: 4 tables drawn, " + std::to_string(size.width) + " x " +
                            std::to_string(size.height) + " pixels\n");
     png_picture picture = read_png(dir.file("tables.png"));
     ASSERT_TRUE(picture.ok);
     ASSERT_EQ(picture.width, size.width);
     ASSERT_EQ(picture.height, size.height);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(image.data());
     long wrong = 0;
     for (int t = 0; t < 4; ++t) {
         for (int code = 0; code < 256; ++code) {
-            picture_point origin = glyph_origin(tables, t, code);
-            for (long row = 0; row < tables[t].height; ++row) {
-                unsigned bits = static_cast<unsigned char>(
-                    image[static_cast<std::size_t>(tables[t].offset + code * tables[t].height + row)]);
-                for (long column = 0; column < 8; ++column) {
-                    unsigned char want = ((bits >> (7 - column)) & 1U) != 0 ? picture_ink : picture_paper;
-                    // Every pixel of the scaled square.
-                    for (long dy = 0; dy < picture_scale; ++dy) {
-                        for (long dx = 0; dx < picture_scale; ++dx) {
-                            long x = origin.x + column * picture_scale + dx;
-                            long y = origin.y + row * picture_scale + dy;
-                            wrong += picture.grey[static_cast<std::size_t>(y * picture.width + x)] != want ? 1 : 0;
-                        }
-                    }
-                }
-            }
-            // The rule left of the glyph and above it.
-            long left = origin.x - picture_scale;
-            long above = origin.y - picture_scale;
-            wrong += picture.grey[static_cast<std::size_t>(origin.y * picture.width + left)] != picture_rule ? 1 : 0;
-            wrong += picture.grey[static_cast<std::size_t>(above * picture.width + origin.x)] != picture_rule ? 1 : 0;
+            wrong +=
+                wrong_pixels(picture, glyph_origin(found, t, code), bytes + tables[t].offset + code * tables[t].height,
+                             tables[t].height, code, false, picture_paper);
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+TEST(VbiosfontShow, BesideEachTableWithAListTheTableAsNineDotModesShowIt)
+{
+    // The synthetic BIOS's lists, their alternates drawn anew (a full first row, as no 8-dot
+    // glyph of theirs has), the 9x16 list with a line-drawing code whose 8th column has ink.
+    synthetic_bios bios;
+    const long codes_16[] = {'m', 0xC4};
+    bios.put_list(synthetic_bios::list_16, synthetic_bios::at_16, 16, codes_16, 2);
+    for (long entry : {synthetic_bios::list_14, synthetic_bios::list_14 + 15, synthetic_bios::list_14 + 30,
+                       synthetic_bios::list_16, synthetic_bios::list_16 + 17}) {
+        bios.bytes[static_cast<std::size_t>(entry + 1)] = 0xFF;
+    }
+    put_correction_byte(bios.bytes.data(), static_cast<long>(bios.bytes.size()));
+    const std::string image = bios.file();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(image.data());
+    ASSERT_NE(bytes[synthetic_bios::at_16 + 0xC4 * 16 + 7] & 1U, 0U) << "the 8x16 table's C4h reaches its 8th column";
+    font_search found{};
+    find_font_tables(bytes, static_cast<long>(image.size()), found);
+    ASSERT_EQ(found.alternate_count, 2);
+    ASSERT_EQ(found.alternates[0].entries, 3);
+    ASSERT_EQ(found.alternates[1].entries, 2);
+
+    temp_dir dir;
+    write_file(dir.file("bios.rom"), image);
+    program_run run = vbiosfont(dir, {"show", "bios.rom", "tables.png"});
+    EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
+    picture_size size = font_picture_size(found);
+    EXPECT_EQ(run.out, "tables.png: 3 tables drawn, " + std::to_string(size.width) + " x " +
+                           std::to_string(size.height) + " pixels\n");
+    png_picture picture = read_png(dir.file("tables.png"));
+    ASSERT_TRUE(picture.ok);
+    ASSERT_EQ(picture.width, size.width);
+    long wrong = 0;
+    for (int t = 0; t < found.table_count; ++t) {
+        const font_table& table = found.tables[t];
+        for (int code = 0; code < 256; ++code) {
+            wrong += wrong_pixels(picture, glyph_origin(found, t, code), bytes + table.offset + code * table.height,
+                                  table.height, code, false, picture_paper);
+        }
+    }
+    // Each view: the table's glyphs, and over the codes of the list its entries, their cells marked.
+    for (int a = 0; a < found.alternate_count; ++a) {
+        const alternate_table& list = found.alternates[a];
+        const font_table& table = *table_of_height(found, list.height);
+        for (int code = 0; code < 256; ++code) {
+            const unsigned char* glyph = bytes + table.offset + code * table.height;
+            for (int e = 0; e < list.entries; ++e) {
+                const unsigned char* entry = bytes + list.offset + e * (1 + list.height);
+                glyph = entry[0] == code ? entry + 1 : glyph;
+            }
+            bool replaced = glyph < bytes + table.offset || glyph >= bytes + table.offset + 256 * table.height;
+            wrong += wrong_pixels(picture, nine_dot_origin(found, a, code), glyph, table.height, code, true,
+                                  replaced ? picture_replaced : picture_paper);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // Put back, the picture gives each table as it was (no view read as the table of its
+    // height); the lists are emptied, as with any font put in their tables' place.
+    run = vbiosfont(dir, {"put", "bios.rom", "new.rom", "tables.png"});
+    EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
+    std::string expected = image;
+    expected[synthetic_bios::list_14] = 0;
+    expected[synthetic_bios::list_16] = 0;
+    put_rom_correction_byte(expected);
+    EXPECT_EQ(read_file(dir.file("new.rom")), expected);
 }
 
 }  // namespace

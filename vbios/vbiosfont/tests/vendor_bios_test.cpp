@@ -1,7 +1,8 @@
 // The search and put on vendors' video BIOS dumps (../shared/vbios-samples, used in place and
 // never copied; the tests say they were skipped where the folder is not): where each image keeps
 // its tables and 9-dot lists, and that put changes no byte but those of the tables it writes,
-// the first bytes of the lists it empties and the correction byte.
+// the first bytes of the lists it empties and the correction byte; show's picture, with the
+// tables as 9-dot modes show them, put back gives every table as it was.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "font_picture.h"
 #include "font_tables.h"
 #include "option_rom.h"
 #include "run_program.h"
@@ -213,6 +215,59 @@ TEST(VendorBios, PutChangesOnlyTheTablesTheListsAndTheCorrectionByte)
         EXPECT_EQ(byte_sum(reinterpret_cast<const unsigned char*>(out.data()), static_cast<long>(image.size())), 0);
     }
     EXPECT_GE(written, 40);
+}
+
+TEST(VendorBios, ShowDrawsTheNineDotViewsAndItsPicturePutBackGivesEveryTable)
+{
+    if (!have_samples()) {
+        GTEST_SKIP() << "skipped: no " << samples;
+    }
+    int put_back = 0;
+    for (const auto& [name, expected] : vendor_images()) {
+        std::string image = first_image(name);
+        find_font_tables(reinterpret_cast<const unsigned char*>(image.data()), static_cast<long>(image.size()), found);
+        std::vector<bool> changeable(image.size(), false);
+        bool lists = false;
+        for (int a = 0; a < found.alternate_count; ++a) {
+            lists = lists || found.alternates[a].entries > 0;
+            changeable[static_cast<std::size_t>(found.alternates[a].offset)] = true;
+        }
+        if (!lists) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        changeable[image.size() - 1] = true;
+        temp_dir dir;
+        program_options options;
+        options.working_dir = dir.path();
+        std::string path = samples;
+        path.append("/").append(name);
+        program_run run = run_program({VBIOSFONT_PROGRAM, "show", path, "tables.png"}, options);
+        EXPECT_EQ(run.exit_status, vbiosfont_ok) << run.out;
+        // Beside the tables, a 9-dot view for each list of entries.
+        picture_size size = font_picture_size(found);
+        font_search tables_only = found;
+        tables_only.alternate_count = 0;
+        EXPECT_GT(size.width, font_picture_size(tables_only).width);
+        EXPECT_EQ(run.out, "tables.png: " + std::to_string(found.table_count) + " tables drawn, " +
+                               std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels\n");
+        // Tables the search is unsure of are put only with --at: then no output.
+        run = run_program({VBIOSFONT_PROGRAM, "put", path, "out.rom", "tables.png"}, options);
+        if (run.exit_status == vbiosfont_unsure) {
+            EXPECT_FALSE(file_exists(dir.file("out.rom")));
+            continue;
+        }
+        ASSERT_EQ(run.exit_status, vbiosfont_ok) << run.out;
+        ++put_back;
+        std::string out = read_file(dir.file("out.rom"));
+        ASSERT_EQ(out.size(), read_file(path).size());
+        for (std::size_t at = 0; at < image.size(); ++at) {
+            if (out[at] != image[at]) {
+                EXPECT_TRUE(changeable[at]) << "byte " << at << " changed\n" << run.out;
+            }
+        }
+    }
+    EXPECT_GE(put_back, 40);
 }
 
 TEST(VendorBios, WhatFindSaysOfCirrusLogicsBiosAsReadmeShowsIt)
