@@ -193,21 +193,12 @@ std::FILE* create_checked(const char* name, const input_file& input, const input
     }
     file_create created = file_create::ok;
     std::FILE* out = create_output(name, &input.identity, created);
-    switch (created) {
-    case file_create::ok: break;
-    case file_create::kept:
+    if (created == file_create::kept) {
         say(romchip_text.same_as_input, name, input.name);
         status = romchip_same_file;
-        break;
-    case file_create::standard_output:
-        say(romchip_text.cannot_create, name, romchip_text.is_standard_output);
+    } else if (out == nullptr) {
+        say(romchip_text.cannot_create, name, create_refusal(created, romchip_text.is_standard_output));
         status = romchip_cannot_create;
-        break;
-    case file_create::cannot_create:
-    case file_create::failed:
-        say(romchip_text.cannot_create, name, std::strerror(errno));
-        status = romchip_cannot_create;
-        break;
     }
     return out;
 }
