@@ -22,7 +22,7 @@ printf '%s\n' $sources | xargs -P "$jobs" -n 1 clang-tidy -p build/lint --quiet 
 # The fuzz targets need clang's fuzzer flags to build; their code is checked on its own.
 for f in fuzz/*.cpp; do
   clang-tidy --quiet "$f" -- -std=c++20 -Ipacker -Ipacker/lib -Itests/support -Ipacker/tests -Ivbios/tests \
-    -Isamples -Icommon -Ivbios/vbiosfont -Ivbios/vbiosfont/pack -Ivbios/fontfile \
+    -Isamples -Icommon -Ivbios/vbiosfont -Ivbios/vbiosfont/pack -Ivbios/fontfile -Ivbios/fontfile/tests \
     -DGLYZ_UNPACK_SMALL_BIN='"unpack_small.bin"' -DGLYZ_UNPACK_FAST_BIN='"unpack_fast.bin"' 2>/dev/null
 done
 
