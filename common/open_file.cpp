@@ -1,6 +1,7 @@
 #include "open_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -80,4 +81,9 @@ std::FILE* create_output(const char* path, const file_identity* keep, file_creat
     }
     result = file_create::ok;
     return stream;
+}
+
+const char* create_refusal(file_create result, const char* is_standard_output)
+{
+    return result == file_create::standard_output ? is_standard_output : std::strerror(errno);
 }

@@ -42,6 +42,10 @@ enum class file_create {
 // reason in result, nothing left open and nothing written.
 std::FILE* create_output(const char* path, const file_identity* keep, file_create& result);
 
+// Why create_output refused the file, for a refusal other than kept: the caller's own sentence
+// for standard output, the system's (from errno, as create_output left it) for the others.
+const char* create_refusal(file_create result, const char* is_standard_output);
+
 // The same without a file to keep, for a caller that tells every refusal alike.
 inline std::FILE* create_output(const char* path)
 {

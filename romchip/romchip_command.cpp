@@ -193,21 +193,12 @@ std::FILE* create_checked(const char* name, const input_file& input, const input
     }
     file_create created = file_create::ok;
     std::FILE* out = create_output(name, &input.identity, created);
-    switch (created) {
-    case file_create::ok: break;
-    case file_create::kept:
+    if (created == file_create::kept) {
         say(romchip_text.same_as_input, name, input.name);
         status = romchip_same_file;
-        break;
-    case file_create::standard_output:
-        say(romchip_text.cannot_create, name, romchip_text.is_standard_output);
+    } else if (out == nullptr) {
+        say(romchip_text.cannot_create, name, create_refusal(created, romchip_text.is_standard_output));
         status = romchip_cannot_create;
-        break;
-    case file_create::cannot_create:
-    case file_create::failed:
-        say(romchip_text.cannot_create, name, std::strerror(errno));
-        status = romchip_cannot_create;
-        break;
     }
     return out;
 }
@@ -269,13 +260,8 @@ bool fill_makes_the_dump(const input_file& input, const dump_part& image)
     return true;
 }
 
-romchip_status run_info(const request& line)
+romchip_status run_info(const input_file& input)
 {
-    input_file input;
-    romchip_status status = read_input(line.names[0], first_file, input);
-    if (status != romchip_ok) {
-        return status;
-    }
     read_chip_dump(input.bytes, input.count, dump);
     say(romchip_text.file, input.name, input.count);
     for (int p = 0; p < dump.part_count; ++p) {
@@ -319,13 +305,8 @@ romchip_status run_info(const request& line)
     return romchip_ok;
 }
 
-romchip_status run_extract(const request& line)
+romchip_status run_extract(const request& line, const input_file& input)
 {
-    input_file input;
-    romchip_status status = read_input(line.names[0], first_file, input);
-    if (status != romchip_ok) {
-        return status;
-    }
     dump_part image;
     if (line.at_given) {
         if (!read_dump_image(input.bytes, input.count, line.at_offset, image)) {
@@ -349,6 +330,7 @@ romchip_status run_extract(const request& line)
         return romchip_cut_short;
     }
     const char* output = line.names[1];
+    romchip_status status = romchip_ok;
     std::FILE* out = create_checked(output, input, nullptr, status);
     if (out == nullptr) {
         return status;
@@ -374,16 +356,8 @@ romchip_status run_list()
     return romchip_ok;
 }
 
-romchip_status run_fill(const request& line)
+romchip_status run_fill(const request& line, const input_file& input)
 {
-    if (line.list) {
-        return run_list();
-    }
-    input_file input;
-    romchip_status status = read_input(line.names[0], first_file, input);
-    if (status != romchip_ok) {
-        return status;
-    }
     if (input.count == 0) {
         say(romchip_text.empty, input.name);
         return romchip_no_image;
@@ -411,6 +385,7 @@ romchip_status run_fill(const request& line)
         return romchip_uneven_copies;
     }
     const char* output = line.names[1];
+    romchip_status status = romchip_ok;
     std::FILE* out = create_checked(output, input, nullptr, status);
     if (out == nullptr) {
         return status;
@@ -435,13 +410,8 @@ romchip_status run_fill(const request& line)
     return romchip_ok;
 }
 
-romchip_status run_split(const request& line)
+romchip_status run_split(const request& line, const input_file& input)
 {
-    input_file input;
-    romchip_status status = read_input(line.names[0], first_file, input);
-    if (status != romchip_ok) {
-        return status;
-    }
     if (input.count == 0) {
         say(romchip_text.empty, input.name);
         return romchip_no_image;
@@ -458,6 +428,7 @@ romchip_status run_split(const request& line)
     }
     struct stat st;
     bool even_existed = stat(even_name, &st) == 0;
+    romchip_status status = romchip_ok;
     std::FILE* even = create_checked(even_name, input, nullptr, status);
     if (even == nullptr) {
         return status;
@@ -488,14 +459,10 @@ romchip_status run_split(const request& line)
     return romchip_ok;
 }
 
-romchip_status run_join(const request& line)
+romchip_status run_join(const request& line, const input_file& even)
 {
-    input_file even;
     input_file odd;
-    romchip_status status = read_input(line.names[0], first_file, even);
-    if (status == romchip_ok) {
-        status = read_input(line.names[1], second_file, odd);
-    }
+    romchip_status status = read_input(line.names[1], second_file, odd);
     if (status != romchip_ok) {
         return status;
     }
@@ -554,13 +521,26 @@ romchip_status run_romchip(int argc, char** argv)
     } else if (option_given(line, "--size") > 0) {
         read_byte_count(option_value(line, "--size"), true, max_chip_file_bytes, asked.chip_bytes);
     }
-    switch (line.verb) {
-    case verb_info: return run_info(asked);
-    case verb_extract: return run_extract(asked);
-    case verb_split: return run_split(asked);
-    case verb_join: return run_join(asked);
-    default: break;
+    if (line.verb == verb_fill) {
+        romchip_status checked = check_fill(line, asked);
+        if (checked != romchip_ok) {
+            return checked;
+        }
+        if (asked.list) {
+            return run_list();
+        }
     }
-    romchip_status status = check_fill(line, asked);
-    return status != romchip_ok ? status : run_fill(asked);
+    // Every verb but fill --list reads its first file before anything else.
+    input_file input;
+    romchip_status status = read_input(asked.names[0], first_file, input);
+    if (status != romchip_ok) {
+        return status;
+    }
+    switch (line.verb) {
+    case verb_info: return run_info(input);
+    case verb_extract: return run_extract(asked, input);
+    case verb_split: return run_split(asked, input);
+    case verb_join: return run_join(asked, input);
+    default: return run_fill(asked, input);
+    }
 }

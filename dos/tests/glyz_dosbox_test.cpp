@@ -143,18 +143,10 @@ std::string index_name(std::size_t i)
 
 program_run linux_glyz(const std::string& folder, const std::string& arguments)
 {
-    std::vector<std::string> argv = {GLYZ_PATH};
-    std::size_t at = 0;
-    while (at < arguments.size()) {
-        std::size_t end = arguments.find(' ', at);
-        end = end == std::string::npos ? arguments.size() : end;
-        argv.push_back(arguments.substr(at, end - at));
-        at = end + 1;
-    }
     program_options options;
     options.working_dir = folder;
     options.set_env = {"LC_ALL=C"};  // CP866, as the DOS console has it
-    return run_program(argv, options);
+    return run_program(linux_call(GLYZ_PATH, arguments), options);
 }
 
 // One DOSBox run for a whole test: GLYZ.COM in C:, and the batch's commands.

@@ -161,17 +161,9 @@ std::vector<dulp_case> dulp_cases()
 
 program_run linux_dulp(const std::string& folder, const std::string& arguments)
 {
-    std::vector<std::string> argv = {DULP_PATH};
-    std::size_t at = 0;
-    while (at < arguments.size()) {
-        std::size_t end = arguments.find(' ', at);
-        end = end == std::string::npos ? arguments.size() : end;
-        argv.push_back(arguments.substr(at, end - at));
-        at = end + 1;
-    }
     program_options options;
     options.working_dir = folder;
-    return run_program(argv, options);
+    return run_program(linux_call(DULP_PATH, arguments), options);
 }
 
 TEST(dulp_com, fixes_and_refuses_images_as_the_linux_program_does)

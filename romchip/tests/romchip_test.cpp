@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "fifo_reader.h"
@@ -30,27 +31,7 @@ std::string sample_path(const std::string& name)
 
 program_run romchip(const temp_dir& dir, const std::vector<std::string>& arguments, program_options options = {})
 {
-    std::vector<std::string> argv = {ROMCHIP_PROGRAM};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    options.working_dir = dir.path();
-    return run_program(argv, options);
-}
-
-std::vector<std::string> entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* d = opendir(folder.c_str());
-    for (const dirent* e = d != nullptr ? readdir(d) : nullptr; e != nullptr; e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    if (d != nullptr) {
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return run_in(dir.path(), ROMCHIP_PROGRAM, arguments, std::move(options));
 }
 
 std::string erased(std::size_t bytes)
@@ -505,14 +486,14 @@ TEST(RomchipRefusals, EachWithItsMessageAndStatusAndNoFile)
         SCOPED_TRACE(command_of(c.arguments));
         temp_dir dir;
         lay_out_files(dir);
-        std::vector<std::string> before = entries(dir.path());
+        std::vector<std::string> before = folder_entries(dir.path());
         std::string vga_before = read_file(dir.file("vga.rom"));
         std::string dump_before = read_file(dir.file("dump.bin"));
         program_run run = romchip(dir, c.arguments);
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.exit_status, c.status);
-        EXPECT_EQ(entries(dir.path()), before);
+        EXPECT_EQ(folder_entries(dir.path()), before);
         EXPECT_TRUE(read_file(dir.file("vga.rom")) == vga_before);
         EXPECT_TRUE(read_file(dir.file("dump.bin")) == dump_before);
     }

@@ -1,7 +1,6 @@
 #include "run_program.h"
 #include "temp_dir.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,18 +20,6 @@ std::string glyph(const std::string& font, int code)
 bool is_blank(const std::string& picture)
 {
     return picture.find_first_not_of('\0') == std::string::npos;
-}
-
-int entries_in(const std::string& folder)
-{
-    int count = 0;
-    DIR* dir = opendir(folder.c_str());
-    for (dirent* entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        count += name != "." && name != "..";
-    }
-    closedir(dir);
-    return count;
 }
 
 program_options in_folder(const temp_dir& dir)
@@ -66,7 +53,7 @@ TEST(MakeFont, RefusesACallWithoutExactlyOneOutfile)
         EXPECT_EQ(run.exit_status, 1);
         EXPECT_EQ(run.out, "usage: make_font <outfile>\n");
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(entries_in(dir.path()), 0);
+        EXPECT_EQ(folder_entries(dir.path()).size(), 0U);
     }
 }
 
@@ -77,7 +64,7 @@ TEST(MakeFont, ReportsAnOutfileItCannotCreate)
     program_run run = run_program({MAKE_FONT_PROGRAM, path});
     EXPECT_EQ(run.exit_status, 2);
     EXPECT_EQ(run.out, "make_font: cannot write " + path + "\n");
-    EXPECT_EQ(entries_in(dir.path()), 0);
+    EXPECT_EQ(folder_entries(dir.path()).size(), 0U);
 }
 
 class SampleFont : public ::testing::Test {

@@ -3,7 +3,6 @@
 // for romdump, ignored) as they always were.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <string>
 #include <vector>
 
@@ -147,23 +146,6 @@ const std::string romchip_help =
     "  --version      show the version\n"
     "See the manual page: man romchip\n";
 
-std::vector<std::string> entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* d = opendir(folder.c_str());
-    if (d == nullptr) {
-        return names;
-    }
-    for (const dirent* e = readdir(d); e != nullptr; e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    closedir(d);
-    return names;
-}
-
 TEST(HelpAndVersion, AnswerOnlyAsTheWholeCommandLine)
 {
     const std::string glyz_banner = cp866(expected::glyz.banner);
@@ -235,7 +217,7 @@ TEST(HelpAndVersion, AnswerOnlyAsTheWholeCommandLine)
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.exit_status, c.status);
-        EXPECT_TRUE(entries(dir.path()).empty());
+        EXPECT_TRUE(folder_entries(dir.path()).empty());
     }
 }
 
@@ -262,7 +244,7 @@ TEST(HelpAndVersion, EveryOptionInTheHelpIsOneTheParserKnows)
             run_options.working_dir = dir.path();
             program_run run = run_program({p.program, option}, run_options);
             EXPECT_EQ(run.out.find("is not an option"), std::string::npos) << run.out;
-            EXPECT_TRUE(entries(dir.path()).empty());
+            EXPECT_TRUE(folder_entries(dir.path()).empty());
         }
     }
     // And one that it does not name is refused so.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class temp_dir {
 public:
@@ -16,3 +17,7 @@ public:
 private:
     std::string path_;
 };
+
+// The names in a folder, "." and ".." aside, sorted; none when it cannot be read. A test
+// compares them before and after a run to see that it left the folder as it was.
+std::vector<std::string> folder_entries(const std::string& folder);

@@ -1,6 +1,5 @@
 #include "mkfontrom_command.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -267,9 +266,7 @@ mkfontrom_status run_mkfontrom(int argc, char** argv)
     file_create created = file_create::ok;
     std::FILE* output = create_output(line.output_name, nullptr, created);
     if (output == nullptr) {
-        const char* reason =
-            created == file_create::standard_output ? mkfontrom_text.is_standard_output : std::strerror(errno);
-        say(mkfontrom_text.cannot_create, line.output_name, reason);
+        say(mkfontrom_text.cannot_create, line.output_name, create_refusal(created, mkfontrom_text.is_standard_output));
         return mkfontrom_cannot_create;
     }
     if (write_font_rom(output, rom.image_bytes) != 0) {

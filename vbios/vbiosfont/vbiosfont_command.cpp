@@ -442,21 +442,12 @@ std::FILE* open_output(const char* path, vbiosfont_status& status)
     file_create created = file_create::ok;
     std::FILE* out = create_output(path, run.image_known ? &run.image_file : nullptr, created);
     status = vbiosfont_ok;
-    switch (created) {
-    case file_create::ok: break;
-    case file_create::kept:
+    if (created == file_create::kept) {
         say(vbiosfont_text.same_as_image, path);
         status = vbiosfont_same_file;
-        break;
-    case file_create::standard_output:
-        say(vbiosfont_text.cannot_create, path, vbiosfont_text.is_standard_output);
+    } else if (out == nullptr) {
+        say(vbiosfont_text.cannot_create, path, create_refusal(created, vbiosfont_text.is_standard_output));
         status = vbiosfont_cannot_create;
-        break;
-    case file_create::cannot_create:
-    case file_create::failed:
-        say(vbiosfont_text.cannot_create, path, std::strerror(errno));
-        status = vbiosfont_cannot_create;
-        break;
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "codepage_expectation.h"
@@ -32,10 +33,7 @@ namespace {
 
 program_run mkfontrom(const std::vector<std::string>& arguments, const temp_dir& dir, program_options options = {})
 {
-    std::vector<std::string> argv = {MKFONTROM_PROGRAM};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    options.working_dir = dir.path();
-    return run_program(argv, options);
+    return run_in(dir.path(), MKFONTROM_PROGRAM, arguments, std::move(options));
 }
 
 // Checks the whole image against the font it was made from (an all-heights ROM's: its three

@@ -21,11 +21,7 @@ constexpr long table_16 = 0x73C0;
 
 program_run vbiosfont(const temp_dir& dir, const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> argv = {VBIOSFONT_PROGRAM};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    program_options options;
-    options.working_dir = dir.path();
-    return run_program(argv, options);
+    return run_in(dir.path(), VBIOSFONT_PROGRAM, arguments);
 }
 
 // The image with the tables' bytes changed, and its last byte set so that it sums to 0.

@@ -4,11 +4,9 @@
 // it was, later images too), and the refusals, which leave no file behind.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <png.h>
 #include <string>
 #include <unistd.h>
@@ -36,28 +34,7 @@ font_glyphs font;
 
 program_run vbiosfont(const temp_dir& dir, const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> argv = {VBIOSFONT_PROGRAM};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    program_options options;
-    options.working_dir = dir.path();
-    return run_program(argv, options);
-}
-
-std::vector<std::string> entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* d = opendir(folder.c_str());
-    for (const dirent* e = d != nullptr ? readdir(d) : nullptr; e != nullptr; e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    if (d != nullptr) {
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return run_in(dir.path(), VBIOSFONT_PROGRAM, arguments);
 }
 
 std::string glyphs_of(const std::string& path)
@@ -80,7 +57,7 @@ TEST(VbiosfontFind, SaysWhereEachTableIsAndHowItWasFound)
                                 "9x16 at 0x73B0: an empty list of alternate glyphs, 1 code reference\n"
                                 "The flag at 0x99D0 that says the init has run is clear: the image as flashed\n");
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(entries(dir.path()).empty());
+    EXPECT_TRUE(folder_entries(dir.path()).empty());
 
     // Every image of the package: its three tables' lines, in this form.
     for (const seabios_image& image : seabios_images()) {
@@ -478,13 +455,13 @@ TEST(VbiosfontRefusals, EachWithItsMessageAndStatusAndNoFile)
         SCOPED_TRACE(command);
         temp_dir dir;
         lay_out_files(dir);
-        std::vector<std::string> before = entries(dir.path());
+        std::vector<std::string> before = folder_entries(dir.path());
         std::string image_before = read_file(dir.file("vga.rom"));
         program_run run = vbiosfont(dir, c.arguments);
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.exit_status, c.status);
-        EXPECT_EQ(entries(dir.path()), before);
+        EXPECT_EQ(folder_entries(dir.path()), before);
         EXPECT_EQ(read_file(dir.file("vga.rom")), image_before);
     }
 }
