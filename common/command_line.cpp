@@ -398,13 +398,6 @@ void say_usage_error(const command_syntax& syntax, const char* format, ...)
     say_text(made);
 }
 
-const char* usage_lines(const command_syntax& syntax)
-{
-    made_bytes = 0;
-    add_usage_lines(syntax);
-    return made;
-}
-
 const char* help_text(const command_syntax& syntax)
 {
     made_bytes = 0;

@@ -81,9 +81,8 @@ const char* option_value(const command_line& line, const char* name, int which =
 // Prints "program: " and the message (a printf format ending in "\n"), then the usage.
 __attribute__((format(printf, 2, 3))) void say_usage_error(const command_syntax& syntax, const char* format, ...);
 
-// The usage lines alone ("Usage: mkfontrom [--resident | --once] ..."), and the whole --help
-// text, made from the table; each stays until the next call of either.
-const char* usage_lines(const command_syntax& syntax);
+// The whole --help text, made from the table: the usage lines ("Usage: mkfontrom [--resident |
+// --once] ..."), the options and the manual page's name; it stays until the next call.
 const char* help_text(const command_syntax& syntax);
 
 // A number as the whole of text (or of its first length bytes): digits of base 10 or 16 and
