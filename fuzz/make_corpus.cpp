@@ -162,5 +162,10 @@ int main(int argc, char** argv)
     std::FILE* sheet_file = std::fopen((fonts + "sheet.png").c_str(), "wb");
     sheet_table sheet = {sample, 16, 0x73C0};
     ok = sheet_file != nullptr && write_font_sheet(sheet_file, &sheet, 1) && std::fclose(sheet_file) == 0 && ok;
+    // The table and beside it its 9-dot view, as vbiosfont show draws a table with a list.
+    static const bool replaced[256] = {false, true};
+    std::FILE* views_file = std::fopen((fonts + "sheet_views.png").c_str(), "wb");
+    const sheet_table with_view[] = {{sample, 16, 0x73C0}, {sample, 16, 0x83C0, replaced}};
+    ok = views_file != nullptr && write_font_sheet(views_file, with_view, 2) && std::fclose(views_file) == 0 && ok;
     return ok ? 0 : 1;
 }
