@@ -64,6 +64,6 @@ echo "bash .ci/run in a fresh Debian 12: status $status after ${seconds}s (log: 
 timeout 600 chroot "$root" /usr/bin/env -i HOME=/root DEBIAN_FRONTEND=noninteractive \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   bash -c 'cd /src/glyz-tools/build/default && apt install -y -q ./glyz-tools_1.0.0_amd64.deb >/dev/null 2>&1 &&
-           GLYZ --version && GLYZOPT --version && UNGLYZ --version && dulp --version && romdump --version && mkfontrom --version && vbiosfont --version &&
+           GLYZ --version && GLYZOPT --version && UNGLYZ --version && dulp --version && romdump --version && mkfontrom --version && vbiosfont --version && romchip --version &&
            ls /usr/share/man/man1/GLYZ.1.gz /usr/share/doc/glyz-tools/copyright'
 echo "apt install ./glyz-tools_1.0.0_amd64.deb: installed, and the programs run"
