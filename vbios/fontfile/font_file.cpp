@@ -65,9 +65,18 @@ constexpr status_text status_texts[] = {
     {font_status::not_a_font,
      "the font file begins as a %s font does, and FreeType does not read it as one (error %llu)", shows::format_found},
     {font_status::outline_only,
-     "the font is drawn in outlines only, without bitmaps; only bitmap fonts are read (BDF, PCF, FNT, FON, and "
-     "TrueType or OpenType fonts with bitmap strikes)",
+     "the font is drawn in outlines only, without bitmaps, and they lie on whole pixels at no size of 1 to 32; "
+     "only bitmap fonts (BDF, PCF, FNT, FON, and TrueType or OpenType fonts with bitmap strikes) and outline "
+     "fonts drawn on a pixel grid are read",
      shows::nothing},
+    {font_status::off_pixel_grid,
+     "the font is drawn in outlines, without bitmaps, and at size %llu they do not lie on whole pixels; they do "
+     "at the sizes: %s",
+     shows::found_sizes},
+    {font_status::outline_size_needed,
+     "the font is drawn in outlines, without bitmaps, so give its size in pixels with --size; they lie on whole "
+     "pixels at the sizes: %s",
+     shows::sizes},
     {font_status::no_such_size, "the font has no bitmaps %llu pixels high; its sizes: %s", shows::found_sizes},
     {font_status::choose_size, "the font holds bitmaps of several sizes, so give one with --size; its sizes: %s",
      shows::sizes},

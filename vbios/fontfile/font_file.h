@@ -33,7 +33,9 @@ enum class font_status {
     option_rom,          // an option ROM image (55 AA, a block count that fits): names swapped?
     table_too_large,     // the Unicode table gives the kept glyphs more than max_unicode_entries characters
     not_a_font,          // begins as a format FreeType reads, and FreeType does not take it
-    outline_only,        // a scalable font without bitmaps
+    outline_only,        // a scalable font without bitmaps, its outlines on whole pixels at no size of 1..32
+    off_pixel_grid,      // the outlines do not lie on whole pixels at the size asked for
+    outline_size_needed, // an outline font on a pixel grid, and no size asked for
     no_such_size,        // no strike of the size asked for; problem.sizes lists the font's
     choose_size,         // strikes of several sizes, and no size asked for
     not_8_wide_at_size,  // the strike's glyphs are not 8 pixels wide
@@ -88,7 +90,9 @@ struct font_problem {
     // the height, or the glyphs or bytes declared.
     std::uint64_t found;
     std::uint64_t beside;
-    char sizes[256];  // a bitmap font's strikes: "12 (6 wide), 14 (8 wide), 16 (8 wide)"
+    // A bitmap font's strikes, or the sizes at which an outline font's points lie on whole
+    // pixels: "12 (6 wide), 14 (8 wide), 16 (8 wide)"
+    char sizes[256];
 };
 
 struct font_glyphs {

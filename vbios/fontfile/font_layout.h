@@ -58,7 +58,7 @@ inline constexpr option_row size_row = {
     .accepts = is_strike_size,
     .value_hint = "give the height of the font's bitmaps in pixels, 1 to 32",
     .help = "of a bitmap font that holds several (BDF, PCF, OTB, TTF, FON) or a code page file: the bitmaps N "
-            "pixels high"};
+            "pixels high; of an outline font drawn on a pixel grid: its size in pixels"};
 inline constexpr option_row font_codepage_row = {
     .name = "--font-codepage",
     .value_name = "CP",

@@ -106,6 +106,7 @@ struct reading {
     FT_Face face;
     int face_index;
     bool unicode;  // the face maps Unicode: its own order is Latin-1
+    bool outline;  // glyphs are drawn from the outlines at the size set, not from a strike
     strike strikes[max_strikes];
     int strike_count;
 };
@@ -136,16 +137,21 @@ FT_Error open_face(const unsigned char* contents, long bytes, int index)
     return 0;
 }
 
-// Loads the glyph of the face's code at the selected size as a bitmap; false when the face has
-// none there (an outline, or no glyph for the code).
+// Loads the glyph of the face's code at the selected size as a bitmap: the strike's, or the
+// outline's unhinted and rendered monochrome; false when the face has none there (an outline
+// when a strike is read, or no glyph for the code).
 bool load_bitmap(FT_ULong code)
 {
     FT_UInt index = FT_Get_Char_Index(now.face, code);
     if (index == 0) {
         return false;
     }
-    FT_Int32 flags = FT_LOAD_DEFAULT | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO;
-    if (FT_Load_Glyph(now.face, index, flags) != 0) {
+    if (now.outline) {
+        if (FT_Load_Glyph(now.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            FT_Render_Glyph(now.face->glyph, FT_RENDER_MODE_MONO) != 0) {
+            return false;
+        }
+    } else if (FT_Load_Glyph(now.face, index, FT_LOAD_DEFAULT | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO) != 0) {
         return false;
     }
     const FT_Bitmap& bitmap = now.face->glyph->bitmap;
@@ -194,6 +200,90 @@ void list_strikes(const unsigned char* contents, long bytes, font_problem& probl
             used = used < sizeof problem.sizes ? used : sizeof problem.sizes - 1;
         }
     }
+}
+
+// Whether the outline of the face's code lies on whole pixels at the size set: every point a
+// multiple of 64 in 26.6, unhinted. A code the face lacks, or cannot load, takes no glyph and
+// is on the grid.
+bool on_pixel_grid(FT_ULong code)
+{
+    FT_UInt index = FT_Get_Char_Index(now.face, code);
+    if (index == 0 || FT_Load_Glyph(now.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        now.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return true;
+    }
+    constexpr FT_Pos pixel = 64;
+    const FT_Outline& outline = now.face->glyph->outline;
+    for (int p = 0; p < outline.n_points; ++p) {
+        if (outline.points[p].x % pixel != 0 || outline.points[p].y % pixel != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether every glyph the request takes (the codes 00h..FFh and its characters) lies on whole
+// pixels at the given size; the face's size is left set to it.
+bool on_pixel_grid_at(int size, const font_request& request)
+{
+    if (FT_Set_Pixel_Sizes(now.face, 0, static_cast<FT_UInt>(size)) != 0) {
+        return false;
+    }
+    for (int code = 0; code < font_glyph_count; ++code) {
+        if (!on_pixel_grid(static_cast<FT_ULong>(code))) {
+            return false;
+        }
+    }
+    for (int i = 0; i < request.character_count; ++i) {
+        if (!on_pixel_grid(request.characters[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The sizes of 1 to 32 pixels at which the outlines lie on whole pixels, listed as strikes
+// are, with the width of the glyphs there; false when there is none.
+bool list_grid_sizes(const font_request& request, font_problem& problem)
+{
+    std::size_t used = 0;
+    problem.sizes[0] = '\0';
+    for (int size = 1; size <= max_glyph_height; ++size) {
+        if (!on_pixel_grid_at(size, request)) {
+            continue;
+        }
+        int n = std::snprintf(problem.sizes + used, sizeof problem.sizes - used, "%s%d (%d wide)",
+                              used == 0 ? "" : ", ", size, strike_width());
+        used += n > 0 ? static_cast<std::size_t>(n) : 0;
+        used = used < sizeof problem.sizes ? used : sizeof problem.sizes - 1;
+    }
+    return used > 0;
+}
+
+// Takes an outline font at the size asked for when its outlines lie on whole pixels there, so
+// that rendered monochrome they give the pixels they were drawn on; the face's size is set.
+font_status choose_grid_size(const font_request& request, font_problem& problem)
+{
+    now.outline = true;
+    if (request.size > 0 && request.size <= max_glyph_height && on_pixel_grid_at(request.size, request)) {
+        int width = strike_width();
+        if (width == cell_width) {
+            return font_status::ok;
+        }
+        list_grid_sizes(request, problem);
+        problem.found = static_cast<std::uint64_t>(width);
+        problem.beside = static_cast<std::uint64_t>(request.size);
+        return font_status::not_8_wide_at_size;
+    }
+    if (request.size > max_glyph_height) {
+        problem.found = static_cast<std::uint64_t>(request.size);
+        return font_status::bad_strike_height;
+    }
+    if (!list_grid_sizes(request, problem)) {
+        return font_status::outline_only;
+    }
+    problem.found = static_cast<std::uint64_t>(request.size);
+    return request.size == 0 ? font_status::outline_size_needed : font_status::off_pixel_grid;
 }
 
 // The strike the request asks for; -1 and the status of the refusal when there is none.
@@ -361,6 +451,18 @@ void take_glyphs(const font_request& request, const cell_place& place, font_glyp
     }
 }
 
+// The glyphs of an outline font at the size set, placed in their cells by the font's ascent
+// at that size, as a bitmap font's are.
+font_status take_outline_glyphs(const font_request& request, font_format format, font_glyphs& out)
+{
+    cell_place place = {request.size, static_cast<int>((now.face->size->metrics.ascender + 32) >> 6)};
+    out.format = format;
+    out.height = request.size;
+    out.strike_size = request.size;
+    take_glyphs(request, place, out);
+    return font_status::ok;
+}
+
 font_status read_face(const unsigned char* contents, long bytes, font_format format, const font_request& request,
                       font_glyphs& out)
 {
@@ -371,10 +473,14 @@ font_status read_face(const unsigned char* contents, long bytes, font_format for
         return font_status::not_a_font;
     }
     list_strikes(contents, bytes, out.problem);
-    if (now.strike_count == 0) {
-        if (now.face != nullptr && FT_IS_SCALABLE(now.face)) {
-            return font_status::outline_only;
+    if (now.strike_count == 0 && now.face != nullptr && FT_IS_SCALABLE(now.face)) {
+        font_status status = choose_grid_size(request, out.problem);
+        if (status != font_status::ok) {
+            return status;
         }
+        return take_outline_glyphs(request, format, out);
+    }
+    if (now.strike_count == 0) {
         out.problem.found = 0;
         out.problem.beside = static_cast<std::uint64_t>(format);
         return font_status::not_a_font;

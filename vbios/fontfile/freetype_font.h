@@ -1,6 +1,8 @@
 // Bitmap fonts read through FreeType: BDF, PCF, Windows FNT and FON, and TrueType, OpenType
 // and OTB fonts that hold bitmap strikes. One strike is taken, monochrome, each glyph placed
 // in its 8 x H cell by the font's own metrics: its baseline lies ascent rows below the top.
+// A TrueType or OpenType font of outlines only is read so at a size where every point of the
+// glyphs taken lies on a whole pixel (a font drawn on a pixel grid), rendered monochrome.
 // Part of the font file reader; read_font_file calls it on contents that begin as one of
 // these formats do.
 #pragma once

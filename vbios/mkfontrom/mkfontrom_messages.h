@@ -32,11 +32,12 @@ struct mkfontrom_texts {
 
 inline constexpr mkfontrom_texts mkfontrom_text = {
     .usage_about = "Makes an option ROM that loads the font (raw glyphs, a PSF1 or PSF2 console font,\n"
-                   "a BDF, PCF, FNT or FON font, a TrueType or OpenType font of bitmaps, a PNG\n"
-                   "sheet, a DOS code page file; gzip-compressed or not; 8 pixels wide, 1 to 32\n"
-                   "high) as the text-mode font and, but with --once, keeps it there through every\n"
-                   "mode set. Three fonts, 8, 14 and 16 high, make one resident ROM of all three.\n"
-                   "With --show the ROM also shows every character and waits for a key.\n",
+                   "a BDF, PCF, FNT or FON font, a TrueType or OpenType font of bitmaps or of\n"
+                   "outlines on a pixel grid, a PNG sheet, a DOS code page file; gzip-compressed or\n"
+                   "not; 8 pixels wide, 1 to 32 high) as the text-mode font and, but with --once,\n"
+                   "keeps it there through every mode set. Three fonts, 8, 14 and 16 high, make one\n"
+                   "resident ROM of all three. With --show the ROM also shows every character and\n"
+                   "waits for a key.\n",
     .no_names = "mkfontrom: the font and the output file are missing\n",
     .no_output_name = "mkfontrom: the output file is missing after the font %s\n",
     .one_name_too_many = "mkfontrom: %s is one name too many: one font (or three: 8, 14 and 16 lines high) and the "
@@ -66,9 +67,10 @@ inline constexpr mkfontrom_texts mkfontrom_text = {
                   "it at boot. The font, gzip-compressed or not, of glyphs 8 pixels wide and 1 to\n"
                   "32 high: raw glyphs (256 glyphs of 1 to 32 bytes each), a PSF1 or PSF2 console\n"
                   "font, a BDF, PCF, Windows FNT or FON font, a TrueType or OpenType font of bitmaps\n"
-                  "(OTB, TTF), a PNG sheet as vbiosfont show draws it, or a DOS code page file\n"
-                  "(CPI: --codepage picks its page, --size its height, 16 by default). Three fonts,\n"
-                  "one of each height 8, 14 and 16 (or one with --all-heights), make one resident\n"
-                  "ROM that keeps all three: for a video card that lacks some of its BIOS fonts.\n",
+                  "(OTB, TTF) or of outlines drawn on a pixel grid (at a --size they lie on), a\n"
+                  "PNG sheet as vbiosfont show draws it, or a DOS code page file (CPI: --codepage\n"
+                  "picks its page, --size its height, 16 by default). Three fonts, one of each\n"
+                  "height 8, 14 and 16 (or one with --all-heights), make one resident ROM that\n"
+                  "keeps all three: for a video card that lacks some of its BIOS fonts.\n",
     .version = "mkfontrom 1.00\n",
 };

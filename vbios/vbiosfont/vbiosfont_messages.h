@@ -206,11 +206,11 @@ inline constexpr vbiosfont_texts vbiosfont_text = {
                   "vendor's file, or the ROM as read from the card's chip, not a copy taken from\n"
                   "memory after the BIOS ran. Fonts, of 8-pixel-wide glyphs, gzip-compressed or\n"
                   "not: raw glyphs, PSF1 or PSF2 console fonts, BDF, PCF, Windows FNT or FON fonts,\n"
-                  "TrueType or OpenType fonts of bitmaps (OTB, TTF), PNG sheets as show and get\n"
-                  "--png draw them, DOS code page files (CPI); a file of several heights (a code\n"
-                  "page file, a sheet of several tables, an OTB) fills each table of a height it\n"
-                  "holds unless --size names one. pack makes the image carry itself packed: 8086\n"
-                  "init code unpacks it over its own copy at boot; unpack gives the image back as\n"
-                  "it was, to put fonts into and pack again.\n",
+                  "TrueType or OpenType fonts of bitmaps (OTB, TTF) or of outlines on a pixel grid,\n"
+                  "PNG sheets as show and get --png draw them, DOS code page files (CPI); a file of\n"
+                  "several heights (a code page file, a sheet of several tables, an OTB) fills each\n"
+                  "table of a height it holds unless --size names one. pack makes the image carry\n"
+                  "itself packed: 8086 init code unpacks it over its own copy at boot; unpack gives\n"
+                  "the image back as it was, to put fonts into and pack again.\n",
     .version = "vbiosfont 1.00\n",
 };

@@ -12,6 +12,7 @@
 #include FT_FREETYPE_H
 
 #include "bitmap_builders.h"
+#include "codepage_expectation.h"
 #include "font_builders.h"
 #include "font_file.h"
 #include "run_program.h"
@@ -23,6 +24,7 @@ const std::string unifont_hex = "/usr/share/unifont/unifont.hex";
 const std::string x_fonts = "/usr/share/fonts/X11/misc/";
 const std::string terminus_otb = "/usr/share/fonts/opentype/terminus/terminus-normal.otb";
 const std::string terminus_ttf = "/usr/share/fonts/truetype/terminus/TerminusTTF-4.46.0.ttf";
+const std::string unifont_otf = "/usr/share/fonts/opentype/unifont/unifont.otf";
 
 font_glyphs font;
 
@@ -177,6 +179,29 @@ TEST(bitmap_fonts, DebiansUnifontPcfShowsItsHexGlyphs)
     EXPECT_TRUE(font.compressed);
 }
 
+TEST(bitmap_fonts, UnifontsOutlinesOnTheirPixelGridShowItsHexGlyphs)
+{
+    // unifont.otf draws each pixel of unifont.hex as a square of its outlines, 16 pixels to the
+    // em: at --size 16 they are rendered back to those pixels.
+    const glyph_map hex = unifont_hex_glyphs(unifont_hex);
+    ASSERT_FALSE(hex.empty()) << "unifont's unifont.hex is needed";
+    // The characters of 437 and 866 (Latin, Cyrillic, the PC's symbols, box drawing, blocks).
+    glyph_map wanted;
+    for (const std::string page : {"CP437", "CP866"}) {
+        const codepage_characters characters = characters_from_iconv(page);
+        ASSERT_EQ(characters.error, "");
+        for (char32_t c : characters.of_code) {
+            if (hex.count(c) != 0) {
+                wanted[c] = hex.at(c);
+            }
+        }
+    }
+    ASSERT_GT(wanted.size(), 300U);
+    EXPECT_EQ(differences(wanted, read_characters(unifont_otf, keys_of(wanted), 16)), "");
+    EXPECT_EQ(font.format, font_format::sfnt);
+    EXPECT_EQ(font.strike_size, 16);
+}
+
 TEST(bitmap_fonts, TerminusAsPcfOtbAndTtfShowsWhatItsConsoleFontsShow)
 {
     // console-setup's Terminus fonts were made from the same BDF design by bdf2psf.
@@ -325,8 +350,17 @@ TEST(bitmap_fonts, EachRefusalSaysWhatTheFontHolds)
         {x_fonts + "8x13.pcf.gz", 16, font_status::no_such_size,
          "the font has no bitmaps 16 pixels high; its sizes: 13 (8 wide)"},
         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16, font_status::outline_only,
-         "the font is drawn in outlines only, without bitmaps; only bitmap fonts are read (BDF, PCF, FNT, FON, and "
-         "TrueType or OpenType fonts with bitmap strikes)"},
+         "the font is drawn in outlines only, without bitmaps, and they lie on whole pixels at no size of 1 to 32; "
+         "only bitmap fonts (BDF, PCF, FNT, FON, and TrueType or OpenType fonts with bitmap strikes) and outline "
+         "fonts drawn on a pixel grid are read"},
+        {unifont_otf, 15, font_status::off_pixel_grid,
+         "the font is drawn in outlines, without bitmaps, and at size 15 they do not lie on whole pixels; they do "
+         "at the sizes: 16 (8 wide), 32 (16 wide)"},
+        {unifont_otf, 0, font_status::outline_size_needed,
+         "the font is drawn in outlines, without bitmaps, so give its size in pixels with --size; they lie on whole "
+         "pixels at the sizes: 16 (8 wide), 32 (16 wide)"},
+        {unifont_otf, 32, font_status::not_8_wide_at_size,
+         "the font's glyphs are 16 pixels wide at size 32; 8 are needed; its sizes: 16 (8 wide), 32 (16 wide)"},
         {dir.file("broken.bdf"), 0, font_status::not_a_font,
          "the font file begins as a BDF font does, and FreeType does not read it as one (error 179)"},
         {dir.file("broken.pcf"), 0, font_status::not_a_font,

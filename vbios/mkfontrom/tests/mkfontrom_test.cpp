@@ -566,11 +566,12 @@ const std::string usage_text = "Usage: mkfontrom [--resident | --once] [--show] 
                                "                 [--all-heights] [--pci VVVV:DDDD] [--class CCCCCC]\n"
                                "                 <font> [<font> <font>] <outfile>\n"
                                "Makes an option ROM that loads the font (raw glyphs, a PSF1 or PSF2 console font,\n"
-                               "a BDF, PCF, FNT or FON font, a TrueType or OpenType font of bitmaps, a PNG\n"
-                               "sheet, a DOS code page file; gzip-compressed or not; 8 pixels wide, 1 to 32\n"
-                               "high) as the text-mode font and, but with --once, keeps it there through every\n"
-                               "mode set. Three fonts, 8, 14 and 16 high, make one resident ROM of all three.\n"
-                               "With --show the ROM also shows every character and waits for a key.\n";
+                               "a BDF, PCF, FNT or FON font, a TrueType or OpenType font of bitmaps or of\n"
+                               "outlines on a pixel grid, a PNG sheet, a DOS code page file; gzip-compressed or\n"
+                               "not; 8 pixels wide, 1 to 32 high) as the text-mode font and, but with --once,\n"
+                               "keeps it there through every mode set. Three fonts, 8, 14 and 16 high, make one\n"
+                               "resident ROM of all three. With --show the ROM also shows every character and\n"
+                               "waits for a key.\n";
 
 TEST(Mkfontrom, RefusesAnythingButAFontAndCreatesNoOutput)
 {
