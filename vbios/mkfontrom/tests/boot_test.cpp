@@ -146,11 +146,11 @@ TEST(FontRomBoot, EveryGlyphShowsOnTheScreenPixelForPixel)
 
 TEST(FontRomBoot, BitmapFontsShowAsTheirSourcesDrawThem)
 {
-    // GNU Unifont's console characters as a BDF cut to each glyph's ink, and Terminus as the
-    // OTB of fonts-terminus-otb and as the TTF of fonts-terminus at 16 pixels: laid out for 437,
-    // each code must show the glyph that unifont.hex has, and that the font reader takes from
-    // the OTB and the TTF (whose glyphs font_file_tests holds against console-setup's Terminus
-    // fonts).
+    // GNU Unifont's console characters as a BDF cut to each glyph's ink and as the outlines on
+    // a pixel grid of fonts-unifont's unifont.otf, and Terminus as the OTB of fonts-terminus-otb
+    // and as the TTF of fonts-terminus at 16 pixels: laid out for 437, each code must show the
+    // glyph that unifont.hex has, and that the font reader takes from the OTB and the TTF (whose
+    // glyphs font_file_tests holds against console-setup's Terminus fonts).
     const glyph_map hex = unifont_hex_glyphs("/usr/share/unifont/unifont.hex");
     ASSERT_FALSE(hex.empty()) << "unifont is needed";
     std::string list = read_file("/usr/share/bdf2psf/fontsets/Uni2.512");
@@ -170,6 +170,16 @@ TEST(FontRomBoot, BitmapFontsShowAsTheirSourcesDrawThem)
     write_file(fonts.file("unifont.bdf"), bdf_of(set, {}));
     codepage_characters cp437 = characters_from_iconv("CP437");
     ASSERT_EQ(cp437.error, "");
+    // unifont.otf holds a glyph for every character of 437, more than the console set.
+    console_font hex_of_437;
+    hex_of_437.height = 16;
+    for (char32_t c : cp437.of_code) {
+        auto found = hex.find(c);
+        if (found != hex.end() && hex_of_437.glyph_of.count(c) == 0) {
+            hex_of_437.glyph_of[c] = hex_of_437.glyph_count++;
+            hex_of_437.glyphs += found->second;
+        }
+    }
     // A Terminus file at 16 pixels as the font reader takes it, laid out for 437 by the test.
     auto terminus_as_read = [&cp437](const std::string& name, const std::string& path) {
         static font_glyphs read;
@@ -192,6 +202,8 @@ TEST(FontRomBoot, BitmapFontsShowAsTheirSourcesDrawThem)
     };
     const std::vector<font> bitmap_fonts = {
         {"unifont as BDF", expected_codepage_layout(unifont, cp437).glyphs, 16, fonts.file("unifont.bdf"), {}},
+        {"unifont.otf", expected_codepage_layout(hex_of_437, cp437).glyphs, 16,
+         "/usr/share/fonts/opentype/unifont/unifont.otf", {"--size", "16"}},
         terminus_as_read("terminus as OTB", "/usr/share/fonts/opentype/terminus/terminus-normal.otb"),
         terminus_as_read("TerminusTTF", "/usr/share/fonts/truetype/terminus/TerminusTTF-4.46.0.ttf"),
     };
