@@ -73,7 +73,7 @@ constexpr status_text status_texts[] = {
      "the font is drawn in outlines, without bitmaps, and at size %llu they do not lie on whole pixels; they do "
      "at the sizes: %s",
      shows::found_sizes},
-    {font_status::outline_size_needed,
+    {font_status::outline_needs_size,
      "the font is drawn in outlines, without bitmaps, so give its size in pixels with --size; they lie on whole "
      "pixels at the sizes: %s",
      shows::sizes},

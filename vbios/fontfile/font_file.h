@@ -35,7 +35,7 @@ enum class font_status {
     not_a_font,          // begins as a format FreeType reads, and FreeType does not take it
     outline_only,        // a scalable font without bitmaps, its outlines on whole pixels at no size of 1..32
     off_pixel_grid,      // the outlines do not lie on whole pixels at the size asked for
-    outline_size_needed, // an outline font on a pixel grid, and no size asked for
+    outline_needs_size,  // an outline font on a pixel grid, and no size asked for
     no_such_size,        // no strike of the size asked for; problem.sizes lists the font's
     choose_size,         // strikes of several sizes, and no size asked for
     not_8_wide_at_size,  // the strike's glyphs are not 8 pixels wide

@@ -283,7 +283,7 @@ font_status choose_grid_size(const font_request& request, font_problem& problem)
         return font_status::outline_only;
     }
     problem.found = static_cast<std::uint64_t>(request.size);
-    return request.size == 0 ? font_status::outline_size_needed : font_status::off_pixel_grid;
+    return request.size == 0 ? font_status::outline_needs_size : font_status::off_pixel_grid;
 }
 
 // The strike the request asks for; -1 and the status of the refusal when there is none.

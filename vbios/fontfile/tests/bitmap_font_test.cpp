@@ -356,7 +356,7 @@ TEST(bitmap_fonts, EachRefusalSaysWhatTheFontHolds)
         {unifont_otf, 15, font_status::off_pixel_grid,
          "the font is drawn in outlines, without bitmaps, and at size 15 they do not lie on whole pixels; they do "
          "at the sizes: 16 (8 wide), 32 (16 wide)"},
-        {unifont_otf, 0, font_status::outline_size_needed,
+        {unifont_otf, 0, font_status::outline_needs_size,
          "the font is drawn in outlines, without bitmaps, so give its size in pixels with --size; they lie on whole "
          "pixels at the sizes: 16 (8 wide), 32 (16 wide)"},
         {unifont_otf, 32, font_status::not_8_wide_at_size,

@@ -352,7 +352,7 @@ TEST(font_status_texts, EveryStatusHasItsOwnTextWithTheNumbersFound)
         font_status::not_a_font,
         font_status::outline_only,
         font_status::off_pixel_grid,
-        font_status::outline_size_needed,
+        font_status::outline_needs_size,
         font_status::no_such_size,
         font_status::choose_size,
         font_status::not_8_wide_at_size,

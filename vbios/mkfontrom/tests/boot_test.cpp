@@ -202,8 +202,11 @@ TEST(FontRomBoot, BitmapFontsShowAsTheirSourcesDrawThem)
     };
     const std::vector<font> bitmap_fonts = {
         {"unifont as BDF", expected_codepage_layout(unifont, cp437).glyphs, 16, fonts.file("unifont.bdf"), {}},
-        {"unifont.otf", expected_codepage_layout(hex_of_437, cp437).glyphs, 16,
-         "/usr/share/fonts/opentype/unifont/unifont.otf", {"--size", "16"}},
+        {"unifont.otf",
+         expected_codepage_layout(hex_of_437, cp437).glyphs,
+         16,
+         "/usr/share/fonts/opentype/unifont/unifont.otf",
+         {"--size", "16"}},
         terminus_as_read("terminus as OTB", "/usr/share/fonts/opentype/terminus/terminus-normal.otb"),
         terminus_as_read("TerminusTTF", "/usr/share/fonts/truetype/terminus/TerminusTTF-4.46.0.ttf"),
     };
